@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/console/screen_model.h"
+#include "app/console/terminal.h"
+
+namespace dravo {
+
+// The screen, keyboard, shell and date services every screen is drawn with.
+// All drawing goes into the ScreenModel; the Terminal paints it before every
+// wait for a key and after the shell.
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  void ClearScreen() { screen_.Clear(); }
+  void SetColors(int foreground, int background) { screen_.SetColors(foreground, background); }
+  void MoveCursor(int row, int column) { screen_.MoveCursor(row, column); }
+  int CursorRow() const { return screen_.CursorRow(); }
+  void WriteText(std::string_view text) { screen_.WriteText(text); }
+  void WriteLine(std::string_view text = {}) { screen_.WriteLine(text); }
+  void WriteToNextZone(std::string_view text) { screen_.WriteToNextZone(text); }
+
+  // Writes "? ", reads one line with echo in the current colours until Enter
+  // (line editing: Backspace, Delete, Left, Right, Home, End), ends the line,
+  // then applies the answer rules: leading blanks and tabs dropped; a quoted
+  // answer runs to the next quote, blanks kept; otherwise to the first comma
+  // or the end, trailing blanks dropped. Anything but blanks after that
+  // writes "Redo from start" and reads again.
+  std::string ReadAnswer();
+
+  // The next key waiting, or the empty text.
+  std::string PollKey();
+  // Waits for a key and keeps it as LastKey.
+  std::string WaitKey();
+  const std::string& LastKey() const { return lastKey_; }
+
+  // The user's command shell; false when it could not start.
+  bool RunShell();
+  // "MM-DD-YYYY" from the local date.
+  std::string TodayDate();
+
+  const ScreenModel& Screen() const { return screen_; }
+  Terminal& Device() { return terminal_; }
+
+ private:
+  Terminal& terminal_;
+  ScreenModel screen_;
+  std::string lastKey_;
+};
+
+// The answer rules on one typed line: the accepted answer, or nullopt-like
+// `accepted == false` when the line must be typed again ("Redo from start").
+struct Answer {
+  bool accepted = false;
+  std::string text;
+};
+Answer ApplyAnswerRules(std::string_view line);
+
+// AskKey: waits until the key, upper-cased, is "Y", "N" or Enter (code 13)
+// and returns it; every other key, extended keys included, is ignored.
+std::string AskKey(Console& console);
+
+}  // namespace dravo

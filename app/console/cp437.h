@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace dravo {
+
+// The Unicode code point of a code-page-437 byte (0x00..0x1F shown as their
+// display glyphs, 0x7F as the house, 0x80..0xFF as the IBM PC set).
+char32_t Cp437ToUnicode(unsigned char byte);
+
+// Code-page-437 text to UTF-8. Line ends (CR, LF) pass through unchanged
+// when `keepLineEnds` is true; every other byte becomes its glyph.
+std::string Cp437ToUtf8(const std::string& text, bool keepLineEnds = false);
+
+}  // namespace dravo

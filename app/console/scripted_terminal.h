@@ -1,0 +1,47 @@
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/console/terminal.h"
+
+namespace dravo {
+
+// Thrown when a script has no key left: a test that waits for more keys than
+// it gave fails with this instead of hanging.
+class KeysExhausted : public std::runtime_error {
+ public:
+  KeysExhausted() : std::runtime_error("scripted terminal: no keys left") {}
+};
+
+// A Terminal for tests and fuzzing: keys come from a script, the shell is a
+// recorded call, the date is fixed.
+class ScriptedTerminal : public Terminal {
+ public:
+  // Each byte of `keys` is one key; use ExtendedKey(...) pieces through
+  // AddKey for extended keys.
+  explicit ScriptedTerminal(std::string keys = {}, CalendarDate today = {2026, 12, 22});
+  void AddKeys(std::string_view keys);
+  void AddKey(std::string key);
+
+  void Paint(const ScreenModel& screen) override;
+  std::string ReadKey(bool wait) override;
+  bool RunShell() override;
+  CalendarDate Today() override { return today_; }
+
+  void SetShellWorks(bool works) { shellWorks_ = works; }
+  int ShellRuns() const { return shellRuns_; }
+  int Paints() const { return paints_; }
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+ private:
+  std::deque<std::string> keys_;
+  CalendarDate today_;
+  bool shellWorks_ = true;
+  int shellRuns_ = 0;
+  int paints_ = 0;
+};
+
+}  // namespace dravo

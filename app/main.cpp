@@ -1,0 +1,2 @@
+// Dravonelle: predicts the visible minima of eclipsing binary stars.
+int main() { return 0; }

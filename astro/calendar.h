@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dravo {
+
+// An instant as Julian date minus 2400000, in days (2000 Jan 1, 0h UT is
+// 51544.5). Not the modified Julian date: there is no extra half day.
+using ReducedJD = double;
+
+// CalendarToReducedJD: Gregorian date and clock time (UT) to a ReducedJD.
+//   year   in/out: a year below 1000 becomes year + 1900, written back.
+//   month, day, hour, minute: may lie outside their usual ranges; the result
+//          counts on (hour 28 is 04:00 of the next day, day 0 the last day of
+//          the previous month).
+//   second single precision.
+// Julian day number by the March-based integer formula (Fliegel & Van
+// Flandern style), then one rounding to double.
+ReducedJD CalendarToReducedJD(int16_t& year, int16_t month, int16_t day, int16_t hour,
+                              int16_t minute, float second);
+
+// Gregorian leap-year rule.
+bool IsLeapYear(int16_t year);
+
+// Local calendar date and clock time of an instant. All 16-bit integers;
+// second is rounded, ties to even, and a rounded 60 is not carried.
+struct LocalDateTime {
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t hour = 0;
+  int16_t minute = 0;
+  int16_t second = 0;
+};
+
+// ReducedJDToLocal: a ReducedJD (UT) and the time zone (hours behind UT;
+// local = UT - timeZone) to the local date and time. Correct for local dates
+// from 1899 January 1 on; defined (no overflow, no NaN) for every finite jd.
+LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone);
+
+}  // namespace dravo

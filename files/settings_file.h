@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace dravo {
+
+// The eight texts kept between runs, in file order.
+enum SettingsIndex {
+  kSettingLongitude = 0,
+  kSettingLatitude,
+  kSettingTimeZone,
+  kSettingNumdays,
+  kSettingMaxSun,
+  kSettingMinStar,
+  kSettingFileName,
+  kSettingSecMin,
+  kSettingCount
+};
+using SettingsTexts = std::array<std::string, kSettingCount>;
+
+// The settings file name; it lives in the current working directory.
+inline constexpr const char* kSettingsFileName = "Dravo2.ini";
+
+// LoadSettings: reads `path`, skips two lines, then reads up to eight text
+// items into `texts` in order; each replaces its text as soon as it is read.
+// Any failure stops silently, keeping what was read. Returns how many texts
+// were read (0 to 8).
+int LoadSettings(const std::string& path, SettingsTexts& texts);
+int LoadSettingsBytes(std::string bytes, SettingsTexts& texts);
+
+// SaveSettings: writes the two heading lines and the eight texts, each as a
+// double quote, the text, a double quote, CR LF. Writes a temporary file
+// beside `path` and renames it over `path` only when complete, so a failed
+// save leaves the earlier file intact. Returns true on success; on failure
+// `systemReason` holds the system's words.
+bool SaveSettings(const std::string& path, const SettingsTexts& texts, std::string& systemReason);
+
+// The exact bytes SaveSettings writes.
+std::string SettingsFileBytes(const SettingsTexts& texts);
+
+}  // namespace dravo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files/read_failure.h"
+
+namespace dravo {
+
+// One star of the star data file. The first five fields come from the file;
+// the rest are filled by PrepareStarPositions.
+struct StarEntry {
+  std::string Name;
+  double RaSexagesimal = 0;   // HH.MMSS, equinox 2000.0
+  double DecSexagesimal = 0;  // +-DD.MMSS, equinox 2000.0
+  double Epoch = 0;           // ReducedJD of one primary minimum
+  double Period = 0;          // days
+  double RaHours = 0;         // decimal hours, 2000.0
+  double DecDegrees = 0;      // decimal degrees, 2000.0
+  double RaHoursOfDate = 0;   // precessed to the window's DecimalYear
+  double RaDegreesOfDate = 0; // RaHoursOfDate * 15
+  double DecDegreesOfDate = 0;
+};
+
+// The stars in file order. Record k of the file (1-based, as messages count
+// them) is stars[k - 1]; StarCount is stars.size(). The table grows as needed.
+struct StarTable {
+  std::vector<StarEntry> stars;
+  // 1-based line of the file on which each record began, for messages.
+  std::vector<std::size_t> recordLines;
+  std::size_t StarCount() const { return stars.size(); }
+};
+
+// Where and why reading a star file failed.
+struct StarFileError {
+  ReadFailure failure = ReadFailure::InputPastEnd;
+  std::string fileName;      // as the user named it
+  std::string systemReason;  // the system's words for CannotOpen / ReadError
+  std::size_t record = 0;    // 1-based record being read, 0 while in the headings
+  std::size_t line = 0;      // 1-based line where reading stopped
+};
+
+// Result of ReadStarFile: the table, or the error (check `ok` first).
+struct StarFileResult {
+  bool ok = false;
+  StarTable table;
+  StarFileError error;
+};
+
+// ReadStarFile: opens `path` (the path actually opened; `shownName` is the
+// name the user knows it by, used in messages), skips two lines, reads
+// records of one text item and four number items while the end-of-file test
+// is false.
+StarFileResult ReadStarFile(const std::string& path, const std::string& shownName);
+
+// Same rules on bytes already in memory (tests, fuzzing).
+StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName);
+
+// A user-facing message: what failed, in which file, at which record and line.
+std::string DescribeStarFileError(const StarFileError& error);
+
+// PrepareStarPositions: decimal positions 2000.0 and positions of date
+// (precessed to `decimalYear`) for every star.
+void PrepareStarPositions(StarTable& table, double decimalYear);
+
+}  // namespace dravo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dravo {
+
+enum class MinimumType : uint8_t { Primary, Secondary };
+
+// "I" or "II".
+inline const char* MinimumTypeText(MinimumType type) {
+  return type == MinimumType::Primary ? "I" : "II";
+}
+
+// One visible minimum. JD..Type are set by the search; the local fields by
+// FillLocalTimes.
+struct MinimumEvent {
+  double JD = 0;  // ReducedJD of the minimum
+  std::string Star;
+  double Azim = 0;  // degrees
+  double Alt = 0;   // degrees
+  MinimumType Type = MinimumType::Primary;
+  int16_t LocalYear = 0;
+  int16_t LocalMonth = 0;
+  int16_t LocalDay = 0;
+  int16_t LocalHour = 0;
+  int16_t LocalMinute = 0;
+  float LocalSecond = 0;
+};
+
+// The kept minima. Slots are 1-based as in every message and in FirstIndex:
+// slot k is events[k - 1]; EventCount is events.size().
+struct EventTable {
+  std::vector<MinimumEvent> events;
+  std::size_t EventCount() const { return events.size(); }
+  MinimumEvent& Slot(std::size_t k) { return events[k - 1]; }
+  const MinimumEvent& Slot(std::size_t k) const { return events[k - 1]; }
+};
+
+// The search window of one calculation.
+struct SearchWindow {
+  double WindowStart = 0;  // ReducedJD of 20:00 local time on the start date
+  double WindowEnd = 0;    // WindowStart + Numdays
+  double DecimalYear = 0;  // year of WindowStart with its fraction
+};
+
+}  // namespace dravo

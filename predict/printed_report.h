@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "predict/listing.h"
+
+namespace dravo {
+
+// What the report is written to: a line printer taking code-page-437 text.
+class LinePrinter {
+ public:
+  virtual ~LinePrinter() = default;
+  virtual void Write(const std::string& text) = 0;
+  virtual void WriteBlanks(int count) { Write(std::string(static_cast<std::size_t>(count), ' ')); }
+  virtual void EndLine() = 0;
+};
+
+// PrintReport: the report with the five-blank margin, no colours, no
+// paging, every event even when Numdays is 1, no page feed.
+void PrintReport(LinePrinter& printer, const ListingData& data);
+
+// The report's text with "\n" line ends (what a LinePrinter collecting the
+// lines would hold).
+std::string ReportText(const ListingData& data);
+
+}  // namespace dravo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dravo {
+
+// The values of one calculation. Every field is kept as the text last
+// accepted (the default at the next prompt) and, except FileName and SecMin,
+// as the number derived from that text.
+struct RunParameters {
+  std::string LongitudeText = "122.50515";
+  std::string LatitudeText = "53.45289";
+  std::string TimeZoneText = "7";
+  std::string YearText;
+  std::string MonthText;
+  std::string DayText;
+  std::string NumdaysText = "7";
+  std::string MaxSunText = "-10";
+  std::string MinStarText = "30";
+  std::string FileName = "DravoLst.csv";  // as shown, checked and saved
+  std::string SecMinText;                 // "Y", "N" or empty
+
+  double Longitude = 0;         // the typed DDD.MMSS number, west positive
+  double LongitudeDegrees = 0;  // decimal degrees
+  double Latitude = 0;          // the typed DD.MMSS number
+  double LatitudeDegrees = 0;   // decimal degrees
+  int16_t TimeZone = 0;         // hours behind UT
+  int16_t Year = 0;
+  int16_t Month = 0;
+  int16_t Day = 0;
+  int16_t Numdays = 0;
+  double MaxSun = 0;   // degrees
+  double MinStar = 0;  // degrees
+  bool SecMin = false;
+
+  // The path actually opened for FileName (case-insensitive lookup).
+  std::string FilePath;
+};
+
+}  // namespace dravo
