@@ -1,1 +1,163 @@
-// placeholder
+// Gregorian calendar dates and the reduced Julian date scale.
+// Julian day number: the March-based integer formula of R. G. Tantzen,
+// Algorithm 199, Comm. ACM 6 (1963) 444, with truncating integer divisions.
+
+#include "astro/calendar.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "astro/numeric.h"
+
+namespace dravo {
+
+namespace {
+
+using astro_detail::Store;
+
+// Lengths of January..December in a common year.
+constexpr int16_t kMonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Days from the Julian day number N (the JD of the date's noon) to the
+// reduced scale at the date's 0h: half a day back, minus 2400000.
+constexpr long double kReducedJDOffset = -2400000.5L;  // days
+
+// Local instants handled by ReducedJDToLocal: 1000 January 1, 0h to
+// 32767 December 31, 23:59:59 (local). 32767 is the last year a 16-bit year
+// holds; below 1000 CalendarToReducedJD would read the year as year + 1900.
+// An instant outside (or NaN) is first moved to the nearer end of the span.
+// Dates from 1899 on come out correct; between 1000 and 1898 the single
+// correction of the first year estimate can leave a date one year off, but
+// every field stays small and defined.
+ReducedJD EarliestLocal() {
+  int16_t year = 1000;
+  return CalendarToReducedJD(year, 1, 1, 0, 0, 0.0f);
+}
+ReducedJD LatestLocal() {
+  int16_t year = 32767;
+  return CalendarToReducedJD(year, 12, 31, 23, 59, 59.0f);
+}
+
+// Round to the nearest integer, halves to the even neighbour.
+long double RoundHalfEven(long double x) {
+  const long double below = std::floor(x);
+  const long double rest = x - below;
+  if (rest > 0.5L) return below + 1;
+  if (rest < 0.5L) return below;
+  return std::fmod(below, 2.0L) == 0 ? below : below + 1;
+}
+
+// January 1, 0h of year, without changing the caller's year (year >= 1000
+// here, so CalendarToReducedJD leaves it as it is anyway).
+ReducedJD NewYear(int16_t year) { return CalendarToReducedJD(year, 1, 1, 0, 0, 0.0f); }
+
+}  // namespace
+
+bool IsLeapYear(int16_t year) {
+  return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
+
+ReducedJD CalendarToReducedJD(int16_t& year, int16_t month, int16_t day, int16_t hour,
+                              int16_t minute, float second) {
+  // A two- or three-digit year is a year of the 1900s; the caller sees the
+  // corrected year. Below 1000 the sum stays inside 16 bits (-32768 + 1900).
+  if (year < 1000) year = static_cast<int16_t>(year + 1900);
+
+  // The year counted from March: January and February belong to the year
+  // before. Both results fit 16 bits for every 16-bit month and year >= -30868.
+  int16_t mPrime, yPrime;
+  if (month > 2) {
+    mPrime = static_cast<int16_t>(month - 3);
+    yPrime = year;
+  } else {
+    mPrime = static_cast<int16_t>(month + 9);
+    yPrime = static_cast<int16_t>(year - 1);
+  }
+
+  // Hours of the day, one rounding to double.
+  const double t = Store((static_cast<long double>(hour) + static_cast<long double>(minute) / 60) +
+                         static_cast<long double>(second) / 3600);
+
+  // Truncating division, remainder with the sign of y'.
+  const int16_t c = static_cast<int16_t>(yPrime / 100);
+  const int16_t r = static_cast<int16_t>(yPrime % 100);
+
+  // The two products and their quarters in 32 bits. The month-and-day term
+  // is a 16-bit quantity for every real date (at most 1685 / 5 + 31); it is
+  // formed here in 32 bits so that a month or day far outside its range
+  // (|month| above about 200, day above about 32,400) keeps counting on
+  // instead of overflowing. Wherever 16 bits suffice the value is the same.
+  const int32_t monthDay = (153 * int32_t{mPrime} + 2) / 5 + int32_t{day};
+  const int32_t n = (146097 * int32_t{c}) / 4 + (1461 * int32_t{r}) / 4 + monthDay + 1721119;
+
+  // t / 24 first, then the offset, then the day number; rounded once.
+  return Store(static_cast<long double>(n) + (static_cast<long double>(t) / 24 + kReducedJDOffset));
+}
+
+LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone) {
+  // The local instant on the same scale.
+  double d = Store(static_cast<long double>(jd) - static_cast<long double>(timeZone) / 24);
+  static const ReducedJD earliest = EarliestLocal();
+  static const ReducedJD latest = LatestLocal();
+  if (!(d >= earliest)) d = earliest;  // also NaN
+  if (d > latest) d = latest;
+
+  // First estimate of the year; inside the span above it lies in 1000..32767.
+  // (The limits below never act inside the span; they only keep the
+  // conversion to 16 bits defined whatever happens to the arithmetic.)
+  long double estimate = std::trunc((static_cast<long double>(d) - 15020.5L) / 365.25L) + 1900;
+  if (estimate < 1000) estimate = 1000;
+  if (estimate > 32767) estimate = 32767;
+  int16_t year = static_cast<int16_t>(estimate);
+
+  // One correction each way. The estimate is never below 1000 when d is at
+  // or after 1000 January 1 (so year - 1 >= 1000), and never more than one
+  // year low, so year + 1 <= 32767.
+  ReducedJD j1 = NewYear(year);
+  if (d < j1) {
+    year = static_cast<int16_t>(year - 1);
+    j1 = NewYear(year);
+  }
+  const bool leap = IsLeapYear(year);
+  if (static_cast<long double>(d) - j1 >= (leap ? 366 : 365)) {
+    year = static_cast<int16_t>(year + 1);
+    j1 = NewYear(year);
+  }
+
+  // The month: the first month whose end lies after d.
+  const bool leapYear = IsLeapYear(year);
+  int16_t month = 12;
+  double s = j1;
+  for (int16_t i = 2; i <= 12; ++i) {
+    const int16_t length = (i - 1 == 2 && leapYear) ? 29 : kMonthLength[i - 1];
+    s = Store(static_cast<long double>(s) + length);
+    if (s > d) {
+      month = static_cast<int16_t>(i - 1);
+      break;
+    }
+  }
+
+  LocalDateTime out;
+  out.year = year;
+  out.month = month;
+
+  int16_t y = year;
+  const ReducedJD j2 = CalendarToReducedJD(y, month, 1, 0, 0, 0.0f);
+  // |d - j2| is below 400 days for every d in the span.
+  out.day = static_cast<int16_t>(std::trunc(static_cast<long double>(d) - j2) + 1);
+
+  const ReducedJD j3 = CalendarToReducedJD(y, month, out.day, 0, 0, 0.0f);
+  double f = Store(static_cast<long double>(d) - j3);  // fraction of the day, |f| < 1
+
+  const double h = Store(static_cast<long double>(f) * 24);  // stored
+  out.hour = static_cast<int16_t>(std::trunc(h));
+  f = Store(static_cast<long double>(h) - out.hour);
+  const double m = Store(static_cast<long double>(f) * 60);  // stored
+  out.minute = static_cast<int16_t>(std::trunc(m));
+  f = Store(static_cast<long double>(m) - out.minute);
+  // Rounded, not carried: 59.6 s gives second 60 of the same minute.
+  out.second = static_cast<int16_t>(RoundHalfEven(static_cast<long double>(f) * 60));
+  return out;
+}
+
+}  // namespace dravo

@@ -15,7 +15,9 @@ using ReducedJD = double;
 //          the previous month).
 //   second single precision.
 // Julian day number by the March-based integer formula (Fliegel & Van
-// Flandern style), then one rounding to double.
+// Flandern style), then one rounding to double. The month-and-day term is
+// formed in 32 bits, so a day or month far outside its range (day above
+// about 32,400) keeps counting on instead of overflowing 16 bits.
 ReducedJD CalendarToReducedJD(int16_t& year, int16_t month, int16_t day, int16_t hour,
                               int16_t minute, float second);
 
@@ -35,7 +37,11 @@ struct LocalDateTime {
 
 // ReducedJDToLocal: a ReducedJD (UT) and the time zone (hours behind UT;
 // local = UT - timeZone) to the local date and time. Correct for local dates
-// from 1899 January 1 on; defined (no overflow, no NaN) for every finite jd.
+// from 1899 January 1 to 32767 December 31; defined (no overflow, no NaN) for
+// every finite jd: a local instant before 1000 January 1, 0h or after
+// 32767 December 31, 23:59:59 is taken as that end of the span (jd = 1e12
+// gives 32767-12-31 23:59:59). Between 1000 and 1898 the date can be a year
+// off near a year's end; the fields stay small (|hour| < 24 and so on).
 LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone);
 
 }  // namespace dravo

@@ -18,7 +18,11 @@ struct Horizontal {
 
 // EquatorialToHorizontal: latitude (deg, north +), sidereal time (hours),
 // right ascension (DEGREES) and declination (deg) to azimuth and zenith
-// distance. Defined for every finite input (never NaN).
+// distance. Defined for every finite input (never NaN). Where the azimuth
+// has no meaning a fixed one is returned: an observer at a pole (|cos
+// latitude| < 1e-10) sees everything due south at the north pole (180) and
+// due north at the south pole (0); an object exactly at the zenith (zenith
+// distance 0) gets azimuth 0.
 Horizontal EquatorialToHorizontal(double latitude, double siderealTime,
                                   double rightAscensionDegrees, double declination);
 

@@ -1,0 +1,132 @@
+// Local sidereal time, the horizon system and the inverse cosine.
+
+#include "astro/horizon.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace dravo {
+namespace {
+
+TEST(LocalSiderealTime, ReferenceValues) {
+  struct Row { const char* why; double jd, longitude, expected; };
+  // Tolerance 5e-6 h: the references are given to five decimals.
+  const Row rows[] = {
+      {"2000 January 1, 0h UT, Greenwich", 51544.5, 0, 6.66452},
+      {"1999 December 31, 12h UT, Greenwich", 51544.0, 0, 18.63166},
+      {"122 deg 50' 51.5\" west: raw sum negative, 24 added once", 51544.5, 122.84763888888889,
+       22.47468},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_NEAR(LocalSiderealTime(r.jd, r.longitude), r.expected, 5e-6);
+  }
+}
+
+// The reductions test strictly: a raw sum of exactly 24 stays 24, exactly
+// -24 becomes 0 (not 24). The longitudes are chosen so that at 51544.5
+// (U = 0) the raw sum (-longitude / 15) + S0 rounds to exactly 24, 48 or
+// -24; their neighbours one ulp away land just inside or outside.
+TEST(LocalSiderealTime, StrictReductionAtWholeDays) {
+  struct Row { const char* why; double longitude, expected; };
+  const Row rows[] = {
+      {"raw 24 stays 24", -260.03220531316214, 24.0},
+      {"raw just above 24 becomes a hair above 0", -260.03220531316219, 3.5527136788005009e-15},
+      {"raw just below 24 stays", -260.03220531316208, 23.999999999999996},
+      {"raw 48 loses 24 once and stays 24", -620.03220531316219, 24.0},
+      {"raw -24 becomes 0, not 24", 459.96779468683786, 0.0},
+      {"raw just below -24 becomes a hair below 24", 459.96779468683792, 23.999999999999996},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_EQ(LocalSiderealTime(51544.5, r.longitude), r.expected);
+  }
+}
+
+TEST(LocalSiderealTime, FarInstantsStayInRangeAndReturnAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  for (double jd : {1e15, -1e15, 1e300, -1e300, 1.7e308}) {
+    SCOPED_TRACE(jd);
+    const double l = LocalSiderealTime(jd, 0);
+    EXPECT_GE(l, 0);
+    EXPECT_LE(l, 24);
+  }
+  // About 2000 reduction steps in year 4000 still run as a loop.
+  const double l4000 = LocalSiderealTime(2451545.0 - 2400000 + 730485, 0);
+  EXPECT_GE(l4000, 0);
+  EXPECT_LE(l4000, 24);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(EquatorialToHorizontal, ReferenceValues) {
+  struct Row {
+    const char* why;
+    double latitude, siderealTime, ra, dec;
+    double azimuth, zenithDistance, tolerance;  // tolerance 0: exact
+  };
+  const Row rows[] = {
+      // References given to five decimals.
+      {"one hour east of the meridian", 50, 23, 0, 20, 152.90963, 32.28048, 5e-6},
+      {"one hour west of the meridian", 50, 1, 0, 20, 207.09037, 32.28048, 5e-6},
+      // cos z computes below 1e-10: exactly 90, and cos A too.
+      {"on the horizon in the west", 50, 6, 0, 0, 270, 90, 0},
+      {"on the horizon in the east", 50, 18, 0, 0, 90, 90, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const Horizontal h = EquatorialToHorizontal(r.latitude, r.siderealTime, r.ra, r.dec);
+    if (r.tolerance == 0) {
+      EXPECT_EQ(h.azimuth, r.azimuth);
+      EXPECT_EQ(h.zenithDistance, r.zenithDistance);
+    } else {
+      EXPECT_NEAR(h.azimuth, r.azimuth, r.tolerance);
+      EXPECT_NEAR(h.zenithDistance, r.zenithDistance, r.tolerance);
+    }
+  }
+}
+
+// The two places where the azimuth has no meaning: an object exactly at the
+// zenith is reported at azimuth 0 (north); an observer at a pole sees every
+// object due south (north pole, 180) or due north (south pole, 0).
+TEST(EquatorialToHorizontal, ZenithAndPoles) {
+  struct Row { const char* why; double latitude, siderealTime, ra, dec, azimuth, zenithDistance; };
+  const Row rows[] = {
+      {"zenith at the equator", 0, 0, 0, 0, 0, 0},
+      {"zenith at latitude 50", 50, 2, 30, 50, 0, 0},
+      {"north pole, object east", 90, 0, 30, 30, 180, 60},
+      {"north pole, object west", 90, 12, 30, 30, 180, 60},
+      {"south pole", -90, 3, 0, -45, 0, 45},
+      {"south pole, object below the horizon", -90, 12, 0, 30, 0, 120},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const Horizontal h = EquatorialToHorizontal(r.latitude, r.siderealTime, r.ra, r.dec);
+    EXPECT_EQ(h.azimuth, r.azimuth);
+    EXPECT_NEAR(h.zenithDistance, r.zenithDistance, 1e-9);  // rounding of the trigonometry
+  }
+}
+
+TEST(ArcCosDegrees, GuardsAndClamp) {
+  struct Row { const char* why; double x, expected, tolerance; };
+  const Row rows[] = {
+      {"one", 1, 0, 0},
+      {"minus one", -1, 180, 0},
+      {"below the right-angle guard", 5e-11, 90, 0},
+      {"negative, below the guard", -9e-11, 90, 0},
+      {"half", 0.5, 60, 1e-11},        // up to the rounding of R and atan
+      {"minus half", -0.5, 120, 1e-11},
+      {"a hair above one from rounding", 1.0000000000000002, 0, 0},
+      {"a hair below minus one", -1.0000000000000002, 180, 0},
+      {"far beyond", 1e300, 0, 0},
+      {"far below", -1e300, 180, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    if (r.tolerance == 0) EXPECT_EQ(ArcCosDegrees(r.x), r.expected);
+    else EXPECT_NEAR(ArcCosDegrees(r.x), r.expected, r.tolerance);
+  }
+}
+
+}  // namespace
+}  // namespace dravo

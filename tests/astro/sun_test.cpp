@@ -1,0 +1,121 @@
+// The Sun's ecliptic longitude and the ecliptic-to-equatorial rotation.
+
+#include "astro/sun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace dravo {
+namespace {
+
+TEST(SunLongitude, ReferenceValues) {
+  struct Row { const char* why; double jd, expected, tolerance; };
+  const Row rows[] = {
+      // N = 0, M = 356.531074, C = -0.115930.
+      {"at the epoch 1975 January 0", 42412.5, 278.925540, 5e-7},
+      {"2000 March 20, 07:34 UT", 51623.81527777778, 359.81037, 5e-6},
+      {"2000 June 21, 01:48 UT", 51716.575, 89.81748, 5e-6},
+      {"2001 January 1, 0h", 51910.5, 280.45333, 5e-6},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    EXPECT_NEAR(SunLongitude(r.jd), r.expected, r.tolerance);  // given to the digits shown
+  }
+}
+
+TEST(SunLongitude, FarFutureStaysInRangeAndReturnsAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  for (double jd : {1.0e6, 1.0e9, 1e15, 1e300, 1.7e308}) {
+    SCOPED_TRACE(jd);
+    const double l = SunLongitude(jd);
+    EXPECT_GT(l, 0);
+    EXPECT_LE(l, 360);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(EclipticToEquatorial, OnTheEcliptic) {
+  struct Row { const char* why; double longitude, ra, dec, tolerance; };
+  const Row rows[] = {
+      // References given to six decimals.
+      {"first quadrant", 30, 27.912216, 11.467625, 5e-7},
+      {"second quadrant", 120, 122.179444, 20.142505, 5e-7},
+      {"third quadrant", 200, 198.467239, -7.816271, 5e-7},
+      {"fourth quadrant", 300, 302.179444, -20.142505, 5e-7},
+      // alpha0 comes out near -90 and the second-quadrant row adds 180; the
+      // declination is the obliquity (23.43 held in single precision).
+      {"solstice", 90, 90, 23.4300003052, 5e-10},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const EquatorialDegrees e = EclipticToEquatorial(r.longitude, 0);
+    EXPECT_NEAR(e.rightAscension, r.ra, r.tolerance);
+    EXPECT_NEAR(e.declination, r.dec, r.tolerance);
+  }
+  const EquatorialDegrees at0 = EclipticToEquatorial(0, 0);
+  EXPECT_EQ(at0.rightAscension, 0);
+  EXPECT_EQ(at0.declination, 0);
+  // 360 is quadrant 0: no correction, alpha0 a tiny positive number.
+  const EquatorialDegrees at360 = EclipticToEquatorial(360, 0);
+  EXPECT_GT(at360.rightAscension, 0);
+  EXPECT_LT(at360.rightAscension, 1e-8);
+}
+
+// Off the ecliptic every row of the quadrant table can apply. The expected
+// value is alpha0 = atan(tan(lambda) cos(eps) - tan(beta) sin(eps) / cos(lambda))
+// in degrees, plus the addend of the row.
+TEST(EclipticToEquatorial, QuadrantRows) {
+  struct Row { const char* why; double lambda, beta, addend; };
+  const Row rows[] = {
+      {"q1, lambda < 10, alpha0 < 0", 5, 40, 360},
+      {"q1, lambda > 80, alpha0 < 0", 85, 70, 180},
+      {"q1, alpha0 > 0: none", 5, -40, 0},
+      {"q1, lambda > 80 but alpha0 > 0: none", 85, 40, 0},
+      {"q2, alpha0 < 0", 95, 40, 180},
+      {"q2, lambda > 170, alpha0 > 0", 175, 40, 180},
+      {"q2, lambda < 170, alpha0 > 0: none", 95, 70, 0},
+      {"q3, lambda < 190, alpha0 < 0", 185, -40, 180},
+      {"q3, alpha0 > 0", 200, 40, 180},
+      {"q3, lambda > 260, alpha0 < 0", 265, -70, 360},
+      {"q3, alpha0 < 0 in the middle: none", 200, -40, 0},
+      {"q4, lambda < 280, alpha0 > 0", 275, -70, 180},
+      {"q4, alpha0 < 0", 300, 40, 360},
+      {"q4, lambda >= 280, alpha0 > 0: none", 300, -70, 0},
+      {"q0, negative longitude: none", -30, 10, 0},
+      {"q0, 360 and above: none", 400, 10, 0},
+  };
+  const double r = 57.295779513, eps = 23.43000030517578;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const double alpha0 =
+        std::atan(std::tan(row.lambda / r) * std::cos(eps / r) -
+                  std::tan(row.beta / r) * std::sin(eps / r) / std::cos(row.lambda / r)) *
+        r;
+    // 1e-9: the reference is formed in plain double.
+    EXPECT_NEAR(EclipticToEquatorial(row.lambda, row.beta).rightAscension, alpha0 + row.addend,
+                1e-9);
+  }
+}
+
+TEST(ArcSinDegrees, GuardsAndValues) {
+  struct Row { const char* why; double x, expected, tolerance; };
+  const Row rows[] = {
+      {"one", 1, 90, 0},
+      {"minus one", -1, -90, 0},
+      {"beyond the guard", 0.9999999995, 90, 0},
+      {"beyond the negative guard", -0.9999999995, -90, 0},
+      {"far beyond", 1e300, 90, 0},
+      {"half", 0.5, 30, 1e-11},  // up to the rounding of R and atan
+      {"zero", 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    if (r.tolerance == 0) EXPECT_EQ(ArcSinDegrees(r.x), r.expected);
+    else EXPECT_NEAR(ArcSinDegrees(r.x), r.expected, r.tolerance);
+  }
+}
+
+}  // namespace
+}  // namespace dravo
