@@ -24,16 +24,20 @@ inline constexpr const char* kSettingsFileName = "Dravo2.ini";
 
 // LoadSettings: reads `path`, skips two lines, then reads up to eight text
 // items into `texts` in order; each replaces its text as soon as it is read.
-// Any failure stops silently, keeping what was read. Returns how many texts
-// were read (0 to 8).
+// Any failure (no file, not a regular file, the file ending early) stops
+// silently, keeping what was read. Anything after the eighth text is
+// ignored. Returns how many texts were read (0 to 8).
 int LoadSettings(const std::string& path, SettingsTexts& texts);
 int LoadSettingsBytes(std::string bytes, SettingsTexts& texts);
 
 // SaveSettings: writes the two heading lines and the eight texts, each as a
-// double quote, the text, a double quote, CR LF. Writes a temporary file
-// beside `path` and renames it over `path` only when complete, so a failed
-// save leaves the earlier file intact. Returns true on success; on failure
-// `systemReason` holds the system's words.
+// double quote, the text, a double quote, CR LF. Writes the temporary file
+// `path` + ".tmp" beside `path` (a stale one left by an interrupted run is
+// replaced), flushes it to the disk, and renames it over `path` only when
+// written and closed without a failure, so a failed save leaves the earlier
+// file intact and no temporary file behind. Returns true on success; on
+// failure `systemReason` holds the system's words, e.g. "Is a directory"
+// when a folder stands where the file should be.
 bool SaveSettings(const std::string& path, const SettingsTexts& texts, std::string& systemReason);
 
 // The exact bytes SaveSettings writes.

@@ -1,1 +1,121 @@
-// placeholder
+#include "files/star_file.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "files/file_lookup.h"
+#include "files/text_reader.h"
+
+namespace dravo {
+namespace {
+
+// The heading lines skipped before the first record.
+constexpr int kHeadingLines = 2;
+
+StarFileResult Failure(StarFileError error, StarTable table = {}) {
+  StarFileResult result;
+  result.ok = false;
+  result.table = std::move(table);
+  result.error = std::move(error);
+  return result;
+}
+
+}  // namespace
+
+StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
+  TextReader reader(std::move(bytes));
+  StarFileError error;
+  error.fileName = shownName;
+  ReadFailure failure = ReadFailure::InputPastEnd;
+
+  for (int heading = 1; heading <= kHeadingLines; ++heading) {
+    if (!reader.ReadLine(failure)) {
+      error.failure = failure;
+      error.line = static_cast<std::size_t>(heading);
+      return Failure(std::move(error));
+    }
+  }
+
+  StarTable table;
+  while (!reader.AtEnd()) {
+    const std::size_t record = table.stars.size() + 1;
+    const std::size_t line = reader.LineNumber();
+    StarEntry star;
+    bool complete = false;
+    if (std::optional<std::string> name = reader.ReadTextItem(failure)) {
+      star.Name = std::move(*name);
+      complete = true;
+      double* const fields[] = {&star.RaSexagesimal, &star.DecSexagesimal, &star.Epoch,
+                                &star.Period};
+      for (double* field : fields) {
+        const std::optional<double> value = reader.ReadNumberItem(failure);
+        if (!value) {
+          complete = false;
+          break;
+        }
+        *field = *value;
+      }
+    }
+    if (!complete) {
+      error.failure = failure;
+      error.record = record;
+      error.line = line;
+      return Failure(std::move(error), std::move(table));
+    }
+    table.stars.push_back(std::move(star));
+    table.recordLines.push_back(line);
+  }
+
+  StarFileResult result;
+  result.ok = true;
+  result.table = std::move(table);
+  return result;
+}
+
+StarFileResult ReadStarFile(const std::string& path, const std::string& shownName) {
+  FileReadError readError;
+  std::optional<std::string> bytes = ReadWholeFile(path, readError);
+  if (!bytes && readError.failure == ReadFailure::CannotOpen && readError.systemError == ENOENT) {
+    // Typed names are upper-cased by the dialogue: find the file in any case.
+    const FileLookup lookup = ResolveFileName(path);
+    if (lookup.check == FileCheck::Passed && lookup.path != path) {
+      bytes = ReadWholeFile(lookup.path, readError);
+    }
+  }
+  if (!bytes) {
+    StarFileError error;
+    error.failure = readError.failure;
+    error.fileName = shownName;
+    error.systemReason = readError.systemReason;
+    error.systemError = readError.systemError;
+    return Failure(std::move(error));
+  }
+  return ReadStarBytes(std::move(*bytes), shownName);
+}
+
+std::string DescribeStarFileError(const StarFileError& error) {
+  const std::string file = "Star file \"" + error.fileName + "\"";
+  std::string reason = error.systemReason;
+  if (error.failure == ReadFailure::CannotOpen && error.systemError == ENOENT) {
+    reason = "File not found";
+  }
+  if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
+
+  switch (error.failure) {
+    case ReadFailure::CannotOpen:
+      return file + " cannot be opened: " + reason;
+    case ReadFailure::ReadError:
+      return file + " could not be read: " + reason;
+    case ReadFailure::InputPastEnd:
+    case ReadFailure::Overflow:
+      break;
+  }
+  const std::string text(ReadFailureText(error.failure));
+  if (error.record == 0) {
+    return file + ", heading line " + std::to_string(error.line) + ": " + text;
+  }
+  return file + ", record " + std::to_string(error.record) + " (line " +
+         std::to_string(error.line) + "): " + text;
+}
+
+}  // namespace dravo

@@ -37,8 +37,11 @@ struct StarFileError {
   ReadFailure failure = ReadFailure::InputPastEnd;
   std::string fileName;      // as the user named it
   std::string systemReason;  // the system's words for CannotOpen / ReadError
+  int systemError = 0;       // errno for CannotOpen / ReadError (0: refused by the program)
   std::size_t record = 0;    // 1-based record being read, 0 while in the headings
-  std::size_t line = 0;      // 1-based line where reading stopped
+  // 1-based line: the heading line being read (record 0), or the line on
+  // which the failing record began.
+  std::size_t line = 0;
 };
 
 // Result of ReadStarFile: the table, or the error (check `ok` first).
@@ -51,17 +54,26 @@ struct StarFileResult {
 // ReadStarFile: opens `path` (the path actually opened; `shownName` is the
 // name the user knows it by, used in messages), skips two lines, reads
 // records of one text item and four number items while the end-of-file test
-// is false.
+// is false. A `path` that does not exist as spelt is resolved as
+// ResolveFileName does (case-insensitive components); a folder, FIFO, socket
+// or device is refused (CannotOpen) without waiting. No field is validated.
 StarFileResult ReadStarFile(const std::string& path, const std::string& shownName);
 
 // Same rules on bytes already in memory (tests, fuzzing).
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName);
 
-// A user-facing message: what failed, in which file, at which record and line.
+// A user-facing message on one line: what failed, in which file, at which
+// record and line, e.g.
+//   Star file "DravoLst.csv", record 12 (line 14): Input past end of file
+//   Star file "DravoLst.csv", heading line 2: Input past end of file
+//   Star file "MYSTARS.csv" cannot be opened: File not found
+// It stays under 80 characters unless the file name is long.
 std::string DescribeStarFileError(const StarFileError& error);
 
-// PrepareStarPositions: decimal positions 2000.0 and positions of date
-// (precessed to `decimalYear`) for every star.
+// PrepareStarPositions: for every star, RaHours and DecDegrees (2000.0,
+// decimal hours and degrees) from the packed fields by DmsToDecimal; the
+// positions of date by Precess from 2000.0 to `decimalYear` (decimal years);
+// RaDegreesOfDate = RaHoursOfDate * 15. The packed fields are kept.
 void PrepareStarPositions(StarTable& table, double decimalYear);
 
 }  // namespace dravo

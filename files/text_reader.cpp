@@ -1,1 +1,307 @@
-// placeholder
+#include "files/text_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "files/value_of_text.h"
+
+namespace dravo {
+namespace {
+
+constexpr char kNul = '\0';
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFileMark = '\x1a';  // Ctrl-Z: the file ends here for reading
+constexpr char kQuote = '"';
+constexpr char kComma = ',';
+constexpr char kSpace = ' ';
+
+// A star list of 100,000 records is about 6 MB; a file above this is not a
+// text file of the program's and is refused rather than exhausting memory.
+constexpr off_t kMaxFileBytes = off_t{1} << 30;  // 1 GiB
+
+// Spaces before an item, and NULs among them, are passed over.
+void SkipSpaces(const std::string& bytes, std::size_t& pos, std::size_t end) {
+  while (pos < end && (bytes[pos] == kSpace || bytes[pos] == kNul)) ++pos;
+}
+
+// Bytes that need a rule of their own, per reader; every other byte is
+// plain text and is taken over in runs.
+enum : unsigned char { kStopLine = 1, kStopText = 2, kStopNumber = 4, kStopQuoted = 8 };
+constexpr std::array<unsigned char, 256> kStops = [] {
+  std::array<unsigned char, 256> stops{};
+  for (unsigned char c : {kNul, kLineFeed, kCarriageReturn}) {
+    stops[c] = kStopLine | kStopText | kStopNumber | kStopQuoted;
+  }
+  stops[static_cast<unsigned char>(kComma)] |= kStopText | kStopNumber;
+  stops[static_cast<unsigned char>(kSpace)] |= kStopNumber;
+  stops[static_cast<unsigned char>(kQuote)] |= kStopQuoted;
+  return stops;
+}();
+
+// The end of the run of plain bytes starting at `pos`.
+std::size_t PlainRunEnd(const std::string& bytes, std::size_t pos, std::size_t end,
+                        unsigned char reader) {
+  while (pos < end && !(kStops[static_cast<unsigned char>(bytes[pos])] & reader)) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
+  const void* mark = std::memchr(bytes_.data(), kEndOfFileMark, bytes_.size());
+  end_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes_.data())
+              : bytes_.size();
+}
+
+bool TextReader::AtEnd() const { return pos_ >= end_; }
+
+std::size_t TextReader::LineNumber() const { return line_; }
+
+void TextReader::FinishLineEnd() {
+  ++line_;
+  std::size_t p = pos_;
+  while (p < end_ && bytes_[p] == kNul) ++p;
+  if (p < end_ && bytes_[p] == kLineFeed) pos_ = p + 1;
+}
+
+std::optional<std::string> TextReader::ReadLine(ReadFailure& failure) {
+  if (AtEnd()) {
+    failure = ReadFailure::InputPastEnd;
+    return std::nullopt;
+  }
+  std::string line;
+  bool afterLineFeed = false;  // the next CR belongs to the line
+  while (pos_ < end_) {
+    const std::size_t run = PlainRunEnd(bytes_, pos_, end_, kStopLine);
+    if (run > pos_) {
+      line.append(bytes_, pos_, run - pos_);
+      pos_ = run;
+      afterLineFeed = false;
+      continue;
+    }
+    const char b = bytes_[pos_++];
+    if (b == kNul) continue;
+    if (b == kCarriageReturn) {
+      if (!afterLineFeed) {
+        FinishLineEnd();
+        return line;
+      }
+      afterLineFeed = false;  // this CR is text; a second one ends the line
+    } else {
+      afterLineFeed = b == kLineFeed;
+    }
+    line += b;
+  }
+  return line;
+}
+
+std::optional<std::string> TextReader::ReadTextItem(ReadFailure& failure) {
+  SkipSpaces(bytes_, pos_, end_);
+  if (AtEnd()) {
+    failure = ReadFailure::InputPastEnd;
+    return std::nullopt;
+  }
+  std::string item;
+  bool afterLineFeed = false;
+
+  if (bytes_[pos_] == kQuote) {
+    ++pos_;
+    bool closed = false;
+    while (pos_ < end_) {
+      const std::size_t run = PlainRunEnd(bytes_, pos_, end_, kStopQuoted);
+      if (run > pos_) {
+        item.append(bytes_, pos_, run - pos_);
+        pos_ = run;
+        afterLineFeed = false;
+        continue;
+      }
+      const char b = bytes_[pos_++];
+      if (b == kQuote) {
+        closed = true;
+        break;
+      }
+      if (b == kNul) continue;
+      if (b == kCarriageReturn && !afterLineFeed) ++line_;  // a line end inside the quotes
+      afterLineFeed = b == kLineFeed;
+      item += b;
+    }
+    if (closed) {
+      SkipSpaces(bytes_, pos_, end_);
+      if (pos_ < end_ && bytes_[pos_] == kComma) {
+        ++pos_;
+      } else if (pos_ < end_ && bytes_[pos_] == kCarriageReturn) {
+        ++pos_;
+        FinishLineEnd();
+      }
+    }
+    return item;
+  }
+
+  while (pos_ < end_) {
+    const std::size_t run = PlainRunEnd(bytes_, pos_, end_, kStopText);
+    if (run > pos_) {
+      item.append(bytes_, pos_, run - pos_);
+      pos_ = run;
+      afterLineFeed = false;
+      continue;
+    }
+    const char b = bytes_[pos_++];
+    if (b == kNul) continue;
+    if (b == kComma) break;
+    if (b == kLineFeed) {
+      afterLineFeed = true;  // dropped
+      continue;
+    }
+    if (b == kCarriageReturn) {
+      if (afterLineFeed) {
+        afterLineFeed = false;  // dropped, the item goes on
+        continue;
+      }
+      FinishLineEnd();
+      break;
+    }
+    afterLineFeed = false;
+    item += b;
+  }
+  std::size_t first = 0;
+  while (first < item.size() && (item[first] == kSpace || item[first] == '\t')) ++first;
+  std::size_t last = item.size();
+  while (last > first && item[last - 1] == kSpace) --last;
+  item.resize(last);
+  item.erase(0, first);
+  return item;
+}
+
+std::optional<double> TextReader::ReadNumberItem(ReadFailure& failure) {
+  SkipSpaces(bytes_, pos_, end_);
+  if (AtEnd()) {
+    failure = ReadFailure::InputPastEnd;
+    return std::nullopt;
+  }
+  numberText_.clear();
+  bool afterLineFeed = false;
+  while (pos_ < end_) {
+    const std::size_t run = PlainRunEnd(bytes_, pos_, end_, kStopNumber);
+    if (run > pos_) {
+      numberText_.append(bytes_, pos_, run - pos_);
+      pos_ = run;
+      afterLineFeed = false;
+      continue;
+    }
+    const char b = bytes_[pos_++];
+    if (b == kNul) continue;
+    if (b == kComma) break;
+    if (b == kCarriageReturn) {
+      if (afterLineFeed) {
+        afterLineFeed = false;  // dropped, the item goes on
+        continue;
+      }
+      FinishLineEnd();
+      break;
+    }
+    if (b == kSpace) {
+      SkipSpaces(bytes_, pos_, end_);
+      if (pos_ < end_ && bytes_[pos_] == kComma) {
+        ++pos_;
+      } else if (pos_ < end_ && bytes_[pos_] == kCarriageReturn) {
+        ++pos_;
+        FinishLineEnd();
+      }
+      break;
+    }
+    afterLineFeed = b == kLineFeed;  // a LF stays in the text; ValueOfText skips it
+    numberText_ += b;
+  }
+  const std::optional<double> value = ValueOfText(numberText_);
+  if (!value) failure = ReadFailure::Overflow;
+  return value;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error) {
+  auto fail = [&](ReadFailure kind, int err, std::string reason) -> std::optional<std::string> {
+    error.failure = kind;
+    error.systemError = err;
+    error.systemReason = std::move(reason);
+    return std::nullopt;
+  };
+  auto refuseKind = [&](const struct stat& st) -> bool {
+    if (S_ISDIR(st.st_mode)) {
+      fail(ReadFailure::CannotOpen, EISDIR, std::strerror(EISDIR));
+      return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      // A FIFO, socket or device would wait or never end.
+      fail(ReadFailure::CannotOpen, 0, "Not a regular file");
+      return true;
+    }
+    if (st.st_size > kMaxFileBytes) {
+      fail(ReadFailure::CannotOpen, EFBIG, std::strerror(EFBIG));
+      return true;
+    }
+    return false;
+  };
+
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return fail(ReadFailure::CannotOpen, ENOENT, std::strerror(ENOENT));
+  }
+  // Look before opening, so that no device is ever opened.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    return fail(ReadFailure::CannotOpen, err, std::strerror(err));
+  }
+  if (refuseKind(st)) return std::nullopt;
+
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    return fail(ReadFailure::CannotOpen, err, std::strerror(err));
+  }
+  // The name may have been replaced between the look and the open.
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(ReadFailure::CannotOpen, err, std::strerror(err));
+  }
+  if (refuseKind(st)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(ReadFailure::ReadError, err, std::strerror(err));
+    }
+    if (got == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaxFileBytes)) {
+      ::close(fd);
+      return fail(ReadFailure::ReadError, EFBIG, std::strerror(EFBIG));
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);  // read-only: nothing can be lost at close
+  return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& systemReason) {
+  FileReadError error;
+  std::optional<std::string> bytes = ReadWholeFile(path, error);
+  if (!bytes) systemReason = error.systemReason;
+  return bytes;
+}
+
+}  // namespace dravo

@@ -11,7 +11,9 @@ namespace dravo {
 
 // A text file opened for sequential reading, held in memory, with the
 // system's line and item rules. A 1Ah byte ends the file: it and everything
-// after it are never delivered. Lines are counted from 1 for messages.
+// after it are never delivered. NUL bytes are dropped wherever they stand
+// and are invisible to the line-end rules (CR NUL LF is a CR LF), though a
+// NUL still counts as a byte for the end-of-file test.
 class TextReader {
  public:
   explicit TextReader(std::string bytes);
@@ -22,31 +24,63 @@ class TextReader {
 
   // LineReader: one whole line. CR ends it (a LF right after the CR is
   // consumed too); LF belongs to the line, as does the one CR right after a
-  // LF or run of LFs; NUL bytes dropped. Fails with InputPastEnd when no byte
-  // can be read.
+  // LF or run of LFs (LF CR CR: the second CR ends the line); NUL bytes
+  // dropped; the end of the file also ends the line. Fails with
+  // InputPastEnd when no byte can be read.
   std::optional<std::string> ReadLine(ReadFailure& failure);
 
-  // ItemReader, text item: quoted or unquoted, blank and comma rules.
+  // ItemReader, text item. Spaces skipped; fails with InputPastEnd when the
+  // file ends before the item begins.
+  //  Quoted: every byte up to the next double quote (commas and line ends
+  //  included) or the end of the file; then spaces skipped, and a comma, or
+  //  a CR with a LF right after it, consumed.
+  //  Unquoted: up to a comma or CR (consumed, with a LF right after the CR)
+  //  or the end of the file; LFs dropped, a CR right after LFs dropped
+  //  without ending the item; leading spaces and tabs and trailing spaces
+  //  removed.
   std::optional<std::string> ReadTextItem(ReadFailure& failure);
 
-  // ItemReader, number item: runs to a comma, space or CR; converted by
-  // ValueOfText. Fails with InputPastEnd or Overflow.
+  // ItemReader, number item: spaces skipped (InputPastEnd when the file ends
+  // first), then the text up to a comma, space or CR, converted by
+  // ValueOfText. A comma or CR (LF) terminator is consumed; after a space,
+  // further spaces, then one comma or CR (LF). A LF stays in the text; a CR
+  // right after LFs is dropped without ending the item. Fails with
+  // InputPastEnd or Overflow.
   std::optional<double> ReadNumberItem(ReadFailure& failure);
 
-  // 1-based line number of the next byte to be read (counting CR and CR LF
-  // line ends as the LineReader does).
+  // 1-based line number of the next byte to be read: one more than the
+  // number of CRs consumed so far as line ends (by a line, an item
+  // terminator, or inside a quoted item).
   std::size_t LineNumber() const;
 
  private:
+  // Consumes the LF right after a CR that ended a line or an item (NULs in
+  // between are dropped), and counts the line.
+  void FinishLineEnd();
+
   std::string bytes_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t line_ = 1;
+  std::string numberText_;  // reused by ReadNumberItem: no allocation per item
 };
 
-// Reads a whole file into memory. On failure returns nullopt and sets
-// `systemReason` to the system's own words (strerror), e.g. "No such file or
-// directory".
+// Why ReadWholeFile failed: CannotOpen (the open, or the file is not a
+// regular file) or ReadError, with the system's errno (0 where the refusal
+// is the program's own) and words (strerror, e.g. "No such file or
+// directory").
+struct FileReadError {
+  ReadFailure failure = ReadFailure::CannotOpen;
+  int systemError = 0;
+  std::string systemReason;
+};
+
+// Reads a whole regular file into memory. The open never waits: a FIFO,
+// socket or device is refused ("Not a regular file"), a folder is refused
+// with "Is a directory". Files above 1 GiB are refused ("File too large").
+std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error);
+
+// Same, giving only the system's words.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& systemReason);
 
 }  // namespace dravo
