@@ -1,2 +1,43 @@
-// Dravonelle: predicts the visible minima of eclipsing binary stars.
-int main() { return 0; }
+// Dravonelle: predicts the visible minima of eclipsing binary stars and
+// lists them night by night for one observing site.
+#include <cstdio>
+#include <exception>
+
+#include "app/console/console.h"
+#include "app/console/ncurses_terminal.h"
+#include "app/print_port.h"
+#include "app/program_flow.h"
+
+namespace {
+
+constexpr int kExitNotATerminal = 2;
+constexpr int kExitInternalFailure = 1;
+
+}  // namespace
+
+int main() {
+  using namespace dravo;
+  if (!StandardStreamsAreTerminals()) {
+    std::fputs("dravonelle: standard input and output must be a terminal (the program is a "
+               "full-screen dialogue)\n",
+               stderr);
+    return kExitNotATerminal;
+  }
+  try {
+    int code = 0;
+    {
+      NcursesTerminal terminal;
+      Console console(terminal);
+      CupsPrintPort printer;
+      code = RunProgram(console, printer);
+      // The last lines written ("Bye for now!!") stay visible.
+      terminal.Finish(console.Screen());
+    }
+    return code;
+  } catch (const std::exception& failure) {
+    // The terminal was restored when it went out of scope.
+    std::fprintf(stderr, "dravonelle: internal failure, the program had to stop: %s\n",
+                 failure.what());
+    return kExitInternalFailure;
+  }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_lookup.h"
+
+namespace dravo {
+
+class Console;
+struct StarFileError;
+struct SearchError;
+
+// Every failure text the dialogue shows lives in failure_messages.cpp.
+
+// A message as it goes on the screen, in light red on black: each row is
+// written by WriteLine, except the last one when `lastByWriteText` (then the
+// cursor stays after it). Rows of 80 characters paint a whole row black.
+struct FailureMessage {
+  std::vector<std::string> rows;
+  bool lastByWriteText = false;
+};
+
+// The message for a failed star-file check, by kind. nullopt for a passed
+// check and for OtherFailure (no access, a device error, ...): then nothing
+// is written and no key is awaited.
+std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup);
+
+// The star file could not be read as expected: `description` says what
+// failed, in which file, at which record and line.
+FailureMessage StarFileMessage(const std::string& description);
+// A star could not be searched: `description` names the star and the reason.
+FailureMessage SearchMessage(const std::string& description);
+// The printer did not take the report: `failure` is the printer's reason.
+FailureMessage PrinterMessage(const std::string& failure);
+// The settings file could not be written: `path` as named, `reason` the
+// system's words.
+FailureMessage SettingsSaveMessage(const std::string& path, const std::string& reason);
+
+// A headline and its detail on one row when they fit, else the headline
+// above the detail, else broken at blanks; at most two 80-column rows (cut
+// with "..." when longer), then "Press any key to continue.", each row
+// blank-filled.
+FailureMessage WrappedMessage(std::string_view headline, std::string_view detail);
+
+// ShowFailure: light red on black, the rows, then WaitKey (the key is not
+// used). Leaves the colours light red on black.
+void ShowFailure(Console& console, const FailureMessage& message);
+
+// The parameter entry's refusal of a number it cannot hold; written like
+// "Redo from start" in the prompt's colours, then the answer is read again.
+inline constexpr std::string_view kIntegerOverflowText =
+    "Overflow: use a number from -32768 to 32767";
+inline constexpr std::string_view kNumberOverflowText = "Overflow: number too large";
+
+}  // namespace dravo

@@ -1,0 +1,195 @@
+#include "app/program_flow.h"
+
+#include <optional>
+
+#include "app/console/console.h"
+#include "app/failure_messages.h"
+#include "app/furniture.h"
+#include "app/parameter_entry.h"
+#include "app/print_port.h"
+#include "files/star_file.h"
+#include "files/value_of_text.h"
+#include "predict/event_order.h"
+#include "predict/listing.h"
+#include "predict/predict_minima.h"
+
+namespace dravo {
+namespace {
+
+constexpr int kExitNormal = 0;
+constexpr char kEnter = 13;
+
+constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
+constexpr std::string_view kGoodbye = "Bye for now!!  Click the X to close the window.";
+
+int16_t DatePart(const std::string& today, std::size_t first, std::size_t count) {
+  const std::string part = first < today.size() ? today.substr(first, count) : std::string();
+  const std::optional<double> value = ValueOfText(part);
+  const std::optional<int16_t> rounded = value ? RoundToInteger(*value) : std::nullopt;
+  return rounded.value_or(0);
+}
+
+// The last `count` characters of `text` (all of it when shorter).
+std::string LastCharacters(const std::string& text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+// How the file step ended.
+enum class FileStepEnd { StartOver, Passed };
+
+// Step 8: the file-name prompt under FileRecovery until the check passes or
+// the shell has been used.
+FileStepEnd RunFileStep(Console& console, RunParameters& parameters) {
+  for (;;) {
+    const FileStepResult result = AskFileName(console, parameters);
+    switch (result.step) {
+      case FileStep::CheckPassed:
+        return FileStepEnd::Passed;
+      case FileStep::ShellUsed:
+        console.WriteLine();
+        return FileStepEnd::StartOver;
+      case FileStep::ShellFailed:
+      case FileStep::CheckFailed: {
+        // A shell that cannot start is one of the failures that show no
+        // message; the prompt is written again.
+        console.SetColors(kLightRed, kBlack);
+        const std::optional<FailureMessage> message =
+            result.step == FileStep::CheckFailed
+                ? FileCheckMessage(result.lookup)
+                : std::nullopt;
+        if (message) ShowFailure(console, *message);
+        console.SetColors(kLightGrey, kBlue);
+        console.WriteLine();
+        break;
+      }
+    }
+  }
+}
+
+struct Calculation {
+  EventTable table;
+  std::size_t firstIndex = 1;
+};
+
+// Step 11: the star file read, the search, the ordering and the local
+// times. A failure is shown and nullopt returned.
+std::optional<Calculation> Calculate(Console& console, RunParameters& parameters) {
+  StarFileResult stars = ReadStarFile(parameters.FilePath, parameters.FileName);
+  if (!stars.ok) {
+    ShowFailure(console, StarFileMessage(DescribeStarFileError(stars.error)));
+    return std::nullopt;
+  }
+  SearchInputs inputs;
+  inputs.Year = parameters.Year;
+  inputs.Month = parameters.Month;
+  inputs.Day = parameters.Day;
+  inputs.TimeZone = parameters.TimeZone;
+  inputs.Numdays = parameters.Numdays;
+  inputs.LongitudeDegrees = parameters.LongitudeDegrees;
+  inputs.LatitudeDegrees = parameters.LatitudeDegrees;
+  inputs.MaxSun = parameters.MaxSun;
+  inputs.MinStar = parameters.MinStar;
+  PredictionResult prediction = PredictMinima(inputs, stars.table);
+  // A year below 1000 comes back as year + 1900 and is used so from here on.
+  parameters.Year = inputs.Year;
+  if (!prediction.ok) {
+    ShowFailure(console, SearchMessage(DescribeSearchError(prediction.error, parameters.FileName)));
+    return std::nullopt;
+  }
+  Calculation calculation;
+  calculation.table = std::move(prediction.table);
+  SortEventsByTime(calculation.table);
+  calculation.firstIndex = FindFirstIndex(calculation.table, prediction.window.WindowStart);
+  FillLocalTimes(calculation.table, calculation.firstIndex, parameters.TimeZone);
+  return calculation;
+}
+
+// Step 15 with its answer: true for another calculation ("Y" or Enter).
+bool AskAgain(Console& console) {
+  console.SetColors(kBrightWhite, kBlue);
+  console.WriteLine();
+  console.WriteLine(kAgainQuestion);
+  const std::string key = AskKey(console);
+  return key == "Y" || (!key.empty() && key[0] == kEnter);
+}
+
+}  // namespace
+
+void SetStartDate(RunParameters& parameters, const std::string& today) {
+  const int16_t year = DatePart(today, 6, 4);
+  const int16_t month = DatePart(today, 0, 2);
+  const int16_t day = DatePart(today, 3, 2);
+  parameters.YearText = LastCharacters(IntegerText(year), 4);
+  parameters.MonthText = IntegerText(month);
+  parameters.DayText = IntegerText(day);
+  parameters.Year = year;
+  parameters.Month = month;
+  parameters.Day = day;
+}
+
+SettingsTexts SettingsOf(const RunParameters& parameters) {
+  SettingsTexts texts;
+  texts[kSettingLongitude] = parameters.LongitudeText;
+  texts[kSettingLatitude] = parameters.LatitudeText;
+  texts[kSettingTimeZone] = parameters.TimeZoneText;
+  texts[kSettingNumdays] = parameters.NumdaysText;
+  texts[kSettingMaxSun] = parameters.MaxSunText;
+  texts[kSettingMinStar] = parameters.MinStarText;
+  texts[kSettingFileName] = parameters.FileName;
+  texts[kSettingSecMin] = parameters.SecMinText;
+  return texts;
+}
+
+void ApplySettings(const SettingsTexts& texts, RunParameters& parameters) {
+  parameters.LongitudeText = texts[kSettingLongitude];
+  parameters.LatitudeText = texts[kSettingLatitude];
+  parameters.TimeZoneText = texts[kSettingTimeZone];
+  parameters.NumdaysText = texts[kSettingNumdays];
+  parameters.MaxSunText = texts[kSettingMaxSun];
+  parameters.MinStarText = texts[kSettingMinStar];
+  parameters.FileName = texts[kSettingFileName];
+  parameters.SecMinText = texts[kSettingSecMin];
+}
+
+int RunProgram(Console& console, PrintPort& printer, const std::string& settingsPath) {
+  // Start-up: the built-in defaults, then whatever the settings file gives
+  // (a failed load is silent and keeps the rest), today's date.
+  RunParameters parameters;
+  SettingsTexts texts = SettingsOf(parameters);
+  LoadSettings(settingsPath, texts);
+  ApplySettings(texts, parameters);
+  SetStartDate(parameters, console.TodayDate());
+  printer.SetPrinterWidth(kPrinterWidth);
+  IntroScreen(console);
+
+  for (;;) {
+    // Parameter entry and the file step; the shell, "N" at the
+    // confirmation and a failed calculation start the screen over.
+    ParameterScreenHeader(console);
+    AskParameterFields(console, parameters);
+    if (RunFileStep(console, parameters) == FileStepEnd::StartOver) continue;
+    AskSecMin(console, parameters);
+    if (!AskConfirmation(console)) continue;
+
+    const std::optional<Calculation> calculation = Calculate(console, parameters);
+    if (!calculation) continue;
+
+    const ListingData data{parameters, calculation->table, calculation->firstIndex};
+    if (ShowResults(console, data)) {
+      std::string failure;
+      if (!printer.Print(data, failure)) ShowFailure(console, PrinterMessage(failure));
+    }
+
+    std::string reason;
+    if (!SaveSettings(settingsPath, SettingsOf(parameters), reason)) {
+      ShowFailure(console, SettingsSaveMessage(settingsPath, reason));
+    }
+
+    if (!AskAgain(console)) break;
+  }
+  console.WriteLine();
+  console.WriteLine(kGoodbye);
+  return kExitNormal;
+}
+
+}  // namespace dravo

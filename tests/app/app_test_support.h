@@ -1,0 +1,127 @@
+#pragma once
+
+// Shared pieces of the dialogue tests: a terminal that keeps every painted
+// screen, a print port that records what it was asked, a temporary working
+// folder, and screen-row helpers.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/console/console.h"
+#include "app/console/screen_model.h"
+#include "app/console/scripted_terminal.h"
+#include "app/print_port.h"
+
+namespace dravo::testing {
+
+// A scripted terminal that keeps a copy of every screen it was asked to
+// show, so a test can look at what the user saw while a key was awaited.
+class RecordingTerminal : public ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  void Paint(const ScreenModel& screen) override {
+    ScriptedTerminal::Paint(screen);
+    if (paints.empty() || !SameScreen(paints.back(), screen)) paints.push_back(screen);
+  }
+  // The last painted screen on which some row begins with `start`.
+  const ScreenModel* LastPaintWith(const std::string& start) const {
+    for (auto it = paints.rbegin(); it != paints.rend(); ++it) {
+      for (int row = 1; row <= kScreenRows; ++row) {
+        if (it->RowText(row).rfind(start, 0) == 0) return &*it;
+      }
+    }
+    return nullptr;
+  }
+  std::vector<ScreenModel> paints;
+
+ private:
+  static bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (!(a.At(row, column) == b.At(row, column))) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Records the width it was given and every report it was asked to print.
+class FakePrintPort : public PrintPort {
+ public:
+  void SetPrinterWidth(int value) override { width = value; }
+  bool Print(const ListingData& data, std::string& failureText) override {
+    ++prints;
+    events = data.table.EventCount();
+    if (!works) failureText = failure;
+    return works;
+  }
+  int width = 0;
+  int prints = 0;
+  std::size_t events = 0;
+  bool works = true;
+  std::string failure = "No default destination";
+};
+
+// A fresh folder for one test, made the working folder; the old working
+// folder is restored and the folder removed afterwards.
+class TempWorkingFolder {
+ public:
+  TempWorkingFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravo-app-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    path_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempWorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempWorkingFolder(const TempWorkingFolder&) = delete;
+  TempWorkingFolder& operator=(const TempWorkingFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path old_;
+};
+
+// `text` blank-filled to a whole 80-column row.
+inline std::string Row(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+// Colours of cells [first, last] of a row are all (fg, bg).
+inline ::testing::AssertionResult ColoursAre(const ScreenModel& screen, int row, int first, int last,
+                                             int fg, int bg) {
+  for (int column = first; column <= last; ++column) {
+    const Cell& cell = screen.At(row, column);
+    if (cell.fg != fg || cell.bg != bg) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " column " << column << " is " << int(cell.fg) << " on "
+             << int(cell.bg) << ", expected " << fg << " on " << bg;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace dravo::testing
