@@ -7,17 +7,25 @@
 
 namespace dravo {
 
-// BuildResultLine: the listing's line for one event: date number (12
-// characters), star, local date and time, azimuth, altitude, `gapBeforeType`
-// blanks (3 on screen, 2 on paper) and the type.
+// BuildResultLine: the listing's line for one event: date number (the
+// 16-digit text of JD cut to 12 characters, zeros added to a cut text of 9
+// to 11), two blanks, star (padded to 12, never cut), year, month name
+// ("???" for a month outside 1..12), day, hour:minute:second (blanks, not
+// zeros, before single digits), azimuth and altitude (cut, not rounded),
+// `gapBeforeType` blanks (3 on screen, 2 on paper) and the type.
 std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType);
 
-// NightNumber: trunc(JD - TimeZone / 24): a night runs from local noon to
-// local noon.
+// NightNumber: trunc(JD - TimeZone / 24), in extended precision: a night
+// runs from local noon to local noon. A JD beyond the range of long long
+// gives LLONG_MAX or LLONG_MIN + 1, a NaN LLONG_MIN (none comes from a
+// search window).
 long long NightNumber(double jd, int16_t timeZone);
 
 // DayIndex: 0..6 into DayNames (0 is "Tuesday"), the weekday of the local
-// date on which the event's night begins: floor(JD - TimeZone / 24) mod 7.
+// date on which the event's night begins: floor(JD - TimeZone / 24) mod 7,
+// taken in 0..6 also for negative and huge JD (a NaN or infinity gives 0).
+// Counting from floor(JD) alone (days from UT noon) would give two nights in
+// a row the same name east of Greenwich.
 int DayIndex(double jd, int16_t timeZone);
 
 // NightLine: the day name and " night --------------------------".
