@@ -47,9 +47,25 @@ long double RoundHalfEven(long double x) {
   return std::fmod(below, 2.0L) == 0 ? below : below + 1;
 }
 
-// January 1, 0h of year, without changing the caller's year (year >= 1000
-// here, so CalendarToReducedJD leaves it as it is anyway).
-ReducedJD NewYear(int16_t year) { return CalendarToReducedJD(year, 1, 1, 0, 0, 0.0f); }
+// Hours, minutes and seconds of a fraction of a day f (|f| < 1).
+void SplitDay(double f, LocalDateTime& out) {
+  const double h = Store(static_cast<long double>(f) * 24);  // stored
+  out.hour = static_cast<int16_t>(std::trunc(h));
+  f = Store(static_cast<long double>(h) - out.hour);
+  const double m = Store(static_cast<long double>(f) * 60);  // stored
+  out.minute = static_cast<int16_t>(std::trunc(m));
+  f = Store(static_cast<long double>(m) - out.minute);
+  // Rounded, not carried: 59.6 s gives second 60 of the same minute.
+  out.second = static_cast<int16_t>(RoundHalfEven(static_cast<long double>(f) * 60));
+}
+
+// 1899 January 1, 0h: from here on the date ReducedJDToLocal finds is the
+// calendar's own.
+ReducedJD FirstCalendarDay() {
+  int16_t year = 1899;
+  static const ReducedJD first = CalendarToReducedJD(year, 1, 1, 0, 0, 0.0f);
+  return first;
+}
 
 }  // namespace
 
@@ -94,13 +110,43 @@ ReducedJD CalendarToReducedJD(int16_t& year, int16_t month, int16_t day, int16_t
   return Store(static_cast<long double>(n) + (static_cast<long double>(t) / 24 + kReducedJDOffset));
 }
 
+ReducedJD LocalDateCache::DayStart(int16_t year, int16_t month, int16_t day) {
+  for (const Entry& entry : entries_) {
+    if (entry.year == year && entry.month == month && entry.day == day) return entry.start;
+  }
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  int16_t y = year;
+  entry.start = CalendarToReducedJD(y, month, day, 0, 0, 0.0f);
+  entry.year = year;  // year >= 1000: never the empty mark 0
+  entry.month = month;
+  entry.day = day;
+  return entry.start;
+}
+
 LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone) {
+  LocalDateCache cache;
+  return ReducedJDToLocal(jd, timeZone, cache);
+}
+
+LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache) {
   // The local instant on the same scale.
   double d = Store(static_cast<long double>(jd) - static_cast<long double>(timeZone) / 24);
   static const ReducedJD earliest = EarliestLocal();
   static const ReducedJD latest = LatestLocal();
   if (!(d >= earliest)) d = earliest;  // also NaN
   if (d > latest) d = latest;
+
+  // The same local day as the last conversion: the same date.
+  const auto& last = cache.lastDay_;
+  LocalDateTime out;
+  if (last.year != 0 && d >= last.start && d < last.start + 1) {
+    out.year = last.year;
+    out.month = last.month;
+    out.day = last.day;
+    SplitDay(Store(static_cast<long double>(d) - last.start), out);
+    return out;
+  }
 
   // First estimate of the year; inside the span above it lies in 1000..32767.
   // (The limits below never act inside the span; they only keep the
@@ -113,15 +159,15 @@ LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone) {
   // One correction each way. The estimate is never below 1000 when d is at
   // or after 1000 January 1 (so year - 1 >= 1000), and never more than one
   // year low, so year + 1 <= 32767.
-  ReducedJD j1 = NewYear(year);
+  ReducedJD j1 = cache.DayStart(year, 1, 1);
   if (d < j1) {
     year = static_cast<int16_t>(year - 1);
-    j1 = NewYear(year);
+    j1 = cache.DayStart(year, 1, 1);
   }
   const bool leap = IsLeapYear(year);
   if (static_cast<long double>(d) - j1 >= (leap ? 366 : 365)) {
     year = static_cast<int16_t>(year + 1);
-    j1 = NewYear(year);
+    j1 = cache.DayStart(year, 1, 1);
   }
 
   // The month: the first month whose end lies after d.
@@ -137,26 +183,18 @@ LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone) {
     }
   }
 
-  LocalDateTime out;
   out.year = year;
   out.month = month;
 
-  int16_t y = year;
-  const ReducedJD j2 = CalendarToReducedJD(y, month, 1, 0, 0, 0.0f);
+  const ReducedJD j2 = cache.DayStart(year, month, 1);
   // |d - j2| is below 400 days for every d in the span.
   out.day = static_cast<int16_t>(std::trunc(static_cast<long double>(d) - j2) + 1);
 
-  const ReducedJD j3 = CalendarToReducedJD(y, month, out.day, 0, 0, 0.0f);
-  double f = Store(static_cast<long double>(d) - j3);  // fraction of the day, |f| < 1
-
-  const double h = Store(static_cast<long double>(f) * 24);  // stored
-  out.hour = static_cast<int16_t>(std::trunc(h));
-  f = Store(static_cast<long double>(h) - out.hour);
-  const double m = Store(static_cast<long double>(f) * 60);  // stored
-  out.minute = static_cast<int16_t>(std::trunc(m));
-  f = Store(static_cast<long double>(m) - out.minute);
-  // Rounded, not carried: 59.6 s gives second 60 of the same minute.
-  out.second = static_cast<int16_t>(RoundHalfEven(static_cast<long double>(f) * 60));
+  const ReducedJD j3 = cache.DayStart(year, month, out.day);
+  SplitDay(Store(static_cast<long double>(d) - j3), out);  // fraction of the day, |f| < 1
+  if (j3 >= FirstCalendarDay() && d >= j3 && d < j3 + 1) {
+    cache.lastDay_ = {out.year, out.month, out.day, j3};
+  }
   return out;
 }
 

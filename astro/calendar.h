@@ -44,4 +44,31 @@ struct LocalDateTime {
 // off near a year's end; the fields stay small (|hour| < 24 and so on).
 LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone);
 
+// The 0h instants of the last dates ReducedJDToLocal looked up, kept
+// between calls. Converting many instants in time order (a listing) then
+// mostly skips the date formula; every result is the same as without it.
+class LocalDateCache {
+ public:
+  // CalendarToReducedJD(year, month, day, 0, 0, 0) for year >= 1000.
+  ReducedJD DayStart(int16_t year, int16_t month, int16_t day);
+
+ private:
+  struct Entry {
+    int16_t year = 0, month = 0, day = 0;  // year 0: empty
+    ReducedJD start = 0;
+  };
+  // A conversion looks up a year start, a month start and a day start.
+  static constexpr unsigned kEntries = 8;
+  Entry entries_[kEntries];
+  unsigned next_ = 0;  // the entry the next new date replaces
+
+  // The local date of the last instant converted from 1899 on, where the
+  // date found is the calendar's own: every instant of that day has it.
+  friend LocalDateTime ReducedJDToLocal(ReducedJD, int16_t, LocalDateCache&);
+  Entry lastDay_;
+};
+
+// ReducedJDToLocal with the date lookups kept in `cache`.
+LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache);
+
 }  // namespace dravo

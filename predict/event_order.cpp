@@ -1,1 +1,177 @@
-// placeholder
+#include "predict/event_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "astro/calendar.h"
+
+namespace dravo {
+namespace {
+
+// The running minimum of every selection pass starts here. The classic
+// program started it at 9999999999, which no ReducedJD reaches; starting at
+// +infinity gives the same order on every such table and also sorts later
+// times (an absurd epoch with a huge period) after all others instead of
+// leaving a stale slot behind.
+constexpr double kNoTimeYet = std::numeric_limits<double>::infinity();
+
+// The key a slot is ordered by: its JD, with a NaN (never produced by the
+// search) treated like +infinity, so that it is never selected either.
+double OrderKey(double jd) { return std::isnan(jd) ? kNoTimeYet : jd; }
+
+// Exchanges the fields the sort moves; the local date and time stay put.
+void ExchangeSlots(MinimumEvent& a, MinimumEvent& b) {
+  using std::swap;
+  swap(a.JD, b.JD);
+  swap(a.Star, b.Star);
+  swap(a.Azim, b.Azim);
+  swap(a.Alt, b.Alt);
+  swap(a.Type, b.Type);
+}
+
+// The fields the sort moves, out of their slot for a moment.
+struct MovedFields {
+  double JD = 0;
+  std::string Star;
+  double Azim = 0;
+  double Alt = 0;
+  MinimumType Type = MinimumType::Primary;
+};
+
+MovedFields TakeFields(MinimumEvent& e) {
+  return {e.JD, std::move(e.Star), e.Azim, e.Alt, e.Type};
+}
+
+void PutFields(MinimumEvent& e, MovedFields&& f) {
+  e.JD = f.JD;
+  e.Star = std::move(f.Star);
+  e.Azim = f.Azim;
+  e.Alt = f.Alt;
+  e.Type = f.Type;
+}
+
+// Which event (by its slot before sorting) the selection passes leave in
+// each slot, given the events' order keys.
+//
+// A pass picks the lowest slot holding the smallest remaining time and
+// exchanges it with the pass's own slot i. Times are taken in increasing
+// order, each group of equal times in turn. While one group is placed, its
+// members move only when picked: the event pushed out of slot i (a later
+// time) lands on the picked member's old slot, which lies below every other
+// member's slot. So a group is picked in the order of its members' slots at
+// the moment the group's turn comes, and only the pushed-out events need
+// following. Times of +infinity are never picked: they stay where the
+// earlier exchanges left them.
+std::vector<std::size_t> SelectionOrigins(const std::vector<double>& keys) {
+  const std::size_t count = keys.size();
+  std::vector<std::size_t> byTime(count);
+  for (std::size_t k = 0; k < count; ++k) byTime[k] = k;
+  std::sort(byTime.begin(), byTime.end(),
+            [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+
+  std::vector<std::size_t> slotOf(count);    // event -> its slot now
+  std::vector<std::size_t> eventIn(count);   // slot -> the event in it now
+  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = k;
+
+  std::size_t i = 0;  // the next pass's slot
+  for (std::size_t from = 0; from < count;) {
+    if (!(keys[byTime[from]] < kNoTimeYet)) break;
+    std::size_t to = from + 1;
+    while (to < count && !(keys[byTime[from]] < keys[byTime[to]])) ++to;
+    // The group's members in the order of their slots now.
+    std::sort(byTime.begin() + static_cast<std::ptrdiff_t>(from),
+              byTime.begin() + static_cast<std::ptrdiff_t>(to),
+              [&](std::size_t a, std::size_t b) { return slotOf[a] < slotOf[b]; });
+    for (std::size_t g = from; g < to; ++g, ++i) {
+      const std::size_t picked = byTime[g];
+      const std::size_t m = slotOf[picked];
+      if (m == i) continue;
+      const std::size_t pushed = eventIn[i];
+      eventIn[m] = pushed;
+      slotOf[pushed] = m;
+      eventIn[i] = picked;
+      slotOf[picked] = i;
+    }
+    from = to;
+  }
+  return eventIn;
+}
+
+}  // namespace
+
+void SortEventsByTime(EventTable& table) {
+  const std::size_t count = table.EventCount();
+  if (count < 2) return;
+
+  // The passes run on the keys; the events themselves move once at the end.
+  std::vector<double> keys(count);
+  for (std::size_t k = 0; k < count; ++k) keys[k] = OrderKey(table.events[k].JD);
+  const std::vector<std::size_t> origin = SelectionOrigins(keys);
+
+  // Slot k receives the event that was in slot origin[k]: follow each cycle
+  // of that permutation. The local date and time belong to the slot, not to
+  // the event, and stay.
+  std::vector<bool> done(count, false);
+  for (std::size_t start = 0; start < count; ++start) {
+    if (done[start] || origin[start] == start) continue;
+    MovedFields first = TakeFields(table.events[start]);
+    std::size_t k = start;
+    for (;;) {
+      done[k] = true;
+      const std::size_t from = origin[k];
+      if (from == start) {
+        PutFields(table.events[k], std::move(first));
+        break;
+      }
+      PutFields(table.events[k], TakeFields(table.events[from]));
+      k = from;
+    }
+  }
+}
+
+void SelectionSortEventsByTime(EventTable& table) {
+  const std::size_t count = table.EventCount();
+  for (std::size_t i = 1; i + 1 <= count; ++i) {
+    double runningMinimum = kNoTimeYet;
+    std::size_t m = i;  // a pass that finds nothing exchanges nothing
+    for (std::size_t j = i; j <= count; ++j) {
+      if (table.Slot(j).JD < runningMinimum) {
+        runningMinimum = table.Slot(j).JD;
+        m = j;
+      }
+    }
+    if (m != i) ExchangeSlots(table.Slot(i), table.Slot(m));
+  }
+}
+
+std::size_t FindFirstIndex(const EventTable& table, double windowStart) {
+  std::size_t firstIndex = 1;
+  while (firstIndex <= table.EventCount() && table.Slot(firstIndex).JD < windowStart) {
+    ++firstIndex;
+  }
+  return firstIndex;
+}
+
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
+  if (firstIndex < 1) firstIndex = 1;
+  LocalDateCache dates;
+  for (std::size_t k = firstIndex; k <= table.EventCount(); ++k) {
+    MinimumEvent& event = table.Slot(k);
+    const LocalDateTime local = ReducedJDToLocal(event.JD, timeZone, dates);
+    event.LocalYear = local.year;
+    event.LocalMonth = local.month;
+    event.LocalDay = local.day;
+    event.LocalHour = local.hour;
+    event.LocalMinute = local.minute;
+    // A whole number of seconds, 0 to 60, held in single precision.
+    event.LocalSecond = static_cast<float>(local.second);
+  }
+}
+
+}  // namespace dravo

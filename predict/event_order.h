@@ -10,18 +10,25 @@ namespace dravo {
 // SortEventsByTime: puts slots 1..EventCount in the order the classic
 // selection sort produces (each pass takes the lowest slot holding the
 // minimum of the remaining range and exchanges it with the pass's slot),
-// ties included, in O(n log n). Times at or above 9999999999 sort after
-// every other time.
+// ties included, in O(n log n). Moves JD, Star, Azim, Alt and Type; the
+// local date and time fields stay with their slot. Each pass's running
+// minimum starts at +infinity (the classic program used 9999999999, which no
+// ReducedJD reaches): times at or above 9999999999 therefore sort after
+// every other time, by the same rule, and nothing is left stale. A NaN time
+// (never produced by the search) is never selected and stays behind them.
 void SortEventsByTime(EventTable& table);
 
-// The plain selection sort, kept as the reference for tests.
+// The plain O(n^2) selection sort with the same +infinity start, kept as the
+// reference the fast sort must agree with on every table.
 void SelectionSortEventsByTime(EventTable& table);
 
 // FirstIndex: the 1-based slot of the first event at or after windowStart,
 // EventCount + 1 when there is none.
 std::size_t FindFirstIndex(const EventTable& table, double windowStart);
 
-// FillLocalTimes: local date and time of slots firstIndex..EventCount.
+// FillLocalTimes: local date and time of slots firstIndex..EventCount by
+// ReducedJDToLocal with timeZone (hours behind UT); LocalSecond is the whole
+// second held in single precision. Slots before firstIndex are not touched.
 void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone);
 
 }  // namespace dravo

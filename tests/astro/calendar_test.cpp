@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <random>
+#include <vector>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -165,6 +169,42 @@ TEST(ReducedJDToLocal, RoundTripWithTimeZones) {
             ++failures;
           }
         }
+      }
+    }
+  }
+}
+
+// Converting through one kept cache, as a listing does, gives exactly what a
+// fresh conversion gives: instants in time order and out of order, on both
+// sides of midnight and of 1899 January 1 (before which the cache keeps no
+// day), and the clamped ends.
+TEST(ReducedJDToLocal, KeptCacheChangesNoResult) {
+  std::vector<ReducedJD> instants;
+  for (ReducedJD jd = Jd(1898, 11, 1); jd < Jd(1899, 3, 1); jd += 0.173) instants.push_back(jd);
+  for (ReducedJD jd = Jd(2026, 12, 20); jd < Jd(2027, 1, 20); jd += 0.0417) instants.push_back(jd);
+  for (int y : {1900, 2000, 2024, 2100, 9999, 32767}) {
+    const ReducedJD midnight = Jd(y, 3, 1);
+    instants.push_back(std::nextafter(midnight, -DBL_MAX));
+    instants.push_back(midnight);
+    instants.push_back(std::nextafter(midnight, DBL_MAX));
+    instants.push_back(Jd(y, 2, 28, 23, 59, 59.7f));
+    instants.push_back(Jd(y, 12, 31, 23, 59, 59.5f));
+  }
+  instants.push_back(1e12);
+  instants.push_back(-1e12);
+  std::mt19937 random(11);
+  std::vector<ReducedJD> shuffled = instants;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  instants.insert(instants.end(), shuffled.begin(), shuffled.end());
+
+  for (int16_t zone : {int16_t{-10}, int16_t{0}, int16_t{7}}) {
+    LocalDateCache cache;
+    int failures = 0;
+    for (ReducedJD jd : instants) {
+      const std::string kept = Text(ReducedJDToLocal(jd, zone, cache));
+      const std::string fresh = Text(ReducedJDToLocal(jd, zone));
+      if (kept != fresh && ++failures < 10) {
+        ADD_FAILURE() << "jd " << jd << " zone " << zone << ": " << kept << " vs " << fresh;
       }
     }
   }

@@ -1,0 +1,155 @@
+// The whole calculation as the program runs it after "Y": read the star
+// file, predict, sort, FirstIndex, local times. Site and limits are the
+// built-in defaults, secondary minima included (they are searched and
+// stored either way). The star file is the shipped list replicated with
+// numbered names, built in memory as star-file bytes.
+//
+// Counters: candidates (half cycles tested) and events (kept minima) per
+// second of the whole calculation.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "astro/sexagesimal.h"
+#include "files/star_file.h"
+#include "predict/event_order.h"
+#include "predict/predict_minima.h"
+
+namespace dravo {
+namespace {
+
+std::string ReadShippedList() {
+  std::ifstream in(DRAVO_STAR_LIST, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " DRAVO_STAR_LIST);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The shipped list's records repeated until `count` stars, each copy's name
+// followed by its copy number ("TW And 2"). The list has unquoted names.
+std::string ReplicatedStarFile(std::size_t count) {
+  const std::string list = ReadShippedList();
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < list.size()) {
+    std::size_t end = list.find('\n', from);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    from = end + 1;
+  }
+  std::string bytes = lines.at(0) + "\r\n" + lines.at(1) + "\r\n";
+  std::vector<std::string> records;
+  for (std::size_t k = 2; k < lines.size(); ++k) {
+    if (!lines[k].empty()) records.push_back(lines[k]);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string& record = records[k % records.size()];
+    const std::size_t comma = record.find(',');
+    bytes += record.substr(0, comma) + " " + std::to_string(k / records.size() + 1) +
+             record.substr(comma) + "\r\n";
+  }
+  return bytes;
+}
+
+SearchInputs DefaultInputs(int16_t numdays) {
+  SearchInputs in;
+  in.Year = 2026;
+  in.Month = 12;
+  in.Day = 22;
+  in.TimeZone = 7;
+  in.Numdays = numdays;
+  in.LongitudeDegrees = DmsToDecimal(122.50515);
+  in.LatitudeDegrees = DmsToDecimal(53.45289);
+  in.MaxSun = -10;
+  in.MinStar = 30;
+  return in;
+}
+
+// Half cycles the search tests for these stars and this window.
+double CandidatesOf(const StarTable& stars, const SearchWindow& window) {
+  double total = 0;
+  for (const StarEntry& star : stars.stars) {
+    const auto bound = [&](double t) {
+      return static_cast<double>(
+          std::floor(2 * (static_cast<long double>(t) - star.Epoch) / star.Period + 0.000000001) *
+          0.5L);
+    };
+    const double count = (bound(window.WindowEnd) - bound(window.WindowStart)) * 2 + 1;
+    if (count > 0) total += count;
+  }
+  return total;
+}
+
+void WholeCalculation(benchmark::State& state) {
+  const auto starCount = static_cast<std::size_t>(state.range(0));
+  const auto numdays = static_cast<int16_t>(state.range(1));
+  const std::string bytes = ReplicatedStarFile(starCount);
+
+  double candidates = 0;
+  double events = 0;
+  for (auto _ : state) {
+    StarFileResult file = ReadStarBytes(bytes, "DravoLst.csv");
+    if (!file.ok) {
+      state.SkipWithError("star file did not read");
+      return;
+    }
+    SearchInputs in = DefaultInputs(numdays);
+    PredictionResult result = PredictMinima(in, file.table);
+    if (!result.ok) {
+      state.SkipWithError("search failed");
+      return;
+    }
+    SortEventsByTime(result.table);
+    const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
+    FillLocalTimes(result.table, first, in.TimeZone);
+    benchmark::DoNotOptimize(result.table.events.data());
+    candidates += CandidatesOf(file.table, result.window);
+    events += static_cast<double>(result.table.EventCount());
+  }
+  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+  state.counters["events/s"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
+  state.counters["candidates"] =
+      benchmark::Counter(candidates / static_cast<double>(state.iterations()));
+  state.counters["events"] = benchmark::Counter(events / static_cast<double>(state.iterations()));
+}
+BENCHMARK(WholeCalculation)
+    ->ArgNames({"stars", "days"})
+    ->Args({200, 365})
+    ->Args({10000, 30})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sort alone on a million events with many equal times.
+void SortMillionEvents(benchmark::State& state) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> day(0, 50000);
+  EventTable original;
+  for (int k = 0; k < 1'000'000; ++k) {
+    MinimumEvent& e = original.events.emplace_back();
+    e.JD = 61000 + day(random) * 0.001;
+    e.Star = "Star " + std::to_string(k % 10000);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventTable table = original;
+    state.ResumeTiming();
+    SortEventsByTime(table);
+    benchmark::DoNotOptimize(table.events.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(SortMillionEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace dravo

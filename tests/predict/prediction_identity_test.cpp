@@ -1,0 +1,244 @@
+// The search holds per-star and per-site terms and skips unused work; it
+// must give bit-identical events to the plain search below, which calls the
+// astro routines directly for every candidate, exactly as the algorithm
+// reads.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "astro/calendar.h"
+#include "astro/horizon.h"
+#include "astro/sexagesimal.h"
+#include "astro/sun.h"
+#include "files/star_file.h"
+#include "predict/predict_minima.h"
+
+namespace dravo {
+namespace {
+
+struct ReferenceCandidate {
+  double t = 0;
+  double azimuth = 0;
+  double altitude = 0;
+  double sunAltitude = 0;
+  bool primary = false;
+};
+
+// Every candidate of one star, computed the plain way. `stars` must hold the
+// positions of date (PredictMinima prepares them).
+std::vector<ReferenceCandidate> ReferenceCandidates(const SearchInputs& in,
+                                                    const SearchWindow& window,
+                                                    const StarEntry& star) {
+  std::vector<ReferenceCandidate> out;
+  const long double e = star.Epoch;
+  const long double p = star.Period;
+  const float start = static_cast<float>(
+      std::floor(2 * (window.WindowStart - e) / p + 0.000000001) * 0.5L);
+  const float end =
+      static_cast<float>(std::floor(2 * (window.WindowEnd - e) / p + 0.000000001) * 0.5L);
+  for (float c = start; c <= end; c = c + 0.5f) {
+    ReferenceCandidate r;
+    r.t = static_cast<double>(e + static_cast<long double>(c) * p);
+    const double s = LocalSiderealTime(r.t, in.LongitudeDegrees);
+    const Horizontal h =
+        EquatorialToHorizontal(in.LatitudeDegrees, s, star.RaDegreesOfDate, star.DecDegreesOfDate);
+    r.azimuth = h.azimuth;
+    r.altitude = 90 - h.zenithDistance;
+    const double l = SunLongitude(r.t);
+    const EquatorialDegrees sun = EclipticToEquatorial(l, 0);
+    const Horizontal hs =
+        EquatorialToHorizontal(in.LatitudeDegrees, s, sun.rightAscension, sun.declination);
+    r.sunAltitude = 90 - hs.zenithDistance;
+    r.primary = std::fabs(c - std::floor(c) + 0.000000001) < 0.1f;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<MinimumEvent> ReferenceSearch(const SearchInputs& in, const SearchWindow& window,
+                                          const StarTable& stars) {
+  std::vector<MinimumEvent> events;
+  for (const StarEntry& star : stars.stars) {
+    for (const ReferenceCandidate& r : ReferenceCandidates(in, window, star)) {
+      if (r.altitude > in.MinStar && r.sunAltitude < in.MaxSun) {
+        MinimumEvent& event = events.emplace_back();
+        event.JD = r.t;
+        event.Star = star.Name;
+        event.Azim = r.azimuth;
+        event.Alt = r.altitude;
+        event.Type = r.primary ? MinimumType::Primary : MinimumType::Secondary;
+      }
+    }
+  }
+  return events;
+}
+
+// Bit for bit, zeros' signs included.
+void ExpectIdentical(const std::vector<MinimumEvent>& expected,
+                     const std::vector<MinimumEvent>& actual) {
+  ASSERT_EQ(expected.size(), actual.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const MinimumEvent& e = expected[k];
+    const MinimumEvent& a = actual[k];
+    ASSERT_EQ(std::bit_cast<uint64_t>(e.JD), std::bit_cast<uint64_t>(a.JD)) << "event " << k + 1;
+    ASSERT_EQ(std::bit_cast<uint64_t>(e.Azim), std::bit_cast<uint64_t>(a.Azim))
+        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
+    ASSERT_EQ(std::bit_cast<uint64_t>(e.Alt), std::bit_cast<uint64_t>(a.Alt))
+        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
+    ASSERT_EQ(e.Star, a.Star);
+    ASSERT_EQ(e.Type, a.Type);
+  }
+}
+
+SearchInputs DefaultInputs() {
+  SearchInputs in;
+  in.Year = 2026;
+  in.Month = 12;
+  in.Day = 22;
+  in.TimeZone = 7;
+  in.Numdays = 365;
+  in.LongitudeDegrees = DmsToDecimal(122.50515);
+  in.LatitudeDegrees = DmsToDecimal(53.45289);
+  in.MaxSun = -10;
+  in.MinStar = 30;
+  return in;
+}
+
+StarTable ShippedList() {
+  const char* source = std::getenv("DRAVO_SOURCE_DIR");
+  const std::string path = std::string(source ? source : "../..") + "/data/DravoLst.csv";
+  StarFileResult file = ReadStarFile(path, "DravoLst.csv");
+  EXPECT_TRUE(file.ok) << DescribeStarFileError(file.error);
+  return file.table;
+}
+
+TEST(PredictionIdentity, ShippedListOverAYear) {
+  StarTable stars = ShippedList();
+  ASSERT_GT(stars.StarCount(), 50u);
+  struct Limits {
+    double minStar, maxSun;
+  };
+  // The defaults; every candidate; and limits that cut through the night.
+  const Limits limits[] = {{30, -10}, {-90, 90}, {0, -18}, {60, 0}};
+  for (const Limits& l : limits) {
+    SCOPED_TRACE("MinStar " + std::to_string(l.minStar) + ", MaxSun " + std::to_string(l.maxSun));
+    SearchInputs in = DefaultInputs();
+    in.MinStar = l.minStar;
+    in.MaxSun = l.maxSun;
+    const PredictionResult result = PredictMinima(in, stars);
+    ASSERT_TRUE(result.ok);
+    EXPECT_GT(result.table.EventCount(), 100u);
+    ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+  }
+}
+
+// A random site, date and star, packed fields as the star file holds them.
+struct RandomCase {
+  SearchInputs in;
+  StarEntry star;
+};
+
+RandomCase MakeRandomCase(std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  RandomCase c;
+  SearchInputs& in = c.in;
+  in.Year = static_cast<int16_t>(1900 + random() % 1100);  // 1900..2999: both sidereal reductions
+  in.Month = static_cast<int16_t>(1 + random() % 12);
+  in.Day = static_cast<int16_t>(1 + random() % 28);
+  in.TimeZone = static_cast<int16_t>(static_cast<int>(random() % 25) - 12);
+  in.Numdays = static_cast<int16_t>(random() % 40);
+  const int site = static_cast<int>(random() % 20);
+  // Poles, the equator, and latitudes no place has (the formulas take them).
+  const double sites[] = {90, -90, 0, 123.4, -200};
+  in.LatitudeDegrees = site < 5 ? sites[site] : -89.999 + 179.998 * unit(random);
+  in.LongitudeDegrees = -180 + 360 * unit(random);
+  in.MinStar = -10 + 70 * unit(random);
+  in.MaxSun = -20 + 30 * unit(random);
+
+  StarEntry& star = c.star;
+  star.Name = "R";
+  star.RaSexagesimal = 23.9999 * unit(random);
+  star.DecSexagesimal = -89.99 + 179.98 * unit(random);
+  int16_t year = in.Year;
+  const double start =
+      CalendarToReducedJD(year, in.Month, in.Day, static_cast<int16_t>(in.TimeZone + 20), 0, 0.0f);
+  star.Epoch = start + (unit(random) - 0.5) * 4000;
+  // 0.2 to 20 days; now and then up to 400, so that candidates fall well
+  // before the window start.
+  star.Period = 0.2 * std::pow(random() % 8 == 0 ? 2000.0 : 100.0, unit(random));
+  return c;
+}
+
+TEST(PredictionIdentity, RandomStarsAndSites) {
+  std::mt19937_64 random(4401);
+  for (int round = 0; round < 400; ++round) {
+    RandomCase c = MakeRandomCase(random);
+    SCOPED_TRACE("round " + std::to_string(round));
+    StarTable stars;
+    for (int k = 0; k < 5; ++k) {
+      StarEntry star = c.star;
+      star.Name = "R" + std::to_string(k);
+      star.RaSexagesimal = std::fmod(star.RaSexagesimal + 4.7 * k, 24.0);
+      star.Period *= 1 + 0.37 * k;
+      stars.stars.push_back(star);
+    }
+    const PredictionResult result = PredictMinima(c.in, stars);
+    ASSERT_TRUE(result.ok);
+    ExpectIdentical(ReferenceSearch(c.in, result.window, stars), result.table.events);
+  }
+}
+
+// One candidate at a time, with the limits set to its exact altitudes: a
+// difference of one unit in the last place in the star's or the Sun's
+// altitude flips one of the four decisions.
+TEST(PredictionIdentity, AltitudesOfRandomCandidatesToTheLastBit) {
+  std::mt19937_64 random(977);
+  for (int round = 0; round < 5000; ++round) {
+    RandomCase c = MakeRandomCase(random);
+    c.in.Numdays = 0;  // one candidate
+    SCOPED_TRACE("round " + std::to_string(round));
+    StarTable stars;
+    stars.stars.push_back(c.star);
+    SearchInputs probe = c.in;
+    probe.MinStar = -90;
+    probe.MaxSun = 90;
+    const PredictionResult all = PredictMinima(probe, stars);
+    ASSERT_TRUE(all.ok);
+    const std::vector<ReferenceCandidate> ref = ReferenceCandidates(probe, all.window, stars.stars[0]);
+    ASSERT_EQ(ref.size(), 1u);
+    const ReferenceCandidate& r = ref[0];
+    if (!(r.altitude > -90 && r.sunAltitude < 90)) continue;
+
+    struct Probe {
+      double minStar, maxSun;
+      std::size_t events;
+    };
+    const Probe probes[] = {
+        {r.altitude, 90, 0},
+        {std::nextafter(r.altitude, -1000.0), 90, 1},
+        {-90, r.sunAltitude, 0},
+        {-90, std::nextafter(r.sunAltitude, 1000.0), 1},
+    };
+    for (const Probe& p : probes) {
+      probe.MinStar = p.minStar;
+      probe.MaxSun = p.maxSun;
+      const PredictionResult one = PredictMinima(probe, stars);
+      ASSERT_EQ(one.table.EventCount(), p.events)
+          << "MinStar " << p.minStar << " MaxSun " << p.maxSun << " at t " << r.t;
+      if (p.events == 1) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(one.table.Slot(1).Azim), std::bit_cast<uint64_t>(r.azimuth));
+        ASSERT_EQ(std::bit_cast<uint64_t>(one.table.Slot(1).Alt), std::bit_cast<uint64_t>(r.altitude));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravo

@@ -1,0 +1,324 @@
+// The minimum search: window, cycle range, type rule, strict visibility
+// limits, the stars it cannot search, and capacity.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "astro/calendar.h"
+#include "astro/horizon.h"
+#include "astro/sexagesimal.h"
+#include "astro/sun.h"
+#include "files/star_file.h"
+#include "predict/event_order.h"
+#include "predict/predict_minima.h"
+
+namespace dravo {
+namespace {
+
+// The built-in site and limits, start date 2026-12-22.
+SearchInputs DefaultInputs() {
+  SearchInputs in;
+  in.Year = 2026;
+  in.Month = 12;
+  in.Day = 22;
+  in.TimeZone = 7;
+  in.Numdays = 7;
+  in.LongitudeDegrees = DmsToDecimal(122.50515);
+  in.LatitudeDegrees = DmsToDecimal(53.45289);
+  in.MaxSun = -10;
+  in.MinStar = 30;
+  return in;
+}
+
+// Limits that keep every candidate: no altitude is at or below -90 and no
+// Sun at or above 90 here.
+SearchInputs KeepEverything(SearchInputs in) {
+  in.MinStar = -90;
+  in.MaxSun = 90;
+  return in;
+}
+
+double WindowStartOf(SearchInputs in) {
+  return CalendarToReducedJD(in.Year, in.Month, in.Day, static_cast<int16_t>(in.TimeZone + 20),
+                             0, 0.0f);
+}
+
+StarEntry Star(std::string name, double epoch, double period, double ra = 2.484515,
+               double dec = 69.3803) {
+  StarEntry star;
+  star.Name = std::move(name);
+  star.RaSexagesimal = ra;
+  star.DecSexagesimal = dec;
+  star.Epoch = epoch;
+  star.Period = period;
+  return star;
+}
+
+StarTable TableOf(std::vector<StarEntry> stars) {
+  StarTable table;
+  for (std::size_t k = 0; k < stars.size(); ++k) table.recordLines.push_back(k + 3);
+  table.stars = std::move(stars);
+  return table;
+}
+
+std::string TypesOf(const EventTable& table) {
+  std::string types;
+  for (const MinimumEvent& e : table.events) {
+    if (!types.empty()) types += ",";
+    types += MinimumTypeText(e.Type);
+  }
+  return types;
+}
+
+TEST(PredictionWindow, StartsAt20LocalTimeAndCorrectsTheYear) {
+  SearchInputs in = DefaultInputs();
+  StarTable none;
+  PredictionResult result = PredictMinima(in, none);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.table.EventCount(), 0u);
+  // 2026-12-22 20:00 at 7 hours behind UT is 2026-12-23 03:00 UT.
+  EXPECT_NEAR(result.window.WindowStart, 61397.625, 1e-9);  // 2026-12-23.0 UT is 61397.5
+  EXPECT_EQ(result.window.WindowEnd, result.window.WindowStart + 7);
+  int16_t year = 2026;
+  const double janFirst = CalendarToReducedJD(year, 1, 1, 0, 0, 0.0f);
+  EXPECT_EQ(result.window.DecimalYear,
+            static_cast<double>(2026 + (static_cast<long double>(result.window.WindowStart) -
+                                        janFirst) /
+                                           365.2421875L));
+  EXPECT_NEAR(result.window.DecimalYear, 2026.97504, 1e-5);  // 356.125 days into the year
+
+  // A year below 1000 is read as a year of the 1900s, for the caller too.
+  SearchInputs old = DefaultInputs();
+  old.Year = 99;
+  PredictionResult oldResult = PredictMinima(old, none);
+  EXPECT_EQ(old.Year, 1999);
+  EXPECT_NEAR(oldResult.window.DecimalYear, 1999.97, 0.01);
+}
+
+TEST(PredictionWindow, TimeZone8StartsAt04UTOfTheNextDay) {
+  SearchInputs in = DefaultInputs();
+  in.TimeZone = 8;
+  StarTable none;
+  const PredictionResult result = PredictMinima(in, none);
+  const LocalDateTime ut = ReducedJDToLocal(result.window.WindowStart, 0);
+  EXPECT_EQ(ut.year, 2026);
+  EXPECT_EQ(ut.month, 12);
+  EXPECT_EQ(ut.day, 23);
+  // 04:00:00, possibly held a hair below the hour (3:59:60).
+  EXPECT_EQ(ut.hour * 3600 + ut.minute * 60 + ut.second, 4 * 3600);
+  int16_t year = 2026;
+  EXPECT_NEAR(result.window.WindowStart, CalendarToReducedJD(year, 12, 23, 4, 0, 0.0f), 1e-9);
+}
+
+TEST(PredictionSearch, PeriodOneFromTheWindowStartAlternatesIAndII) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 3;
+  const double start = WindowStartOf(in);
+  StarTable stars = TableOf({Star("Unit", start, 1)});
+  const PredictionResult result = PredictMinima(in, stars);
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(TypesOf(result.table), "I,II,I,II,I,II,I");
+  for (std::size_t k = 1; k <= result.table.EventCount(); ++k) {
+    EXPECT_EQ(result.table.Slot(k).JD, start + 0.5 * static_cast<double>(k - 1));
+    EXPECT_EQ(result.table.Slot(k).Star, "Unit");
+  }
+  EXPECT_EQ(result.table.Slot(7).JD, result.window.WindowEnd);  // the bound itself is a candidate
+}
+
+TEST(PredictionSearch, NumdaysZeroTestsOneCandidateAtOrBeforeTheStart) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 0;
+  const double start = WindowStartOf(in);
+  StarTable stars = TableOf({Star("At", start, 1), Star("Before", start - 0.3, 1),
+                             Star("Secondary", start - 0.7, 1)});
+  PredictionResult result = PredictMinima(in, stars);
+  ASSERT_TRUE(result.ok);
+  ASSERT_EQ(result.table.EventCount(), 3u);
+  EXPECT_EQ(result.table.Slot(1).JD, start);
+  EXPECT_EQ(result.table.Slot(2).JD, start - 0.3);
+  EXPECT_EQ(result.table.Slot(3).JD, start - 0.7 + 0.5);
+  EXPECT_EQ(TypesOf(result.table), "I,I,II");
+}
+
+TEST(PredictionSearch, MinimumHalfAPeriodBeforeTheStartIsKeptAndSkippedByFirstIndex) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 1;
+  const double start = WindowStartOf(in);
+  // Epoch just after the start: the first candidate is the secondary minimum
+  // half a period earlier, 0.49 days before the window.
+  StarTable stars = TableOf({Star("Early", start + 0.01, 1)});
+  PredictionResult result = PredictMinima(in, stars);
+  ASSERT_TRUE(result.ok);
+  ASSERT_GE(result.table.EventCount(), 2u);
+  EXPECT_LT(result.table.Slot(1).JD, start);
+  EXPECT_NEAR(result.table.Slot(1).JD, start - 0.49, 1e-9);
+  EXPECT_EQ(result.table.Slot(1).Type, MinimumType::Secondary);
+  SortEventsByTime(result.table);
+  EXPECT_EQ(FindFirstIndex(result.table, result.window.WindowStart), 2u);
+}
+
+TEST(PredictionSearch, NegativeCycleNumbersAndNegativePeriods) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 1;
+  const double start = WindowStartOf(in);
+  // An epoch 3.2 periods after the start: cycles -3.5, -3, -2.5.
+  StarTable later = TableOf({Star("Later", start + 3.2, 1)});
+  EXPECT_EQ(TypesOf(PredictMinima(in, later).table), "II,I,II");
+  // A negative period: the end cycle lies below the start cycle, so there is
+  // no candidate, or exactly one when the window is one instant. No message.
+  StarTable negative = TableOf({Star("Negative", start, -1), Star("Negative2", start + 0.3, -2)});
+  const PredictionResult week = PredictMinima(in, negative);
+  EXPECT_TRUE(week.ok);
+  EXPECT_EQ(week.table.EventCount(), 0u);
+  in.Numdays = 0;
+  const PredictionResult instant = PredictMinima(in, negative);
+  EXPECT_TRUE(instant.ok);
+  EXPECT_EQ(instant.table.EventCount(), 2u);
+}
+
+// The altitude of the star and of the Sun at one instant, as the search
+// computes them.
+struct Altitudes {
+  double star = 0;
+  double sun = 0;
+};
+
+Altitudes AltitudesAt(const SearchInputs& in, const StarEntry& prepared, double t) {
+  const double s = LocalSiderealTime(t, in.LongitudeDegrees);
+  Altitudes a;
+  a.star = 90 - EquatorialToHorizontal(in.LatitudeDegrees, s, prepared.RaDegreesOfDate,
+                                       prepared.DecDegreesOfDate)
+                    .zenithDistance;
+  const EquatorialDegrees sun = EclipticToEquatorial(SunLongitude(t), 0);
+  a.sun = 90 -
+          EquatorialToHorizontal(in.LatitudeDegrees, s, sun.rightAscension, sun.declination)
+              .zenithDistance;
+  return a;
+}
+
+TEST(PredictionSearch, LimitsAreStrict) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 0;
+  const double start = WindowStartOf(in);
+  StarTable stars = TableOf({Star("Edge", start, 1)});
+  const PredictionResult all = PredictMinima(in, stars);
+  ASSERT_EQ(all.table.EventCount(), 1u);
+  const Altitudes at = AltitudesAt(in, stars.stars[0], start);
+  EXPECT_EQ(all.table.Slot(1).Alt, at.star);
+
+  struct Case {
+    const char* why;
+    double minStar;
+    double maxSun;
+    std::size_t events;
+  };
+  const Case cases[] = {
+      {"star exactly at MinStar: rejected", at.star, 90, 0},
+      {"star a hair above MinStar: kept", std::nextafter(at.star, -1000.0), 90, 1},
+      {"Sun exactly at MaxSun: rejected", -90, at.sun, 0},
+      {"Sun a hair below MaxSun: kept", -90, std::nextafter(at.sun, 1000.0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SearchInputs limited = in;
+    limited.MinStar = c.minStar;
+    limited.MaxSun = c.maxSun;
+    EXPECT_EQ(PredictMinima(limited, stars).table.EventCount(), c.events);
+  }
+}
+
+// Star file bytes: two headings, then the records.
+std::string StarFileBytes(const std::string& records) {
+  return "Variable stars\r\nName, RA, Dec, Epoch, Period\r\n" + records;
+}
+
+TEST(PredictionFailures, EachStopsTheCalculationWithAClearMessage) {
+  struct Case {
+    const char* why;
+    std::string records;
+    SearchFailure failure;
+    std::string message;
+  };
+  const std::string good = "RZ Cas,2.484515,69.38030,52500.7779,1.1952499\r\n";
+  const Case cases[] = {
+      {"an empty period reads as 0: no division happens",
+       good + "XX Cyg,20.0301,41.59,52500,\r\n" + good, SearchFailure::DivisionByZero,
+       "Star \"XX Cyg\" (record 2, line 4 of DravoLst.csv): Division by zero - its period is 0."},
+      {"a full Julian date as epoch with a short period: the cycle cannot step",
+       "\"Full JD\",1.0,10.0,2459000.5,0.1\r\n", SearchFailure::CycleOutOfRange,
+       "Star \"Full JD\" (record 1, line 3 of DravoLst.csv): Cycle count out of range - its "
+       "epoch is too many periods away."},
+      {"a missing epoch read as 0 with a period of 7 minutes", good + "NoEpoch,1.0,10.0,,0.005\r\n",
+       SearchFailure::CycleOutOfRange,
+       "Star \"NoEpoch\" (record 2, line 4 of DravoLst.csv): Cycle count out of range - its "
+       "epoch is too many periods away."},
+      {"a period of 0.000001 days: 14 million half cycles in a week",
+       "Fast,1.0,10.0,61397.625,0.000001\r\n", SearchFailure::TooManyCandidates,
+       "Star \"Fast\" (record 1, line 3 of DravoLst.csv): Too many minima to test - its period "
+       "is too short (14000001, at most 10000000)."},
+      {"a period so small that the cycle count is not finite",
+       "Tiny,1.0,10.0,52500,1e-320\r\n", SearchFailure::CycleOutOfRange,
+       "Star \"Tiny\" (record 1, line 3 of DravoLst.csv): Cycle count out of range - its "
+       "epoch is too many periods away."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    StarFileResult file = ReadStarBytes(StarFileBytes(c.records), "DravoLst.csv");
+    ASSERT_TRUE(file.ok);
+    SearchInputs in = DefaultInputs();
+    const PredictionResult result = PredictMinima(in, file.table);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.failure, c.failure);
+    const std::string message = DescribeSearchError(result.error, "DravoLst.csv");
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), 160u);  // two screen rows
+  }
+}
+
+TEST(PredictionFailures, LongNamesAreCutToKeepTheMessageOnTwoRows) {
+  SearchError error;
+  error.failure = SearchFailure::CycleOutOfRange;
+  error.star = std::string(60, 'N');
+  error.record = 123456;
+  error.line = 123458;
+  const std::string message =
+      DescribeSearchError(error, "/home/observer/a/rather/long/folder/MYSTARS.csv");
+  EXPECT_LE(message.size(), 160u);
+  EXPECT_NE(message.find("NNNNNNNNNNNNNNNNNNNNN..."), std::string::npos);
+  EXPECT_NE(message.find("record 123456, line 123458"), std::string::npos);
+
+  error.line = 0;  // unknown line
+  EXPECT_EQ(DescribeSearchError(SearchError{SearchFailure::DivisionByZero, "AB And", 3, 0, 0},
+                                "DravoLst.csv"),
+            "Star \"AB And\" (record 3 of DravoLst.csv): Division by zero - its period is 0.");
+}
+
+TEST(PredictionCapacity, TwoHundredThousandEventsAndMore) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 50;
+  const double start = WindowStartOf(in);
+  std::vector<StarEntry> list;
+  for (int k = 0; k < 21; ++k) {
+    list.push_back(Star("S" + std::to_string(k), start + 0.001 * k, 0.01, 1.0 + k, 10.0 + k));
+  }
+  StarTable stars = TableOf(list);
+  PredictionResult result = PredictMinima(in, stars);
+  ASSERT_TRUE(result.ok);
+  EXPECT_GT(result.table.EventCount(), 200'000u);
+  SortEventsByTime(result.table);
+  const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
+  FillLocalTimes(result.table, first, in.TimeZone);
+  for (std::size_t k = 2; k <= result.table.EventCount(); ++k) {
+    ASSERT_LE(result.table.Slot(k - 1).JD, result.table.Slot(k).JD);
+  }
+  const MinimumEvent& last = result.table.Slot(result.table.EventCount());
+  EXPECT_EQ(last.LocalYear, 2027);
+  EXPECT_EQ(last.LocalMonth, 2);
+}
+
+}  // namespace
+}  // namespace dravo

@@ -1,0 +1,188 @@
+// Event ordering: the fast sort against the plain selection sort, the
+// FirstIndex search and the local times.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "predict/event_order.h"
+
+namespace dravo {
+namespace {
+
+MinimumEvent Event(double jd, std::string star) {
+  MinimumEvent event;
+  event.JD = jd;
+  event.Star = std::move(star);
+  return event;
+}
+
+EventTable TableOf(const std::vector<std::pair<double, std::string>>& slots) {
+  EventTable table;
+  for (const auto& [jd, star] : slots) table.events.push_back(Event(jd, star));
+  return table;
+}
+
+std::vector<std::string> StarsOf(const EventTable& table) {
+  std::vector<std::string> stars;
+  for (const MinimumEvent& event : table.events) stars.push_back(event.Star);
+  return stars;
+}
+
+// The two sorts must leave every moved field in the same slot.
+void ExpectSameOrder(const EventTable& expected, const EventTable& actual) {
+  ASSERT_EQ(expected.EventCount(), actual.EventCount());
+  for (std::size_t k = 1; k <= expected.EventCount(); ++k) {
+    const MinimumEvent& e = expected.Slot(k);
+    const MinimumEvent& a = actual.Slot(k);
+    ASSERT_EQ(e.Star, a.Star) << "slot " << k;
+    ASSERT_EQ(e.JD, a.JD) << "slot " << k;
+    ASSERT_EQ(e.Azim, a.Azim) << "slot " << k;
+    ASSERT_EQ(e.Alt, a.Alt) << "slot " << k;
+    ASSERT_EQ(e.Type, a.Type) << "slot " << k;
+    ASSERT_EQ(e.LocalYear, a.LocalYear) << "slot " << k;
+  }
+}
+
+TEST(PredictionSort, ExchangesDecideTheOrderOfEqualTimes) {
+  struct Case {
+    const char* why;
+    std::vector<std::pair<double, std::string>> slots;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the lowest slot wins a tie: B, A, C", {{5, "A"}, {3, "B"}, {5, "C"}}, {"B", "A", "C"}},
+      {"the first exchange moves A past C", {{5, "A"}, {5, "C"}, {3, "B"}}, {"B", "C", "A"}},
+      {"no events", {}, {}},
+      {"one event", {{7, "A"}}, {"A"}},
+      {"times above the classic starting minimum sort last, by the same rule",
+       {{1e10, "A"}, {1e10, "B"}, {3, "C"}},
+       {"C", "B", "A"}},
+      {"9999999999 itself is an ordinary time",
+       {{9999999999.0, "A"}, {1e300, "B"}, {2, "C"}, {9999999999.0, "D"}},
+       {"C", "A", "D", "B"}},
+      {"negative times and zeros", {{0, "A"}, {-1, "B"}, {-0.0, "C"}, {-1, "D"}},
+       {"B", "D", "C", "A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EventTable fast = TableOf(c.slots);
+    EventTable plain = TableOf(c.slots);
+    SortEventsByTime(fast);
+    SelectionSortEventsByTime(plain);
+    EXPECT_EQ(StarsOf(fast), c.expected);
+    EXPECT_EQ(StarsOf(plain), c.expected);
+  }
+}
+
+TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
+  std::mt19937_64 random(20261222);
+  // Few distinct times, so that ties are everywhere; some beyond 9999999999.
+  const double times[] = {51000.25, 51000.5, 51001, 51001, 61000.125, -3, 9999999999.0, 1e10, 1e300};
+  const std::size_t sizes[] = {2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 100, 257, 1000, 3000};
+  for (std::size_t size : sizes) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", round " + std::to_string(round));
+      // Some rounds use only two or three of the times.
+      const std::size_t distinct = 2 + static_cast<std::size_t>(round) % std::size(times);
+      std::uniform_int_distribution<std::size_t> pick(0, std::min(distinct, std::size(times)) - 1);
+      EventTable plain;
+      for (std::size_t k = 1; k <= size; ++k) {
+        MinimumEvent event = Event(times[pick(random)], "S" + std::to_string(k));
+        event.Azim = static_cast<double>(k);
+        event.Alt = -static_cast<double>(k);
+        event.Type = k % 2 ? MinimumType::Primary : MinimumType::Secondary;
+        event.LocalYear = static_cast<int16_t>(k);  // belongs to the slot
+        plain.events.push_back(std::move(event));
+      }
+      EventTable fast = plain;
+      SelectionSortEventsByTime(plain);
+      SortEventsByTime(fast);
+      ExpectSameOrder(plain, fast);
+      for (std::size_t k = 1; k <= size; ++k) ASSERT_EQ(static_cast<std::size_t>(fast.Slot(k).LocalYear), k);
+    }
+  }
+}
+
+TEST(PredictionSort, NotANumberIsNeverSelected) {
+  // No search produces such a time; both sorts leave it behind every time
+  // and agree on the rest.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EventTable plain = TableOf({{nan, "A"}, {4, "B"}, {inf, "C"}, {2, "D"}, {nan, "E"}, {1e10, "F"}});
+  EventTable fast = plain;
+  SelectionSortEventsByTime(plain);
+  SortEventsByTime(fast);
+  EXPECT_EQ(StarsOf(fast), StarsOf(plain));
+  EXPECT_EQ(StarsOf(fast), (std::vector<std::string>{"D", "B", "F", "A", "E", "C"}));
+}
+
+TEST(PredictionSort, AMillionEventsComeOutInTimeOrder) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> day(0, 50000);  // many ties
+  EventTable table;
+  table.events.reserve(1'000'000);
+  for (int k = 0; k < 1'000'000; ++k) {
+    table.events.push_back(Event(61000 + day(random) * 0.001, std::to_string(k)));
+  }
+  std::vector<std::string> before = StarsOf(table);
+  SortEventsByTime(table);
+  for (std::size_t k = 2; k <= table.EventCount(); ++k) {
+    ASSERT_LE(table.Slot(k - 1).JD, table.Slot(k).JD) << "slot " << k;
+  }
+  std::vector<std::string> after = StarsOf(table);
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(before, after);
+}
+
+TEST(PredictionFirstIndex, FirstEventAtOrAfterTheWindowStart) {
+  struct Case {
+    const char* why;
+    std::vector<std::pair<double, std::string>> slots;
+    std::size_t expected;
+  };
+  const double start = 61396.625;
+  const Case cases[] = {
+      {"no events: EventCount + 1", {}, 1},
+      {"one event before the start", {{start - 0.4, "A"}}, 2},
+      {"an event exactly at the start is the first",
+       {{start - 0.5, "A"}, {start, "B"}, {start + 1, "C"}},
+       2},
+      {"every event before", {{start - 2, "A"}, {start - 1, "B"}}, 3},
+      {"every event after", {{start + 0.001, "A"}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FindFirstIndex(TableOf(c.slots), start), c.expected);
+  }
+}
+
+TEST(PredictionLocalTimes, FilledFromFirstIndexOn) {
+  EventTable table = TableOf({{51544.0, "before"}, {51545.0, "A"}, {51545.0, "B"}});
+  FillLocalTimes(table, 2, 8);
+  // Slot 1 lies before FirstIndex and gets nothing.
+  EXPECT_EQ(table.Slot(1).LocalYear, 0);
+  EXPECT_EQ(table.Slot(1).LocalSecond, 0.0f);
+  // Noon UT at time zone 8 is held a hair below 04:00: 3:59:60, not carried.
+  for (std::size_t k = 2; k <= 3; ++k) {
+    const MinimumEvent& e = table.Slot(k);
+    EXPECT_EQ(e.LocalYear, 2000);
+    EXPECT_EQ(e.LocalMonth, 1);
+    EXPECT_EQ(e.LocalDay, 1);
+    EXPECT_EQ(e.LocalHour, 3);
+    EXPECT_EQ(e.LocalMinute, 59);
+    EXPECT_EQ(e.LocalSecond, 60.0f);
+  }
+  EventTable none;
+  FillLocalTimes(none, FindFirstIndex(none, 0), 7);  // EventCount 0: nothing to do
+  EXPECT_EQ(none.EventCount(), 0u);
+}
+
+}  // namespace
+}  // namespace dravo
