@@ -24,16 +24,19 @@ class Console {
   void WriteToNextZone(std::string_view text) { screen_.WriteToNextZone(text); }
 
   // Writes "? ", reads one line with echo in the current colours until Enter
-  // (line editing: Backspace, Delete, Left, Right, Home, End), ends the line,
-  // then applies the answer rules: leading blanks and tabs dropped; a quoted
-  // answer runs to the next quote, blanks kept; otherwise to the first comma
-  // or the end, trailing blanks dropped. Anything but blanks after that
-  // writes "Redo from start" and reads again.
+  // (line editing: Backspace, Delete, Left, Right, Home, End; printable
+  // bytes only, at most 255 of them), ends the line, then applies the answer
+  // rules: leading blanks and tabs dropped; a quoted answer runs to the next
+  // quote, blanks kept; otherwise to the first comma or the end, trailing
+  // blanks dropped. Anything but blanks after that writes "Redo from start"
+  // on the row after the typed line and reads again from "? ".
+  // While a line is typed the model's cursor is where the next character
+  // goes and is marked visible.
   std::string ReadAnswer();
 
-  // The next key waiting, or the empty text.
+  // The next key waiting, or the empty text (the screen is painted first).
   std::string PollKey();
-  // Waits for a key and keeps it as LastKey.
+  // Paints the screen, waits for a key and keeps it as LastKey.
   std::string WaitKey();
   const std::string& LastKey() const { return lastKey_; }
 
@@ -46,6 +49,8 @@ class Console {
   Terminal& Device() { return terminal_; }
 
  private:
+  std::string ReadLine();
+
   Terminal& terminal_;
   ScreenModel screen_;
   std::string lastKey_;

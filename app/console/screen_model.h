@@ -11,13 +11,23 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
 // The sixteen text-palette colours; only these numbers reach the backend.
+// Numbered as on the PC text screen: 0..7 the dark colours, 8..15 the bright
+// ones (the dark colour + 8).
 enum Color : uint8_t {
   kBlack = 0,
   kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
   kBrown = 6,
   kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
   kLightCyan = 11,
   kLightRed = 12,
+  kLightMagenta = 13,
   kYellow = 14,
   kBrightWhite = 15,
 };
@@ -60,6 +70,15 @@ class ScreenModel {
   // 71); a line end instead when fewer than 14 columns would remain.
   void WriteToNextZone(std::string_view text);
 
+  // Whether the terminal shows its cursor at the model's cursor (while a
+  // line is typed); hidden otherwise.
+  void ShowCursor(bool visible) { cursorVisible_ = visible; }
+  bool CursorVisible() const { return cursorVisible_; }
+  // Rows the screen has scrolled up since it was made (lets an editor that
+  // remembers cell positions follow them).
+  long long Scrolls() const { return scrolls_; }
+
+  // Cell (row, column); both are clamped to the screen.
   const Cell& At(int row, int column) const;
   // Row `row` as 80 bytes of text (code page 437).
   std::string RowText(int row) const;
@@ -74,6 +93,8 @@ class ScreenModel {
   int column_ = 1;
   uint8_t fg_ = kLightGrey;
   uint8_t bg_ = kBlack;
+  bool cursorVisible_ = false;
+  long long scrolls_ = 0;
 };
 
 // The integer-to-text rule: a blank (zero and above) or "-", then the digits.

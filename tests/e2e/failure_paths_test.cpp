@@ -1,0 +1,123 @@
+// The failure paths of the real program in a pseudo-terminal: each shows
+// its clear message in light red on black, waits for a key, and the run
+// goes on with nothing the user typed lost.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/e2e_helpers.h"
+
+namespace dravo::test {
+namespace {
+
+// Waits for a failure message starting with `headline`, checks its colours
+// and that `detail` is shown, answers it with a key, and waits for what
+// follows it (`next`, which must be written below the message).
+void ExpectFailure(PtySession& s, const std::string& headline, const std::string& detail, const std::string& next) {
+  ASSERT_TRUE(s.WaitForText(headline, 60s)) << s.ScreenDump();
+  s.WaitForQuiet(300ms, kStep);
+  const int row = LastRowWith(s, headline);
+  EXPECT_EQ(s.CellColors(row, 1), (CellColor{kLightRedColor, kBlackColor, s.CellColors(row, 1).bold}))
+      << headline << "\n" << s.ScreenDump();
+  EXPECT_TRUE(s.ScreenContains(detail)) << "expected \"" << detail << "\"\n" << s.ScreenDump();
+  s.SendKeys(" ");
+  ASSERT_TRUE(WaitUntil(s, [&] { return LastRowWith(s, next) > LastRowWith(s, headline); }))
+      << "after " << headline << "\n" << s.ScreenDump();
+  s.WaitForQuiet(200ms, kStep);
+}
+
+TEST(FailurePaths, StarFilesThatCannotBeUsedAreToldAndTheAnswersStay) {
+  TempFolder folder;
+  folder.WriteFile("Good.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
+  folder.WriteFile("EmptyEnd.csv", ReadBytes(SourceFile("tests/data/e2e/empty_line_at_end.csv")));
+  folder.WriteFile("Zero.csv", ReadBytes(SourceFile("tests/data/e2e/period_zero.csv")));
+  ASSERT_EQ(mkdir((folder.Path() + "/Folder.csv").c_str(), 0755), 0);
+
+  auto session = StartPastIntro(folder);
+  PtySession& s = *session;
+  AnswerFields(s, {"", "", "", "", "", "", "3"});
+
+  // A misspelt name: FILE NOT FOUND, then the prompt again with it as default.
+  AnswerFileName(s, "goood");
+  ExpectFailure(s, "FILE NOT FOUND.", "Press any key to continue.", "FILENAME OF STAR DATA?");
+  EXPECT_NE(s.RowText(LastRowWith(s, "FILENAME OF STAR DATA?")).find("GOOOD.csv"), std::string::npos)
+      << "the misspelt name is the default\n" << s.ScreenDump();
+
+  // A folder where a file is wanted.
+  s.SendKeys("folder\r");
+  ExpectFailure(s, "NOT A FILE.", "folder", "FILENAME OF STAR DATA?");
+
+  // An empty line after the last record: read failure, back to the
+  // parameter screen with every answer kept.
+  s.SendKeys("emptyend.csv\r");
+  AnswerSecMinAndConfirm(s, "n", "y");
+  ExpectFailure(s, "STAR FILE NOT READ.", "Input past end of file", "LONGITUDE?");
+  EXPECT_EQ(LastRowWith(s, "LONGITUDE?"), 5) << "a fresh parameter screen\n" << s.ScreenDump();
+  AnswerFields(s, {});
+  ASSERT_TRUE(s.WaitForText("FILENAME OF STAR DATA?", kStep));
+  s.WaitForQuiet(200ms, kStep);
+  EXPECT_EQ(s.RowText(11).substr(32, 2), "3 ") << "the Numdays typed before\n" << s.ScreenDump();
+  EXPECT_NE(s.RowText(14).find("EMPTYEND.CSV"), std::string::npos) << s.ScreenDump();
+
+  // A star with period 0: named, no division.
+  s.SendKeys("zero.csv\r");
+  AnswerSecMinAndConfirm(s, "\r", "\r");
+  ExpectFailure(s, "STAR NOT SEARCHED.", "Zero Period", "LONGITUDE?");
+
+  // And the good file still works afterwards.
+  AnswerFields(s, {});
+  AnswerFileName(s, "good.csv");
+  AnswerSecMinAndConfirm(s, "\r", "\r");
+  ASSERT_GE(PageToPrintQuestion(s), 0) << s.ScreenDump();
+  EXPECT_TRUE(s.ScreenContains(" night ---")) << s.ScreenDump();
+  s.SendKeys("n");
+  ASSERT_TRUE(s.WaitForText("FINISHED!", kStep)) << s.ScreenDump();
+  s.WaitForQuiet(200ms, kStep);
+  s.SendKeys("n");
+  EXPECT_EQ(s.WaitExit(kStep), 0) << s.ScreenDump();
+  EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+  EXPECT_EQ(folder.ReadFile("Dravo2.ini"),
+            SettingsBytes({"122.50515", "53.45289", "7", "3", "-10", "30", "GOOD.CSV", "N"}));
+}
+
+TEST(FailurePaths, NoPrinterAndNoWritableSettingsFileAreToldAndTheRunGoesOn) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
+  // Permissions stop nothing for root: a folder takes the settings file's name.
+  ASSERT_EQ(mkdir((folder.Path() + "/Dravo2.ini").c_str(), 0755), 0);
+
+  auto session = StartPastIntro(folder, {{"CUPS_SERVER", folder.Path() + "/no-cups-here.sock"}});
+  PtySession& s = *session;
+  AnswerFields(s, {"", "", "", "", "", "", "1"});
+  AnswerFileName(s, "");
+  AnswerSecMinAndConfirm(s, "\r", "\r");
+  ASSERT_GE(PageToPrintQuestion(s), 0) << s.ScreenDump();
+  s.SendKeys("\r");  // Enter prints
+  ExpectFailure(s, "NOT PRINTED.", "no-cups-here.sock", "SETTINGS NOT SAVED.");
+  ExpectFailure(s, "SETTINGS NOT SAVED.", "Dravo2.ini", "FINISHED!");
+
+  // Another calculation still works, and the end is normal.
+  s.SendKeys("y");
+  AnswerFields(s, {});
+  ASSERT_TRUE(s.WaitForText("FILENAME OF STAR DATA?", kStep));
+  s.WaitForQuiet(200ms, kStep);
+  EXPECT_EQ(s.RowText(11).substr(32, 2), "1 ") << "the answers kept\n" << s.ScreenDump();
+  s.SendKeys("\r");
+  AnswerSecMinAndConfirm(s, "\r", "n");
+  ASSERT_TRUE(WaitUntil(s, [&] { return LastRowWith(s, "LONGITUDE?") == 5 && !s.ScreenContains("ARE ALL"); }))
+      << "N at the confirmation: the parameter screen again\n" << s.ScreenDump();
+  s.SendKeys("\x03");
+  EXPECT_EQ(s.WaitExit(kStep), 130);
+  EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+
+  struct stat info {};
+  ASSERT_EQ(stat((folder.Path() + "/Dravo2.ini").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode)) << "the folder in the way is untouched";
+  EXPECT_EQ(FolderEntries(folder.Path() + "/Dravo2.ini"), std::vector<std::string>{});
+  EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"Dravo2.ini", "DravoLst.csv"}))
+      << "no temporary file left behind";
+}
+
+}  // namespace
+}  // namespace dravo::test
