@@ -1,0 +1,156 @@
+// Fuzz target: the whole dialogue. Random keys drive RunProgram on the
+// scripted console, in a private working folder holding a random star file
+// (and, sometimes, a random settings file). The run ends normally ("N" at the
+// again question) or when the keys run out (KeysExhausted, expected here).
+// The printer is a fake that builds the report's text and can be told to
+// fail; the shell is the scripted one and can be told not to start.
+//
+// Each input must stay fast, while a user may legitimately ask for years of
+// nights over a long list. So the keys are filtered to keep every typed
+// number small (at most three digits on an answer line, no exponent
+// letters, no "&" forms), which bounds Numdays to 999, and star files whose
+// search over 1000 days would need too many candidates are skipped. Slashes
+// are dropped so that a typed file name stays inside the working folder.
+#include <dirent.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/console/console.h"
+#include "app/console/scripted_terminal.h"
+#include "app/print_port.h"
+#include "app/program_flow.h"
+#include "files/star_file.h"
+#include "predict/predict_minima.h"
+#include "predict/printed_report.h"
+
+namespace {
+
+constexpr std::size_t kMaxStarFileBytes = 6000;
+constexpr std::size_t kMaxSettingsBytes = 600;
+constexpr std::size_t kMaxKeys = 1500;
+constexpr int kMaxDigitsPerLine = 3;
+constexpr double kDaysBound = 1001;                // 999 days and the slack of the window
+constexpr double kMaxCandidatesPerInput = 400000;  // half cycles over all stars
+
+std::string g_folder;
+
+class FakePrintPort final : public dravo::PrintPort {
+ public:
+  explicit FakePrintPort(bool works) : works_(works) {}
+  void SetPrinterWidth(int width) override { width_ = width; }
+  bool Print(const dravo::ListingData& data, std::string& failure) override {
+    const std::string report = dravo::ReportText(data);
+    if (report.empty() || width_ <= 0) std::abort();
+    if (!works_) {
+      failure = "The printer is out of paper (fuzzing)";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool works_;
+  int width_ = 0;
+};
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Empties the working folder (the star file, settings and their temporaries).
+void ClearFolder() {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) std::abort();
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") std::remove(name.c_str());
+  }
+  closedir(dir);
+}
+
+// True when the search over the longest window the keys allow stays quick.
+bool SearchStaysQuick(const std::string& starBytes) {
+  const dravo::StarFileResult read = dravo::ReadStarBytes(starBytes, "DravoLst.csv");
+  if (!read.ok) return true;
+  double candidates = 0;
+  for (const auto& star : read.table.stars) {
+    const double period = std::fabs(star.Period);
+    if (period == 0 || !std::isfinite(period)) continue;
+    const double perStar = 2 * kDaysBound / period;
+    // A star refused outright for too many candidates costs nothing.
+    if (2 * 2 / period > dravo::kMaxCandidatesPerStar) continue;
+    candidates += perStar;
+  }
+  return candidates <= kMaxCandidatesPerInput;
+}
+
+void AddFilteredKeys(dravo::ScriptedTerminal& terminal, const std::string& raw) {
+  int digitsOnLine = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\0' && i + 1 < raw.size()) {
+      terminal.AddKey(dravo::ExtendedKey(raw[++i]));
+      continue;
+    }
+    if (c == '\r' || c == '\n') digitsOnLine = 0;
+    if (c >= '0' && c <= '9' && ++digitsOnLine > kMaxDigitsPerLine) continue;
+    if (c == '&' || c == '/' || c == 'e' || c == 'E' || c == 'd' || c == 'D') continue;
+    terminal.AddKey(std::string(1, c));
+  }
+}
+
+}  // namespace
+
+// Removes the working folder when the fuzzer ends normally.
+void RemoveFolder() {
+  if (chdir("/") != 0) return;
+  if (chdir(g_folder.c_str()) == 0) {
+    ClearFolder();
+    if (chdir("/") != 0) return;
+  }
+  rmdir(g_folder.c_str());
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/dravo_fuzz_dialogue.XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  g_folder = folder;
+  std::atexit(RemoveFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  const uint8_t flags = provider.ConsumeIntegral<uint8_t>();
+  const std::string starBytes = provider.ConsumeRandomLengthString(kMaxStarFileBytes);
+  const std::string settingsBytes =
+      (flags & 4) != 0 ? provider.ConsumeRandomLengthString(kMaxSettingsBytes) : std::string();
+  const std::string keys = provider.ConsumeBytesAsString(std::min(provider.remaining_bytes(), kMaxKeys));
+  if (!SearchStaysQuick(starBytes)) return -1;  // not added to the corpus
+
+  ClearFolder();
+  WriteFile("DravoLst.csv", starBytes);
+  if ((flags & 4) != 0) WriteFile(dravo::kSettingsFileName, settingsBytes);
+  if ((flags & 8) != 0 && SearchStaysQuick(settingsBytes)) WriteFile("OTHER.CSV", settingsBytes);
+
+  dravo::ScriptedTerminal terminal;
+  terminal.SetShellWorks((flags & 1) == 0);
+  AddFilteredKeys(terminal, keys);
+  dravo::Console console(terminal);
+  FakePrintPort printer((flags & 2) == 0);
+  try {
+    const int status = dravo::RunProgram(console, printer, g_folder + "/" + dravo::kSettingsFileName);
+    if (status != 0) std::abort();
+  } catch (const dravo::KeysExhausted&) {
+    // The script ended before the user did.
+  }
+  return 0;
+}
