@@ -381,7 +381,8 @@ enum class SunSide { Low, High, Unknown };
 // angular motion across the sky: the diurnal rotation of the sidereal time,
 // 15 x 1.0027379 = 15.041 degrees per hour, plus the Sun's own motion,
 // below 0.05 degrees per hour. Rounding and the sidereal time's step at 0h
-// UT (below 1e-7 degrees) add far less than the 0.001 degree kept in hand.
+// UT (below 1e-7 degrees) add far less than the 0.001 degree kept in hand,
+// for every longitude a place can have (and far beyond).
 // Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.85
 // degrees of the grid point's altitude, and a Sun farther than that from
 // MaxSun is decided without computing it at all.
@@ -393,8 +394,8 @@ class SunGrid {
     // period may be long. Times outside the grid are computed exactly.
     start_ = window.WindowStart - kReach;
     const double points = (window.WindowEnd + kReach - start_) * kPointsPerDay + 1;
-    if (std::isfinite(check.maxSun) && std::isfinite(longitude) && std::isfinite(start_) &&
-        points >= 1 && points <= kMaxPoints) {
+    if (std::isfinite(check.maxSun) && std::fabs(longitude) <= kMaxLongitude &&
+        std::isfinite(start_) && points >= 1 && points <= kMaxPoints) {
       altitudes_.assign(static_cast<std::size_t>(points), kNotYet);
     }
   }
@@ -425,6 +426,9 @@ class SunGrid {
   static constexpr double kMaxPoints = 4'000'000;  // about 170 years of grid
   static constexpr double kDegreesPerHour = 15.2;  // above 15.041 + 0.05
   static constexpr double kSlack = 0.001;          // degrees
+  // Beyond this longitude (degrees; no place has one) the sidereal time
+  // is rounded so coarsely that it no longer moves smoothly.
+  static constexpr double kMaxLongitude = 1e6;
   static constexpr double kNotYet = std::numeric_limits<double>::quiet_NaN();
   static constexpr double kUnusable = std::numeric_limits<double>::infinity();
 

@@ -266,7 +266,8 @@ struct NcursesTerminal::State {
     erase();
     char message[160];
     std::snprintf(message, sizeof message,
-                  "Dravonelle needs a terminal of at least %d columns and %d rows; this one is %dx%d.",
+                  "Dravonelle needs a terminal of at least %d columns and %d rows; this one is "
+                  "%dx%d. Make the window larger to go on.",
                   kMinimumColumns, kMinimumRows, columns, rows);
     // Broken between words at the terminal's width.
     const std::string text = message;

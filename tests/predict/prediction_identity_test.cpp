@@ -158,7 +158,9 @@ RandomCase MakeRandomCase(std::mt19937_64& random) {
   // Poles, the equator, and latitudes no place has (the formulas take them).
   const double sites[] = {90, -90, 0, 123.4, -200};
   in.LatitudeDegrees = site < 5 ? sites[site] : -89.999 + 179.998 * unit(random);
-  in.LongitudeDegrees = -180 + 360 * unit(random);
+  // Now and then a longitude no place has, so large that the sidereal
+  // time is rounded to whole hours and jumps.
+  in.LongitudeDegrees = random() % 16 == 0 ? -3e17 * unit(random) : -180 + 360 * unit(random);
   in.MinStar = -10 + 70 * unit(random);
   in.MaxSun = -20 + 30 * unit(random);
 

@@ -297,18 +297,18 @@ TEST(PredictionFailures, LongNamesAreCutToKeepTheMessageOnTwoRows) {
             "Star \"AB And\" (record 3 of DravoLst.csv): Division by zero - its period is 0.");
 }
 
-TEST(PredictionCapacity, TwoHundredThousandEventsAndMore) {
+TEST(PredictionCapacity, TwoMillionEvents) {
   SearchInputs in = KeepEverything(DefaultInputs());
   in.Numdays = 50;
   const double start = WindowStartOf(in);
   std::vector<StarEntry> list;
   for (int k = 0; k < 21; ++k) {
-    list.push_back(Star("S" + std::to_string(k), start + 0.001 * k, 0.01, 1.0 + k, 10.0 + k));
+    list.push_back(Star("S" + std::to_string(k), start + 0.0001 * k, 0.001, 1.0 + k, 10.0 + k));
   }
   StarTable stars = TableOf(list);
   PredictionResult result = PredictMinima(in, stars);
   ASSERT_TRUE(result.ok);
-  EXPECT_GT(result.table.EventCount(), 200'000u);
+  EXPECT_GT(result.table.EventCount(), 2'000'000u);
   SortEventsByTime(result.table);
   const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
   FillLocalTimes(result.table, first, in.TimeZone);
