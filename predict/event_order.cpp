@@ -14,11 +14,11 @@
 namespace dravo {
 namespace {
 
-// The running minimum of every selection pass starts here. The classic
-// program started it at 9999999999, which no ReducedJD reaches; starting at
-// +infinity gives the same order on every such table and also sorts later
-// times (an absurd epoch with a huge period) after all others instead of
-// leaving a stale slot behind.
+// The running minimum of every selection pass starts here. A finite
+// sentinel such as 9999999999 (which no ReducedJD reaches) gives the same
+// order on every table of real times; +infinity also sorts later times (an
+// absurd epoch with a huge period) after all others instead of leaving a
+// stale slot behind.
 constexpr double kNoTimeYet = std::numeric_limits<double>::infinity();
 
 // The key a slot is ordered by: its JD, with a NaN (never produced by the

@@ -7,14 +7,14 @@
 
 namespace dravo {
 
-// SortEventsByTime: puts slots 1..EventCount in the order the classic
+// SortEventsByTime: puts slots 1..EventCount in the order the plain
 // selection sort produces (each pass takes the lowest slot holding the
 // minimum of the remaining range and exchanges it with the pass's slot),
 // ties included, in O(n log n). Moves JD, Star, Azim, Alt and Type; the
 // local date and time fields stay with their slot. Each pass's running
-// minimum starts at +infinity (the classic program used 9999999999, which no
-// ReducedJD reaches): times at or above 9999999999 therefore sort after
-// every other time, by the same rule, and nothing is left stale. A NaN time
+// minimum starts at +infinity rather than at a finite sentinel such as
+// 9999999999: times at or above 9999999999 therefore sort after every
+// other time, by the same rule, and nothing is left stale. A NaN time
 // (never produced by the search) is never selected and stays behind them.
 void SortEventsByTime(EventTable& table);
 

@@ -60,7 +60,7 @@ TEST(PredictionSort, ExchangesDecideTheOrderOfEqualTimes) {
       {"the first exchange moves A past C", {{5, "A"}, {5, "C"}, {3, "B"}}, {"B", "C", "A"}},
       {"no events", {}, {}},
       {"one event", {{7, "A"}}, {"A"}},
-      {"times above the classic starting minimum sort last, by the same rule",
+      {"times above 9999999999 sort last, by the same rule",
        {{1e10, "A"}, {1e10, "B"}, {3, "C"}},
        {"C", "B", "A"}},
       {"9999999999 itself is an ordinary time",
