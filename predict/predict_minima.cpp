@@ -205,7 +205,8 @@ struct HourAngle {
   double cosZenith = 0;  // cos of the zenith distance, a double
 };
 
-HourAngle CosZenith(const ObjectTerms& terms, double siderealTime, double rightAscensionDegrees) {
+HourAngle HourAngleAndCosine(const ObjectTerms& terms, double siderealTime,
+                             double rightAscensionDegrees) {
   HourAngle out;
   out.h = Store(static_cast<long double>(siderealTime) * 15 - rightAscensionDegrees);
   out.cosZenith =
@@ -350,18 +351,21 @@ struct SunCheck {
   CosineLimit limit;  // of MaxSun
   double maxSun = 0;
 
-  // The Sun's altitude, degrees, at t (siderealTime the sidereal time of t).
-  double Altitude(double t, double siderealTime) const {
+  // The cosine of the Sun's zenith distance at t (siderealTime the sidereal
+  // time of t).
+  double Cosine(double t, double siderealTime) const {
     const EquatorialDegrees place = SunEquatorial(sun, SunEclipticLongitude(sun, t));
-    return 90 - ArcCosDegrees(
-                    CosZenith(TermsOf(site, place.declination), siderealTime, place.rightAscension)
-                        .cosZenith);
+    return HourAngleAndCosine(TermsOf(site, place.declination), siderealTime, place.rightAscension)
+        .cosZenith;
+  }
+
+  // The Sun's altitude, degrees, at t.
+  double Altitude(double t, double siderealTime) const {
+    return 90 - ArcCosDegrees(Cosine(t, siderealTime));
   }
 
   bool SunLowEnough(double t, double siderealTime) const {
-    const EquatorialDegrees place = SunEquatorial(sun, SunEclipticLongitude(sun, t));
-    const double cosine =
-        CosZenith(TermsOf(site, place.declination), siderealTime, place.rightAscension).cosZenith;
+    const double cosine = Cosine(t, siderealTime);
     // The Sun's altitude is only compared, never kept: far from MaxSun the
     // cosine decides, either way.
     if (limit.usable && cosine > limit.cosine + kCosineMargin) return false;
@@ -573,7 +577,7 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
       const double siderealTime = SiderealTime(t, longitude, day);
 
-      const HourAngle starAngle = CosZenith(starTerms, siderealTime, star.RaDegreesOfDate);
+      const HourAngle starAngle = HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
       const double starCosine = starAngle.cosZenith;
       // Clearly below MinStar: the arc cosine would not change the answer.
       if (starLimit.usable && starCosine < starLimit.cosine - kCosineMargin) continue;

@@ -19,6 +19,7 @@
 #include "astro/sun.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
+#include "prediction_fixture.h"
 
 namespace dravo {
 namespace {
@@ -97,19 +98,7 @@ void ExpectIdentical(const std::vector<MinimumEvent>& expected,
   }
 }
 
-SearchInputs DefaultInputs() {
-  SearchInputs in;
-  in.Year = 2026;
-  in.Month = 12;
-  in.Day = 22;
-  in.TimeZone = 7;
-  in.Numdays = 365;
-  in.LongitudeDegrees = DmsToDecimal(122.50515);
-  in.LatitudeDegrees = DmsToDecimal(53.45289);
-  in.MaxSun = -10;
-  in.MinStar = 30;
-  return in;
-}
+using prediction_test::DefaultInputs;
 
 StarTable ShippedList() {
   const char* source = std::getenv("DRAVO_SOURCE_DIR");
@@ -129,7 +118,7 @@ TEST(PredictionIdentity, ShippedListOverAYear) {
   const Limits limits[] = {{30, -10}, {-90, 90}, {0, -18}, {60, 0}};
   for (const Limits& l : limits) {
     SCOPED_TRACE("MinStar " + std::to_string(l.minStar) + ", MaxSun " + std::to_string(l.maxSun));
-    SearchInputs in = DefaultInputs();
+    SearchInputs in = DefaultInputs(365);
     in.MinStar = l.minStar;
     in.MaxSun = l.maxSun;
     const PredictionResult result = PredictMinima(in, stars);

@@ -15,24 +15,12 @@
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
+#include "prediction_fixture.h"
 
 namespace dravo {
 namespace {
 
-// The built-in site and limits, start date 2026-12-22.
-SearchInputs DefaultInputs() {
-  SearchInputs in;
-  in.Year = 2026;
-  in.Month = 12;
-  in.Day = 22;
-  in.TimeZone = 7;
-  in.Numdays = 7;
-  in.LongitudeDegrees = DmsToDecimal(122.50515);
-  in.LatitudeDegrees = DmsToDecimal(53.45289);
-  in.MaxSun = -10;
-  in.MinStar = 30;
-  return in;
-}
+using prediction_test::DefaultInputs;
 
 // Limits that keep every candidate: no altitude is at or below -90 and no
 // Sun at or above 90 here.
