@@ -56,10 +56,13 @@ double SunLongitude(double jd) {
   const ReducedJD j0 = CalendarToReducedJD(epochYear, 1, 0, 0, 0, 0.0f);  // 42412.5
   const double days = Store(static_cast<long double>(jd) - j0);
 
-  // Mean longitude travelled since the epoch, degrees; no reduction for
-  // instants before the epoch.
+  // Mean longitude travelled since the epoch, degrees, brought into 0..360
+  // from either side: before the epoch it is negative, and left so it would
+  // put the right ascension in the wrong half of the sky (the quadrant
+  // correction below needs a longitude in 0..360).
   double n = Store(static_cast<long double>(days) * kDailyMotion);  // stored
   n = astro_detail::SubtractWhileAbove(n, 360);
+  n = astro_detail::AddWhileNegative(n, 360);
 
   // Mean anomaly.
   double m = Store((static_cast<long double>(kLongitudeAtEpoch) - kPerigee) + n);

@@ -281,6 +281,7 @@ double SunEclipticLongitude(const SunTerms& sun, double jd) {
   const double days = Store(static_cast<long double>(jd) - sun.epoch);
   double n = Store(static_cast<long double>(days) * kSunDailyMotion);
   n = SubtractWhileAbove(n, 360);
+  n = AddWhileNegative(n, 360);
   double m = Store((static_cast<long double>(kSunLongitudeAtEpoch) - kSunPerigee) + n);
   if (m < 0) m = Store(static_cast<long double>(m) + 360);
   const double c =

@@ -119,3 +119,65 @@ TEST(ArcSinDegrees, GuardsAndValues) {
 
 }  // namespace
 }  // namespace dravo
+
+namespace dravo {
+namespace {
+
+// The Sun's place before the model's epoch (1975 January 0), in every
+// season, against astropy 5.2.1: get_sun(t) transformed to TETE (true
+// equator and equinox of date), t in UTC at the date and hour given. The
+// model's mean motion is 360 / 365.25 deg/day, slower than the tropical
+// 360 / 365.2422 by 0.0077 deg a year, so it drifts ahead of the Sun going
+// back: 0.1 deg by 1960, 0.4 by 1925, 0.6 by 1900. The tolerance is that
+// drift plus 0.1 deg for the first-order equation of the centre.
+TEST(SunPosition, BeforeTheEpochAgainstAstropy) {
+  struct Row { const char* when; double jd, ra, dec, tolerance; };
+  const Row rows[] = {
+      {"1900-02-01 0h", 15051.5, 314.172, -17.283, 0.7},
+      {"1900-05-01 0h", 15140.5, 37.743, 14.871, 0.7},
+      {"1900-08-01 0h", 15232.5, 130.686, 18.208, 0.7},
+      {"1900-11-01 0h", 15324.5, 215.750, -14.222, 0.7},
+      {"1925-02-01 0h", 24182.5, 314.097, -17.301, 0.5},
+      {"1925-05-01 0h", 24271.5, 37.691, 14.852, 0.5},
+      {"1925-08-01 0h", 24363.5, 130.636, 18.218, 0.5},
+      {"1925-11-01 0h", 24455.5, 215.680, -14.197, 0.5},
+      {"1950-02-01 0h", 33313.5, 314.024, -17.322, 0.3},
+      {"1950-05-01 0h", 33402.5, 37.645, 14.838, 0.3},
+      {"1950-08-01 0h", 33494.5, 130.602, 18.227, 0.3},
+      {"1950-11-01 0h", 33586.5, 215.627, -14.179, 0.3},
+      {"1960-12-21 0h, the solstice", 37289.5, 269.055, -23.439, 0.2},
+      {"1967-02-01 0h", 39522.5, 313.887, -17.357, 0.2},
+      {"1967-05-01 0h", 39611.5, 37.529, 14.798, 0.2},
+      {"1967-08-01 0h", 39703.5, 130.491, 18.254, 0.2},
+      {"1967-09-01 12h", 39735.0, 160.002, 8.437, 0.2},
+      {"1967-11-01 0h", 39795.5, 215.508, -14.138, 0.2},
+      {"1972-03-01 0h", 41377.5, 342.013, -7.627, 0.2},
+      {"1974-02-01 0h", 42079.5, 314.206, -17.267, 0.1},
+      {"1974-05-01 0h", 42168.5, 37.838, 14.895, 0.1},
+      {"1974-08-01 0h", 42260.5, 130.805, 18.171, 0.1},
+      {"1974-11-01 0h", 42352.5, 215.812, -14.236, 0.1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.when);
+    const double longitude = SunLongitude(r.jd);
+    EXPECT_GE(longitude, 0);
+    EXPECT_LE(longitude, 360);
+    const EquatorialDegrees e = EclipticToEquatorial(longitude, 0);
+    EXPECT_NEAR(std::remainder(e.rightAscension - r.ra, 360.0), 0, r.tolerance);
+    EXPECT_NEAR(e.declination, r.dec, r.tolerance);
+  }
+}
+
+// Across the epoch the longitude moves on smoothly: no 360-degree step of
+// the mean longitude reaches the result as a jump.
+TEST(SunLongitude, ContinuousAcrossTheEpoch) {
+  const double before = SunLongitude(42412.5 - 1e-6);
+  const double at = SunLongitude(42412.5);
+  EXPECT_NEAR(std::remainder(at - before, 360.0), 0, 1e-5);
+  // One model year earlier; the daily motion is held in single precision,
+  // so 365.25 days make 360 degrees to about 1e-6.
+  EXPECT_NEAR(SunLongitude(42412.5 - 365.25), at, 1e-5);
+}
+
+}  // namespace
+}  // namespace dravo

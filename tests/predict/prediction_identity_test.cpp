@@ -231,5 +231,56 @@ TEST(PredictionIdentity, AltitudesOfRandomCandidatesToTheLastBit) {
   }
 }
 
+// Candidates every few minutes across the places where the Sun's computed
+// position has a seam: the solstices (where the right ascension's arctangent
+// turns over), the equinox (where the longitude is reduced by 360), the
+// turn of the year (where the mean anomaly and the mean longitude are
+// reduced) and the model's epoch itself, before and after 1975. The Sun
+// grid decides candidates from a sample up to 11 minutes away; across a
+// seam where the position jumped it would decide from the wrong side.
+TEST(PredictionIdentity, AcrossTheSeamsOfTheSunsPosition) {
+  struct Start { int16_t year, month, day; };
+  const Start starts[] = {
+      {1960, 12, 18}, {1960, 6, 18}, {1960, 3, 17}, {1960, 9, 20}, {1960, 12, 29},
+      {1974, 12, 28}, {1900, 12, 19}, {2026, 3, 17}, {2026, 12, 19},
+  };
+  struct Site { double latitude, longitude; };
+  const Site sites[] = {{50, 0}, {-33.9, -18.4}, {53.76, 122.84}, {0, 90}, {78, -15}};
+  std::mt19937_64 random(1960);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::size_t kept = 0;
+  for (const Start& s : starts) {
+    for (const Site& site : sites) {
+      SearchInputs in;
+      in.Year = s.year;
+      in.Month = s.month;
+      in.Day = s.day;
+      in.TimeZone = 0;
+      in.Numdays = 6;
+      in.LatitudeDegrees = site.latitude;
+      in.LongitudeDegrees = site.longitude;
+      in.MinStar = -90;
+      in.MaxSun = -20 + 30 * unit(random);
+      SCOPED_TRACE(std::to_string(s.year) + "-" + std::to_string(s.month) + "-" +
+                   std::to_string(s.day) + " at " + std::to_string(site.latitude) + ", " +
+                   std::to_string(site.longitude) + ", MaxSun " + std::to_string(in.MaxSun));
+      StarTable stars;
+      StarEntry star;
+      star.Name = "S";
+      star.RaSexagesimal = 12;
+      star.DecSexagesimal = 45;
+      int16_t year = s.year;
+      star.Epoch = CalendarToReducedJD(year, s.month, s.day, 0, 0, 0.0f) + 0.123 * unit(random);
+      star.Period = 0.00731 * (1 + 0.1 * unit(random));  // about 11 minutes
+      stars.stars.push_back(star);
+      const PredictionResult result = PredictMinima(in, stars);
+      ASSERT_TRUE(result.ok);
+      kept += result.table.EventCount();
+      ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+    }
+  }
+  EXPECT_GT(kept, 10000u);  // the Sun's limit cuts through most of these nights
+}
+
 }  // namespace
 }  // namespace dravo

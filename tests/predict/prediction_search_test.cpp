@@ -308,5 +308,48 @@ TEST(PredictionCapacity, TwoMillionEvents) {
   EXPECT_EQ(last.LocalMonth, 2);
 }
 
+// Before 1975 the Sun stands where it really is (it once stood 180 degrees
+// away for half of every year): site 0 W, 50 N, zone 0, MaxSun -12,
+// MinStar 20, one night, one candidate per star. Each star transits near
+// its minimum, about 85 degrees up.
+TEST(PredictionSearch, BeforeNineteenSeventyFiveTheSunIsOnTheRightSide) {
+  struct Row {
+    const char* why;
+    int16_t year, month, day;            // the evening
+    int16_t hour, minute; float second;  // UT of the minimum
+    double ra;                           // HH.MMSS
+    std::size_t listed;
+  };
+  const Row rows[] = {
+      {"1960 Dec 22, midnight: the Sun 63 deg down, listed", 1960, 12, 21, 24, 0, 0, 6.0, 1},
+      {"1960 Dec 22, noon: the Sun 16 deg up, not listed", 1960, 12, 21, 36, 0, 0, 18.0, 0},
+      {"1967 Sep 2, 12:17:47: the Sun 48 deg up, not listed", 1967, 9, 1, 36, 17, 47, 12.0137,
+       0},
+      {"1967 Sep 2, 0:17:47: the Sun 40 deg down, listed", 1967, 9, 1, 24, 17, 47, 0.0137, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    SearchInputs in;
+    in.Year = r.year;
+    in.Month = r.month;
+    in.Day = r.day;
+    in.TimeZone = 0;
+    in.Numdays = 1;
+    in.LongitudeDegrees = 0;
+    in.LatitudeDegrees = 50;
+    in.MaxSun = -12;
+    in.MinStar = 20;
+    int16_t year = r.year;
+    const double t = CalendarToReducedJD(year, r.month, r.day, r.hour, r.minute, r.second);
+    StarTable stars = TableOf({Star("S", t, 10, r.ra, 45)});
+    const PredictionResult result = PredictMinima(in, stars);
+    ASSERT_TRUE(result.ok);
+    // The search also tests the secondary minimum half a period earlier.
+    std::size_t atT = 0;
+    for (const MinimumEvent& e : result.table.events) atT += e.JD == t ? 1 : 0;
+    EXPECT_EQ(atT, r.listed);
+  }
+}
+
 }  // namespace
 }  // namespace dravo
