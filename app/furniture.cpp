@@ -1,12 +1,15 @@
 // The fixed pieces of the text screen: title box, bottom bar, introduction
 // and the head of the parameter screen.
 #include "app/furniture.h"
+#include "report/report_lines.h"
 
 #include <string>
 
 #include "app/console/console.h"
 
 namespace dravo {
+
+std::string TitleLine() { return std::string("Dravonelle v") + kVersionText; }
 
 namespace {
 
@@ -70,8 +73,9 @@ void TitleBox(Console& console, int background) {
   console.WriteText(kBottomLeft + rule + kBottomRight);
 
   console.SetColors(kYellow, background);
-  console.MoveCursor(2, CenterColumn(static_cast<int>(kTitleLine.size())));
-  console.WriteText(kTitleLine);
+  const std::string title = TitleLine();
+  console.MoveCursor(2, CenterColumn(static_cast<int>(title.size())));
+  console.WriteText(title);
   console.MoveCursor(3, CenterColumn(static_cast<int>(kNoticeLine.size())));
   console.WriteText(kNoticeLine);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dravo {
@@ -8,7 +9,7 @@ class Console;
 
 // The program's title and the short notice under it (at most 28 characters,
 // the inside of the title box).
-inline constexpr std::string_view kTitleLine = "Dravonelle v2.3";
+std::string TitleLine();
 inline constexpr std::string_view kNoticeLine = "Eclipsing binary minima";
 
 // CenterColumn: the 1-based column at which a text of `length` characters is

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "files/file_lookup.h"
-#include "predict/run_parameters.h"
+#include "app/run_parameters.h"
 
 namespace dravo {
 

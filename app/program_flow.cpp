@@ -5,13 +5,15 @@
 #include "app/console/console.h"
 #include "app/failure_messages.h"
 #include "app/furniture.h"
+#include "app/listing_screen.h"
+#include "app/messages/describe_failure.h"
 #include "app/parameter_entry.h"
-#include "app/print_port.h"
 #include "files/star_file.h"
 #include "files/value_of_text.h"
 #include "predict/event_order.h"
-#include "predict/listing.h"
 #include "predict/predict_minima.h"
+#include "printing/printer.h"
+#include "report/printed_report.h"
 
 namespace dravo {
 namespace {
@@ -79,16 +81,7 @@ std::optional<Calculation> Calculate(Console& console, RunParameters& parameters
     ShowFailure(console, StarFileMessage(DescribeStarFileError(stars.error)));
     return std::nullopt;
   }
-  SearchInputs inputs;
-  inputs.Year = parameters.Year;
-  inputs.Month = parameters.Month;
-  inputs.Day = parameters.Day;
-  inputs.TimeZone = parameters.TimeZone;
-  inputs.Numdays = parameters.Numdays;
-  inputs.LongitudeDegrees = parameters.LongitudeDegrees;
-  inputs.LatitudeDegrees = parameters.LatitudeDegrees;
-  inputs.MaxSun = parameters.MaxSun;
-  inputs.MinStar = parameters.MinStar;
+  SearchInputs inputs = SearchInputsOf(parameters);
   PredictionResult prediction = PredictMinima(inputs, stars.table);
   // A year below 1000 comes back as year + 1900 and is used so from here on.
   parameters.Year = inputs.Year;
@@ -151,7 +144,7 @@ void ApplySettings(const SettingsTexts& texts, RunParameters& parameters) {
   parameters.SecMinText = texts[kSettingSecMin];
 }
 
-int RunProgram(Console& console, PrintPort& printer, const std::string& settingsPath) {
+int RunProgram(Console& console, Printer& printer, const std::string& settingsPath) {
   // Start-up: the built-in defaults, then whatever the settings file gives
   // (a failed load is silent and keeps the rest), today's date.
   RunParameters parameters;
@@ -174,10 +167,13 @@ int RunProgram(Console& console, PrintPort& printer, const std::string& settings
     const std::optional<Calculation> calculation = Calculate(console, parameters);
     if (!calculation) continue;
 
-    const ListingData data{parameters, calculation->table, calculation->firstIndex};
+    const ReportParameters shown = ReportParametersOf(parameters);
+    const ReportData data{shown, calculation->table, calculation->firstIndex};
     if (ShowResults(console, data)) {
-      std::string failure;
-      if (!printer.Print(data, failure)) ShowFailure(console, PrinterMessage(failure));
+      const PrintFailure failure = printer.Print(ReportText(data));
+      if (failure.kind != PrintFailureKind::None) {
+        ShowFailure(console, PrinterMessage(DescribePrintFailure(failure)));
+      }
     }
 
     std::string reason;

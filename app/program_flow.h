@@ -3,12 +3,12 @@
 #include <string>
 
 #include "files/settings_file.h"
-#include "predict/run_parameters.h"
+#include "app/run_parameters.h"
 
 namespace dravo {
 
 class Console;
-class PrintPort;
+class Printer;
 
 // Printed lines of up to this many characters are never broken.
 inline constexpr int kPrinterWidth = 175;
@@ -33,7 +33,7 @@ void ApplySettings(const SettingsTexts& texts, RunParameters& parameters);
 // back with every answer kept; a printer failure is shown and the settings
 // are still saved; a failed save is shown and the again question follows.
 // Returns the exit code: 0 after "Bye for now!!".
-int RunProgram(Console& console, PrintPort& printer,
+int RunProgram(Console& console, Printer& printer,
                const std::string& settingsPath = kSettingsFileName);
 
 }  // namespace dravo

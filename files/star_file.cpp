@@ -93,29 +93,4 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
   return ReadStarBytes(std::move(*bytes), shownName);
 }
 
-std::string DescribeStarFileError(const StarFileError& error) {
-  const std::string file = "Star file \"" + error.fileName + "\"";
-  std::string reason = error.systemReason;
-  if (error.failure == ReadFailure::CannotOpen && error.systemError == ENOENT) {
-    reason = "File not found";
-  }
-  if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
-
-  switch (error.failure) {
-    case ReadFailure::CannotOpen:
-      return file + " cannot be opened: " + reason;
-    case ReadFailure::ReadError:
-      return file + " could not be read: " + reason;
-    case ReadFailure::InputPastEnd:
-    case ReadFailure::Overflow:
-      break;
-  }
-  const std::string text(ReadFailureText(error.failure));
-  if (error.record == 0) {
-    return file + ", heading line " + std::to_string(error.line) + ": " + text;
-  }
-  return file + ", record " + std::to_string(error.record) + " (line " +
-         std::to_string(error.line) + "): " + text;
-}
-
 }  // namespace dravo

@@ -62,18 +62,4 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
 // Same rules on bytes already in memory (tests, fuzzing).
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName);
 
-// A user-facing message on one line: what failed, in which file, at which
-// record and line, e.g.
-//   Star file "DravoLst.csv", record 12 (line 14): Input past end of file
-//   Star file "DravoLst.csv", heading line 2: Input past end of file
-//   Star file "MYSTARS.csv" cannot be opened: File not found
-// It stays under 80 characters unless the file name is long.
-std::string DescribeStarFileError(const StarFileError& error);
-
-// PrepareStarPositions: for every star, RaHours and DecDegrees (2000.0,
-// decimal hours and degrees) from the packed fields by DmsToDecimal; the
-// positions of date by Precess from 2000.0 to `decimalYear` (decimal years);
-// RaDegreesOfDate = RaHoursOfDate * 15. The packed fields are kept.
-void PrepareStarPositions(StarTable& table, double decimalYear);
-
 }  // namespace dravo

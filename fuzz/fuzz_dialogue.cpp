@@ -24,11 +24,11 @@
 
 #include "app/console/console.h"
 #include "app/console/scripted_terminal.h"
-#include "app/print_port.h"
 #include "app/program_flow.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
-#include "predict/printed_report.h"
+#include "printing/printer.h"
+#include "report/printed_report.h"
 
 namespace {
 
@@ -41,18 +41,18 @@ constexpr double kMaxCandidatesPerInput = 400000;  // half cycles over all stars
 
 std::string g_folder;
 
-class FakePrintPort final : public dravo::PrintPort {
+class FakePrintPort final : public dravo::Printer {
  public:
   explicit FakePrintPort(bool works) : works_(works) {}
   void SetPrinterWidth(int width) override { width_ = width; }
-  bool Print(const dravo::ListingData& data, std::string& failure) override {
-    const std::string report = dravo::ReportText(data);
+  dravo::PrintFailure Print(const std::string& report) override {
     if (report.empty() || width_ <= 0) std::abort();
+    dravo::PrintFailure failure;
     if (!works_) {
-      failure = "The printer is out of paper (fuzzing)";
-      return false;
+      failure.kind = dravo::PrintFailureKind::Other;
+      failure.reason = "The printer is out of paper (fuzzing)";
     }
-    return true;
+    return failure;
   }
 
  private:

@@ -13,11 +13,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
-#include "predict/printed_report.h"
-#include "predict/run_parameters.h"
+#include "predict/star_positions.h"
+#include "report/printed_report.h"
 
 namespace {
 
@@ -105,15 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (first < 1 || first > result.table.EventCount() + 1) std::abort();
   dravo::FillLocalTimes(result.table, first, inputs.TimeZone);
 
-  dravo::RunParameters parameters;
+  dravo::ReportParameters parameters;
   parameters.TimeZone = inputs.TimeZone;
   parameters.Numdays = inputs.Numdays;
   parameters.MaxSun = inputs.MaxSun;
   parameters.MinStar = inputs.MinStar;
   parameters.SecMin = (size & 1) != 0;
   parameters.FileName = "FUZZ.CSV";
-  parameters.FilePath = "FUZZ.CSV";
-  const dravo::ListingData listing{parameters, result.table, first};
+  const dravo::ReportData listing{parameters, result.table, first};
   const std::string report = dravo::ReportText(listing);
   if (report.empty()) std::abort();
   return 0;

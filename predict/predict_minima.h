@@ -55,7 +55,4 @@ struct PredictionResult {
 // per star, in time order. Stops at the first star that cannot be searched.
 PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars);
 
-// A user-facing message naming the star, its record and the reason.
-std::string DescribeSearchError(const SearchError& error, const std::string& fileName);
-
 }  // namespace dravo

@@ -24,7 +24,7 @@
 #include <string>
 #include <wchar.h>
 
-#include "app/console/cp437.h"
+#include "text/cp437.h"
 #include "app/console/screen_model.h"
 
 namespace dravo {

@@ -17,7 +17,7 @@
 #include "app/console/console.h"
 #include "app/console/screen_model.h"
 #include "app/console/scripted_terminal.h"
-#include "app/print_port.h"
+#include "support/fake_printer.h"
 
 namespace dravo::testing {
 
@@ -52,22 +52,7 @@ class RecordingTerminal : public ScriptedTerminal {
   }
 };
 
-// Records the width it was given and every report it was asked to print.
-class FakePrintPort : public PrintPort {
- public:
-  void SetPrinterWidth(int value) override { width = value; }
-  bool Print(const ListingData& data, std::string& failureText) override {
-    ++prints;
-    events = data.table.EventCount();
-    if (!works) failureText = failure;
-    return works;
-  }
-  int width = 0;
-  int prints = 0;
-  std::size_t events = 0;
-  bool works = true;
-  std::string failure = "No default destination";
-};
+using FakePrintPort = FakePrinter;
 
 // A fresh folder for one test, made the working folder; the old working
 // folder is restored and the folder removed afterwards.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/console/console.h"
-#include "app/console/cp437.h"
+#include "text/cp437.h"
 #include "app/console/scripted_terminal.h"
 
 namespace dravo {

@@ -16,8 +16,8 @@
 #include "files/value_of_text.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
-#include "predict/printed_report.h"
-#include "predict/run_parameters.h"
+#include "report/printed_report.h"
+#include "app/run_parameters.h"
 #include "tests/e2e/e2e_helpers.h"
 #include "tests/support/cups_sandbox.h"
 
@@ -46,22 +46,14 @@ std::string ExpectedReport(const std::string& starPath, int16_t year, int16_t mo
   p.FilePath = starPath;
   StarFileResult stars = ReadStarFile(starPath, p.FileName);
   EXPECT_TRUE(stars.ok);
-  SearchInputs inputs;
-  inputs.Year = p.Year;
-  inputs.Month = p.Month;
-  inputs.Day = p.Day;
-  inputs.TimeZone = p.TimeZone;
-  inputs.Numdays = p.Numdays;
-  inputs.LongitudeDegrees = p.LongitudeDegrees;
-  inputs.LatitudeDegrees = p.LatitudeDegrees;
-  inputs.MaxSun = p.MaxSun;
-  inputs.MinStar = p.MinStar;
+  SearchInputs inputs = SearchInputsOf(p);
   PredictionResult prediction = PredictMinima(inputs, stars.table);
   EXPECT_TRUE(prediction.ok);
   SortEventsByTime(prediction.table);
   const std::size_t first = FindFirstIndex(prediction.table, prediction.window.WindowStart);
   FillLocalTimes(prediction.table, first, p.TimeZone);
-  return ReportText(ListingData{p, prediction.table, first});
+  const ReportParameters shown = ReportParametersOf(p);
+  return ReportText(ReportData{shown, prediction.table, first});
 }
 
 // A number shown on row `row` from `column` on (an accepted answer).
@@ -71,7 +63,7 @@ int16_t ShownInteger(const PtySession& session, int row, int column) {
 
 TEST(WholeCycle, EveryDefaultPrintedSavedTwiceThenReadBack) {
   dravo::testing::CupsSandbox sandbox;
-  if (!sandbox.Start()) GTEST_SKIP() << "no private CUPS server: " << sandbox.Why();
+  if (!sandbox.Start()) DRAVO_SKIP_UNLESS_REQUIRED(sandbox.Why());
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
 

@@ -24,7 +24,7 @@ extern "C" {
 #include <vterm.h>
 }
 
-#include "app/console/cp437.h"
+#include "text/cp437.h"
 
 namespace dravo::test {
 

@@ -17,6 +17,7 @@
 #include "astro/horizon.h"
 #include "astro/sexagesimal.h"
 #include "astro/sun.h"
+#include "app/messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
 #include "prediction_fixture.h"

@@ -3,6 +3,7 @@
 
 #include "tests/support/cups_sandbox.h"
 
+#include <cstdlib>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -362,3 +363,10 @@ std::optional<std::string> CupsSandbox::ReceivedBytes(std::chrono::milliseconds 
 }
 
 }  // namespace dravo::testing
+
+bool CupsSandboxRequired() {
+  const char* ci = std::getenv("CI");
+  const char* required = std::getenv("DRAVO_REQUIRE_CUPS");
+  return (ci != nullptr && std::string(ci) == "true") ||
+         (required != nullptr && std::string(required) == "1");
+}

@@ -9,7 +9,7 @@
 // Usage (GoogleTest):
 //
 //   dravo::testing::CupsSandbox sandbox;
-//   if (!sandbox.Start()) GTEST_SKIP() << sandbox.Why();
+//   if (!sandbox.Start()) DRAVO_SKIP_UNLESS_REQUIRED(sandbox.Why());
 //   // Point libcups (this process, or a child program's environment) at it:
 //   setenv("CUPS_SERVER", sandbox.ServerPath().c_str(), 1);
 //   ... print a job to the default destination ...
@@ -37,6 +37,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// A test that cannot start its private cupsd is skipped on a developer's
+// machine, but fails where the server is required: under CI=true (or
+// DRAVO_REQUIRE_CUPS=1), where a skip would let a broken printing path pass.
+bool CupsSandboxRequired();
+#define DRAVO_SKIP_UNLESS_REQUIRED(why)                                         \
+  do {                                                                         \
+    if (CupsSandboxRequired()) FAIL() << "the private CUPS server is required: " << (why); \
+    GTEST_SKIP() << "no private CUPS server: " << (why);                       \
+  } while (false)
 
 namespace dravo::testing {
 

@@ -1,0 +1,151 @@
+// The descriptions of the lower layers' failures: every reason a user may
+// read about a star file, a star or the printer, in one place.
+
+#include "app/messages/describe_failure.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace dravo {
+namespace {
+
+struct FailureText {
+  SearchFailure failure;
+  std::string_view reason;
+};
+
+// Every reason a user may read, in one place.
+constexpr FailureText kFailureTexts[] = {
+    {SearchFailure::DivisionByZero, "Division by zero - its period is 0."},
+    {SearchFailure::CycleOutOfRange,
+     "Cycle count out of range - its epoch is too many periods away."},
+    {SearchFailure::TooManyCandidates, "Too many minima to test - its period is too short."},
+};
+
+std::string_view ReasonOf(SearchFailure failure) {
+  for (const FailureText& text : kFailureTexts) {
+    if (text.failure == failure) return text.reason;
+  }
+  return "Cannot be searched.";
+}
+
+// A text cut to at most `room` characters, "..." marking the cut.
+std::string Shortened(const std::string& text, std::size_t room) {
+  if (text.size() <= room) return text;
+  return text.substr(0, room - 3) + "...";
+}
+
+// Words of our own where the server gave none.
+std::string OrElse(const std::string& reason, const char* fallback) {
+  return reason.empty() ? fallback : reason;
+}
+
+}  // namespace
+
+std::string_view ReadFailureText(ReadFailure failure) {
+  // The one table of the readers' fixed messages.
+  switch (failure) {
+    case ReadFailure::CannotOpen:
+      return "File could not be opened";
+    case ReadFailure::InputPastEnd:
+      return "Input past end of file";
+    case ReadFailure::Overflow:
+      return "Overflow";
+    case ReadFailure::ReadError:
+      return "File could not be read";
+  }
+  return "File could not be read";
+}
+
+std::string DescribeStarFileError(const StarFileError& error) {
+  const std::string file = "Star file \"" + error.fileName + "\"";
+  std::string reason = error.systemReason;
+  if (error.failure == ReadFailure::CannotOpen && error.systemError == ENOENT) {
+    reason = "File not found";
+  }
+  if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
+
+  switch (error.failure) {
+    case ReadFailure::CannotOpen:
+      return file + " cannot be opened: " + reason;
+    case ReadFailure::ReadError:
+      return file + " could not be read: " + reason;
+    case ReadFailure::InputPastEnd:
+    case ReadFailure::Overflow:
+      break;
+  }
+  const std::string text(ReadFailureText(error.failure));
+  if (error.record == 0) {
+    return file + ", heading line " + std::to_string(error.line) + ": " + text;
+  }
+  return file + ", record " + std::to_string(error.record) + " (line " +
+         std::to_string(error.line) + "): " + text;
+}
+
+std::string DescribeSearchError(const SearchError& error, const std::string& fileName) {
+  // Two screen rows at the most: the name and the file name are cut when long.
+  constexpr std::size_t kNameRoom = 24;
+  constexpr std::size_t kFileRoom = 24;
+  std::string text = "Star \"" + Shortened(error.star, kNameRoom) + "\" (record " +
+                     std::to_string(error.record);
+  if (error.line != 0) {
+    text += ", line " + std::to_string(error.line) + " of ";
+  } else {
+    text += " of ";
+  }
+  text += Shortened(fileName, kFileRoom) + "): ";
+  text += ReasonOf(error.failure);
+  if (error.failure == SearchFailure::TooManyCandidates && error.candidates > 0) {
+    char count[64];
+    std::snprintf(count, sizeof count, " (%.0f, at most %.0f)", error.candidates,
+                  kMaxCandidatesPerStar);
+    // Before the closing full stop.
+    text.insert(text.size() - 1, count);
+  }
+  return text;
+}
+
+std::string DescribePrintFailure(const PrintFailure& f) {
+  const std::string printer = "printer \"" + f.printer + "\"";
+  const auto step = [&](const char* what) {
+    return std::string("Printing failed: ") + what + " for " + printer + " (" +
+           OrElse(f.reason, "no reason given") + ").";
+  };
+  switch (f.kind) {
+    case PrintFailureKind::None:
+      return "";
+    case PrintFailureKind::NoServer:
+      return "Printing failed: no CUPS server answers at " + f.server + " (" +
+             OrElse(f.reason, "connection failed") + ").";
+    case PrintFailureKind::NoDefaultPrinter:
+      if (!f.printer.empty()) {
+        return "Printing failed: " + printer + " is not known to the CUPS server at " + f.server +
+               " (" + OrElse(f.reason, "not found") + ").";
+      }
+      return "Printing failed: no default printer is set on the CUPS server at " + f.server + " (" +
+             OrElse(f.reason, "none named") + ").";
+    case PrintFailureKind::JobRefused:
+      return "Printing failed: " + printer + " refused the job (" + OrElse(f.reason, "no reason given") +
+             ").";
+    case PrintFailureKind::NotStarted:
+      return step("the report could not be started");
+    case PrintFailureKind::NotSent:
+      return step("the report could not be sent");
+    case PrintFailureKind::NotAccepted:
+      return step("the report was not accepted");
+    case PrintFailureKind::JobAborted:
+    case PrintFailureKind::JobCanceled:
+      return "Printing failed: the job on " + printer + " was " +
+             (f.kind == PrintFailureKind::JobAborted ? "aborted" : "canceled") +
+             (f.reason.empty() ? std::string(".") : " (" + f.reason + ").");
+    case PrintFailureKind::Other:
+      return OrElse(f.reason, "Printing failed.");
+    case PrintFailureKind::PrinterStopped:
+      return "Printing failed: " + printer + " is stopped" +
+             (f.reason.empty() ? std::string("") : " (" + f.reason + ")") +
+             "; the report waits in its queue as job " + std::to_string(f.jobId) + ".";
+  }
+  return "Printing failed.";
+}
+
+}  // namespace dravo

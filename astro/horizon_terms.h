@@ -1,0 +1,132 @@
+#pragma once
+
+// The horizon formula taken apart: what depends only on the site, only on
+// the object, and on the instant. EquatorialToHorizontal is built from these
+// pieces, and the minimum search holds the site's and each star's part once,
+// so that both form every value by the same operations in the same order.
+
+#include <cmath>
+
+#include "astro/numeric.h"
+
+namespace dravo::horizon {
+
+// Degrees per radian of the horizon routines and of ArcCosDegrees.
+// Each astro routine keeps the value it was calibrated with: the horizon
+// routines 57.295779513086, precession 57.29577951308415, the Sun's longitude
+// 57.29577951309 and the ecliptic conversion 57.295779513. They differ in the
+// 12th to 16th digit, and the listed azimuths, altitudes and times of
+// minimum depend on those digits, so they are not merged into one.
+inline constexpr long double kDegreesPerRadian = 57.295779513086;
+
+// The observer counts as standing at a pole when the cosine of the latitude
+// is below this (latitude within 6e-9 degrees of +-90, e.g. exactly 90, whose
+// cosine computes as 6e-17): the cosine of the azimuth would otherwise be
+// rounding noise divided by almost nothing.
+inline constexpr double kPoleGuard = 1e-10;
+
+// The site's part: sine and cosine of the latitude (doubles, carried as
+// long double).
+struct SiteTerms {
+  long double sinLat = 0;
+  long double cosLat = 0;
+};
+
+// SiteTermsOf: latitude in degrees, north positive.
+inline SiteTerms SiteTermsOf(double latitude) {
+  SiteTerms site;
+  site.sinLat = astro_detail::Sin(latitude / kDegreesPerRadian);
+  site.cosLat = astro_detail::Cos(latitude / kDegreesPerRadian);
+  return site;
+}
+
+// An object's part for one site: the two products that multiply and add to
+// cos(H / R) in the cosine of the zenith distance, held in extended
+// precision as the horizon formula forms them.
+struct ObjectTerms {
+  long double sinDec = 0;      // sin(dec / R), a double
+  long double sinProduct = 0;  // sin(lat / R) * sin(dec / R)
+  long double cosProduct = 0;  // cos(lat / R) * cos(dec / R)
+};
+
+// TermsOf: declination in degrees.
+inline ObjectTerms TermsOf(const SiteTerms& site, double declination) {
+  ObjectTerms terms;
+  terms.sinDec = astro_detail::Sin(declination / kDegreesPerRadian);
+  const long double cosDec = astro_detail::Cos(declination / kDegreesPerRadian);
+  terms.sinProduct = site.sinLat * terms.sinDec;
+  terms.cosProduct = site.cosLat * cosDec;
+  return terms;
+}
+
+// The hour angle and the cosine of the zenith distance, before the arc
+// cosine.
+struct HourAngle {
+  double h = 0;          // degrees, positive west of the meridian, not reduced
+  double cosZenith = 0;  // cosine of the zenith distance, a double
+};
+
+// HourAngleAndCosine: sidereal time in hours, right ascension in DEGREES.
+inline HourAngle HourAngleAndCosine(const ObjectTerms& terms, double siderealTime,
+                                    double rightAscensionDegrees) {
+  HourAngle out;
+  out.h = astro_detail::Store(static_cast<long double>(siderealTime) * 15 - rightAscensionDegrees);
+  out.cosZenith = astro_detail::Store(
+      terms.sinProduct +
+      terms.cosProduct * static_cast<long double>(astro_detail::Cos(out.h / kDegreesPerRadian)));
+  return out;
+}
+
+// AzimuthOf: degrees from north through east (0 to 360) of an object at hour
+// angle h (degrees) and zenith distance `zenith` (degrees, as ArcCosDegrees
+// gave it). At a pole every direction is south (north pole, 180) or north
+// (south pole, 0); at the zenith (zenith distance exactly 0) the azimuth has
+// no meaning and is 0. `arcCos` is ArcCosDegrees (passed in so that this
+// header needs no declaration from horizon.h).
+template <typename ArcCos>
+inline double AzimuthOf(const SiteTerms& site, const ObjectTerms& terms, double h, double zenith,
+                        ArcCos arcCos) {
+  using astro_detail::Cos;
+  using astro_detail::Sin;
+  using astro_detail::Store;
+  if (std::fabs(static_cast<double>(site.cosLat)) < kPoleGuard) return site.sinLat > 0 ? 180 : 0;
+  // Cosine of the azimuth from north, from the zenith distance as stored.
+  const long double divisor = static_cast<long double>(Sin(zenith / kDegreesPerRadian)) * site.cosLat;
+  if (divisor == 0) return 0;
+  const double y = Store(
+      (terms.sinDec - site.sinLat * static_cast<long double>(Cos(zenith / kDegreesPerRadian))) /
+      divisor);
+  double azimuth = arcCos(y);  // 0 to 180, from north through east
+  // West of the meridian the azimuth is counted on past south.
+  if (Sin(h / kDegreesPerRadian) > 0) azimuth = Store(360 - static_cast<long double>(azimuth));
+  return azimuth;
+}
+
+// Distance in the cosine of the zenith distance beyond which an altitude
+// test is decided without the arc cosine. The computed arc cosine differs
+// from the true one by a few units in the 15th digit; 1e-7 in the cosine is
+// at least 5.7e-6 degrees in the angle, so no decision made this way can
+// differ from the one the exact altitude gives.
+inline constexpr double kCosineMargin = 1e-7;
+
+// An altitude limit turned into a limit on the cosine of the zenith
+// distance: altitude > limit exactly when the cosine is above
+// cos(90 - limit). Only for limits within +-89 degrees, where the cosine
+// is monotonic over the range of zenith distances and not near +-1; other
+// limits (or NaN) give no shortcut.
+struct CosineLimit {
+  bool usable = false;
+  double cosine = 0;
+};
+
+// CosineLimitOf: an altitude limit in degrees.
+inline CosineLimit CosineLimitOf(double altitudeLimit) {
+  CosineLimit limit;
+  if (!(altitudeLimit > -89 && altitudeLimit < 89)) return limit;
+  limit.usable = true;
+  limit.cosine = static_cast<double>(
+      std::cos((90 - static_cast<long double>(altitudeLimit)) / kDegreesPerRadian));
+  return limit;
+}
+
+}  // namespace dravo::horizon

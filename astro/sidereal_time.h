@@ -1,0 +1,58 @@
+#pragma once
+
+// Local sidereal time with the sidereal time at 0h UT held per day:
+// LocalSiderealTime is this with a fresh day at every call; the minimum
+// search keeps the day between candidates (those of one star often share a
+// day). The IAU 1982 expression for Greenwich mean sidereal time at 0h UT
+// (Aoki et al. 1982), truncated after the T^2 term; see J. Meeus,
+// Astronomical Algorithms, ch. 12.
+
+#include <cmath>
+#include <limits>
+
+#include "astro/numeric.h"
+
+namespace dravo::sidereal {
+
+// The 0h UT polynomial in Julian centuries T from J2000.0, in hours
+// (6h 41m 50.54841s + 8640184.812866 s T + 0.093104 s T^2), and the ratio of
+// sidereal to solar time. Doubles exactly as written.
+inline constexpr double kJ2000 = 51545;           // ReducedJD of 2000 January 1, 12h UT
+inline constexpr double kDaysPerCentury = 36525;  // Julian century, days
+inline constexpr double kGmst0 = 6.697374558;     // hours at T = 0
+inline constexpr double kGmst1 = 2400.051337;     // hours per century
+inline constexpr double kGmst2 = 2.5862e-5;       // hours per century^2
+inline constexpr double kSiderealPerSolar = 1.00273790934;
+
+// The civil day last used: floor(jd + 0.5) is F exactly when
+// F <= jd + 0.5 < F + 1, so the floor is kept with the day's values.
+struct SiderealDay {
+  long double floor = std::numeric_limits<long double>::quiet_NaN();  // floor(jd + 0.5)
+  double d0 = 0;  // ReducedJD of 0h UT that begins the civil day
+  double s0 = 0;  // Greenwich sidereal time at d0, hours
+};
+
+// LocalSiderealTime: hours, 0 to 24 inclusive, of ReducedJD jd (UT) at
+// `longitude` decimal degrees WEST of Greenwich; `day` is updated when jd
+// falls on another civil day.
+inline double LocalSiderealTime(double jd, double longitude, SiderealDay& day) {
+  using astro_detail::Store;
+  const long double shifted = static_cast<long double>(jd) + 0.5L;
+  if (!(shifted >= day.floor && shifted < day.floor + 1)) {
+    day.floor = std::floor(shifted);
+    day.d0 = Store(day.floor - 0.5L);
+    const double t = Store((static_cast<long double>(day.d0) - kJ2000) / kDaysPerCentury);  // stored
+    day.s0 = Store((static_cast<long double>(t) * kGmst1 + kGmst0) +
+                   (static_cast<long double>(t) * kGmst2) * t);  // stored, hours
+  }
+  const double u = Store((static_cast<long double>(jd) - day.d0) * 24);  // stored, UT hours
+  double l = Store((static_cast<long double>(u) * kSiderealPerSolar -
+                    static_cast<long double>(longitude) / 15) +
+                   day.s0);  // stored
+  // Strict tests: exactly 24 stays 24 and exactly 0 stays 0.
+  l = astro_detail::SubtractWhileAbove(l, 24);
+  l = astro_detail::AddWhileNegative(l, 24);
+  return l;
+}
+
+}  // namespace dravo::sidereal

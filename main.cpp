@@ -1,0 +1,45 @@
+// Dravonelle: predicts the visible minima of eclipsing binary stars and
+// lists them night by night for one observing site.
+#include <cstdio>
+#include <exception>
+
+#include "app/console/console.h"
+#include "app/console/ncurses_terminal.h"
+#include "app/program_flow.h"
+#include "cli/command_line.h"
+#include "printing/cups_printer.h"
+
+namespace {
+
+constexpr int kExitNotATerminal = 2;
+constexpr int kExitInternalFailure = 1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace dravo;
+  if (WantsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
+  if (!StandardStreamsAreTerminals()) {
+    std::fputs("dravonelle: standard input and output must be a terminal (the program is a "
+               "full-screen dialogue)\n",
+               stderr);
+    return kExitNotATerminal;
+  }
+  try {
+    int code = 0;
+    {
+      NcursesTerminal terminal;
+      Console console(terminal);
+      CupsPrinter printer;
+      code = RunProgram(console, printer);
+      // The last lines written ("Bye for now!!") stay visible.
+      terminal.Finish(console.Screen());
+    }
+    return code;
+  } catch (const std::exception& failure) {
+    // The terminal was restored when it went out of scope.
+    std::fprintf(stderr, "dravonelle: internal failure, the program had to stop: %s\n",
+                 failure.what());
+    return kExitInternalFailure;
+  }
+}

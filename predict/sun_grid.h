@@ -1,0 +1,123 @@
+#pragma once
+
+// The Sun's test of the minimum search: exactly as the horizon routines
+// decide it, with a grid over the window that decides most candidates
+// without computing the Sun at all.
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "astro/horizon.h"
+#include "astro/horizon_terms.h"
+#include "astro/sidereal_time.h"
+#include "astro/sun.h"
+#include "astro/sun_terms.h"
+#include "predict/minimum_event.h"
+
+namespace dravo {
+
+// Is the Sun's altitude at t below MaxSun, exactly as the horizon routines
+// decide it.
+struct SunCheck {
+  horizon::SiteTerms site;
+  sun_model::SunTerms sun;
+  horizon::CosineLimit limit;  // of MaxSun
+  double maxSun = 0;
+
+  // The cosine of the Sun's zenith distance at t (siderealTime the sidereal
+  // time of t).
+  double Cosine(double t, double siderealTime) const {
+    const sun_model::SunPlace place =
+        sun_model::OnTheEcliptic(sun, sun_model::EclipticLongitude(sun, t), ArcSinDegrees);
+    return horizon::HourAngleAndCosine(horizon::TermsOf(site, place.declination), siderealTime,
+                                       place.rightAscension)
+        .cosZenith;
+  }
+
+  // The Sun's altitude, degrees, at t.
+  double Altitude(double t, double siderealTime) const {
+    return 90 - ArcCosDegrees(Cosine(t, siderealTime));
+  }
+
+  bool SunLowEnough(double t, double siderealTime) const {
+    const double cosine = Cosine(t, siderealTime);
+    // The Sun's altitude is only compared, never kept: far from MaxSun the
+    // cosine decides, either way.
+    if (limit.usable && cosine > limit.cosine + horizon::kCosineMargin) return false;
+    if (limit.usable && cosine < limit.cosine - horizon::kCosineMargin) return true;
+    return 90 - ArcCosDegrees(cosine) < maxSun;
+  }
+};
+
+enum class SunSide { Low, High, Unknown };
+
+// The Sun's altitude at the points of a grid over the window (every 1/64
+// day, 22.5 minutes), each computed exactly when first needed, tells on
+// which side of MaxSun the Sun stands at a time near a grid point, unless
+// the Sun might be near MaxSun.
+//
+// Between two instants the computed altitude changes by at most the Sun's
+// angular motion across the sky: the diurnal rotation of the sidereal time,
+// 15 x 1.0027379 = 15.041 degrees per hour, plus the Sun's own motion,
+// below 0.05 degrees per hour. Rounding and the sidereal time's step at 0h
+// UT (below 1e-7 degrees) add far less than the 0.001 degree kept in hand,
+// for every longitude a place can have (and far beyond).
+// Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.85
+// degrees of the grid point's altitude, and a Sun farther than that from
+// MaxSun is decided without computing it at all.
+class SunGrid {
+ public:
+  SunGrid(const SunCheck& check, const SearchWindow& window, double longitude)
+      : check_(check), longitude_(longitude) {
+    // Candidates lie within half a period before the window start; a
+    // period may be long. Times outside the grid are computed exactly.
+    start_ = window.WindowStart - kReach;
+    const double points = (window.WindowEnd + kReach - start_) * kPointsPerDay + 1;
+    if (std::isfinite(check.maxSun) && std::fabs(longitude) <= kMaxLongitude &&
+        std::isfinite(start_) && points >= 1 && points <= kMaxPoints) {
+      altitudes_.assign(static_cast<std::size_t>(points), kNotYet);
+    }
+  }
+
+  SunSide SideAt(double t) {
+    if (altitudes_.empty()) return SunSide::Unknown;
+    const double offset = (t - start_) * kPointsPerDay;
+    if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) {
+      return SunSide::Unknown;
+    }
+    const auto k = static_cast<std::size_t>(std::nearbyint(offset));
+    const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
+    double& altitude = altitudes_[k];
+    if (std::isnan(altitude)) {
+      altitude = check_.Altitude(tk, sidereal::LocalSiderealTime(tk, longitude_, day_));
+      if (std::isnan(altitude)) altitude = kUnusable;
+    }
+    if (altitude == kUnusable) return SunSide::Unknown;
+    const double reach = std::fabs(t - tk) * 24 * kDegreesPerHour + kSlack;
+    if (altitude - reach > check_.maxSun) return SunSide::High;
+    if (altitude + reach < check_.maxSun) return SunSide::Low;
+    return SunSide::Unknown;
+  }
+
+ private:
+  static constexpr double kPointsPerDay = 64;      // grid step 1/64 day, exact
+  static constexpr double kReach = 2;              // days of grid beyond the window
+  static constexpr double kMaxPoints = 4'000'000;  // about 170 years of grid
+  static constexpr double kDegreesPerHour = 15.2;  // above 15.041 + 0.05
+  static constexpr double kSlack = 0.001;          // degrees
+  // Beyond this longitude (degrees; no place has one) the sidereal time
+  // is rounded so coarsely that it no longer moves smoothly.
+  static constexpr double kMaxLongitude = 1e6;
+  static constexpr double kNotYet = std::numeric_limits<double>::quiet_NaN();
+  static constexpr double kUnusable = std::numeric_limits<double>::infinity();
+
+  const SunCheck& check_;
+  double longitude_;
+  double start_ = 0;
+  std::vector<double> altitudes_;
+  sidereal::SiderealDay day_;
+};
+
+}  // namespace dravo

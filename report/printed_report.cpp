@@ -1,0 +1,72 @@
+// The printed report: the listing laid out for paper.
+
+#include "report/printed_report.h"
+
+#include <string>
+
+#include "report/report_lines.h"
+#include "report/result_line.h"
+
+namespace dravo {
+namespace {
+
+// Left margin of every summary line, night line and result line.
+const std::string kPrinterMargin(5, ' ');
+// Blanks before the header text on paper.
+constexpr int kHeaderIndent = 13;
+// Gap before the type on paper.
+constexpr int kPaperTypeGap = 2;
+
+void Line(LinePrinter& printer, const std::string& text) {
+  printer.Write(text);
+  printer.EndLine();
+}
+
+// Collects the report's lines with "\n" ends.
+class TextCollector : public LinePrinter {
+ public:
+  void Write(const std::string& text) override { text_ += text; }
+  void EndLine() override { text_ += '\n'; }
+  std::string Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
+void PrintReport(LinePrinter& printer, const ReportData& data) {
+  const ReportParameters& p = data.parameters;
+  const EventTable& table = data.table;
+
+  printer.WriteBlanks(kHeaderIndent);
+  Line(printer, ReportTitle());
+  printer.EndLine();
+  for (const SummaryLine& line : SummaryLines(p)) {
+    Line(printer, kPrinterMargin + line.label + line.value + line.tail);
+  }
+  printer.EndLine();
+  Line(printer, kPaperLocalHeading);
+  Line(printer, kPaperColumnTitles);
+  Line(printer, kPrinterMargin + kColumnRule);
+
+  const std::size_t count = table.EventCount();
+  if (data.firstIndex < 1 || data.firstIndex > count) return;
+
+  Line(printer, kPrinterMargin + NightLine(table.Slot(data.firstIndex).JD, p.TimeZone));
+  for (std::size_t n = data.firstIndex; n <= count; ++n) {
+    const MinimumEvent& event = table.Slot(n);
+    // Every event is handled, also when Numdays is 1.
+    if (StartsNewNight(data, n)) Line(printer, kPrinterMargin + NightLine(event.JD, p.TimeZone));
+    if (IsListed(p, event)) Line(printer, kPrinterMargin + BuildResultLine(event, kPaperTypeGap));
+  }
+  // No closing line and no page feed.
+}
+
+std::string ReportText(const ReportData& data) {
+  TextCollector collector;
+  PrintReport(collector, data);
+  return collector.Text();
+}
+
+}  // namespace dravo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "report/report_data.h"
+
+namespace dravo {
+
+// What the report is written to, line by line: code-page-437 text.
+class LinePrinter {
+ public:
+  virtual ~LinePrinter() = default;
+  virtual void Write(const std::string& text) = 0;
+  virtual void WriteBlanks(int count) { Write(std::string(static_cast<std::size_t>(count), ' ')); }
+  virtual void EndLine() = 0;
+};
+
+// PrintReport: the report with the five-blank margin, no colours, no
+// paging, every event even when Numdays is 1, no page feed.
+void PrintReport(LinePrinter& printer, const ReportData& data);
+
+// The report's text, code page 437, with "\n" line ends (what a LinePrinter
+// collecting the lines would hold): what goes to the printer.
+std::string ReportText(const ReportData& data);
+
+}  // namespace dravo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "predict/minimum_event.h"
+
+namespace dravo {
+
+// What the listing and the report show of one calculation's answers.
+struct ReportParameters {
+  double Longitude = 0;  // the typed DDD.MMSS number, west positive
+  double Latitude = 0;   // the typed DD.MMSS number
+  int16_t TimeZone = 0;  // hours behind UT
+  int16_t Numdays = 0;
+  double MaxSun = 0;   // degrees
+  double MinStar = 0;  // degrees
+  std::string FileName;  // as the user named it, code page 437
+  bool SecMin = false;   // secondary minima listed too
+};
+
+// One calculation's listing: the answers, the sorted events with their
+// local times, and the 1-based slot of the first event in the window.
+struct ReportData {
+  const ReportParameters& parameters;
+  const EventTable& table;
+  std::size_t firstIndex;
+};
+
+}  // namespace dravo
