@@ -1,0 +1,225 @@
+// Stretches of time where an altitude stands beyond a level: samples every
+// ten minutes, bisection of every sign change, and a golden-section look at
+// every sampled extremum on the wrong side of the level, which finds the
+// short excursions a culmination close to the level makes between two
+// samples.
+
+#include "predict/altitude_crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "astro/horizon.h"
+#include "astro/sun.h"
+
+namespace dravo {
+namespace {
+
+// Bounds on the refinement loops; each normally ends on its tolerance
+// first (about 17 bisections of a sample step, 25 golden-section steps of
+// two), the bounds only keep absurd inputs from looping long.
+constexpr int kMaxBisections = 64;
+constexpr int kMaxGoldenSteps = 80;
+
+// 1 / golden ratio.
+constexpr long double kInverseGolden = 0.618033988749894848204586834365638L;
+
+// One evaluated instant. `value` is the altitude with its sign turned so
+// that the wanted side is always "value > limit".
+struct Sample {
+  double t = 0;
+  double value = 0;
+};
+
+class Beyond {
+ public:
+  Beyond(const AltitudeOfTime& altitude, double level, LevelSide side)
+      : altitude_(altitude), sign_(side == LevelSide::Above ? 1.0 : -1.0), limit_(sign_ * level) {}
+
+  Sample At(double t) const { return {t, sign_ * altitude_(t)}; }
+  // The condition; false for NaN.
+  bool Holds(const Sample& s) const { return s.value > limit_; }
+
+  // The instant within [a.t, b.t], the two on either side of the level, at
+  // which the condition changes, to kCrossingToleranceDays: the end of the
+  // final bracket on which the condition holds.
+  double Crossing(const Sample& a, const Sample& b) const {
+    const bool holdsAtLow = Holds(a);
+    double low = a.t;
+    double high = b.t;
+    for (int k = 0; k < kMaxBisections && high - low > kCrossingToleranceDays; ++k) {
+      const double mid =
+          static_cast<double>(static_cast<long double>(low) +
+                              (static_cast<long double>(high) - static_cast<long double>(low)) / 2);
+      if (!(mid > low && mid < high)) break;  // no double left between them
+      if (Holds(At(mid)) == holdsAtLow) {
+        low = mid;
+      } else {
+        high = mid;
+      }
+    }
+    return holdsAtLow ? low : high;
+  }
+
+  // Golden-section search over [a, b] for the extremum of an altitude that
+  // is sampled on one side of the level at a and b and at a point between:
+  // the greatest value when the samples fail the condition (seekMax), the
+  // least when they meet it. Returns the first instant found on the other
+  // side of the level, if any.
+  std::optional<Sample> OtherSide(double a, double b, bool seekMax) const {
+    const auto better = [seekMax](const Sample& x, const Sample& y) {
+      return seekMax ? x.value > y.value : x.value < y.value;
+    };
+    const auto across = [this, seekMax](const Sample& s) { return Holds(s) == seekMax; };
+    double low = a;
+    double high = b;
+    Sample p1 = At(Point(high, low, high));
+    Sample p2 = At(Point(low, low, high));
+    for (int k = 0; k < kMaxGoldenSteps; ++k) {
+      if (across(p1)) return p1;
+      if (across(p2)) return p2;
+      if (!(high - low > kCrossingToleranceDays)) break;
+      if (better(p1, p2)) {
+        high = p2.t;
+        p2 = p1;
+        p1 = At(Point(high, low, high));
+      } else {
+        low = p1.t;
+        p1 = p2;
+        p2 = At(Point(low, low, high));
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // The golden-section point of [low, high] that lies 1/phi of the way
+  // from `from` (one of the two ends).
+  static double Point(double from, double low, double high) {
+    const long double length = static_cast<long double>(high) - static_cast<long double>(low);
+    const long double step = length * kInverseGolden;
+    return static_cast<double>(from == low ? static_cast<long double>(low) + step
+                                           : static_cast<long double>(high) - step);
+  }
+
+  const AltitudeOfTime& altitude_;
+  double sign_;
+  double limit_;
+};
+
+}  // namespace
+
+std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD t0, ReducedJD t1,
+                                       double level, LevelSide side) {
+  std::vector<TimeSpan> spans;
+  if (!altitude || !std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(level) ||
+      !(t1 >= t0) || !(t1 - t0 <= kMaxCrossingSearchDays)) {
+    return spans;
+  }
+  const Beyond beyond(altitude, level, side);
+  if (t1 == t0) {
+    if (beyond.Holds(beyond.At(t0))) spans.push_back({t0, t0});
+    return spans;
+  }
+
+  // Evenly spaced samples, no step longer than kCrossingSampleDays.
+  const long double length = static_cast<long double>(t1) - static_cast<long double>(t0);
+  const auto steps = static_cast<std::size_t>(
+      std::max(1.0L, std::ceil(length / static_cast<long double>(kCrossingSampleDays))));
+  std::vector<Sample> samples;
+  samples.reserve(steps + 4);
+  for (std::size_t i = 0; i <= steps; ++i) {
+    const double t =
+        i == steps ? t1
+                   : static_cast<double>(static_cast<long double>(t0) +
+                                         length * static_cast<long double>(i) /
+                                             static_cast<long double>(steps));
+    samples.push_back(beyond.At(t));
+  }
+
+  // Sampled extrema on the wrong side: a maximum where the condition
+  // fails, a minimum where it holds. Each may hide a short excursion.
+  std::vector<Sample> extra;
+  for (std::size_t j = 0; j <= steps; ++j) {
+    const std::size_t left = j == 0 ? 0 : j - 1;
+    const std::size_t right = j == steps ? steps : j + 1;
+    const double v = samples[j].value;
+    const double vl = samples[left].value;
+    const double vr = samples[right].value;
+    if (v == vl && v == vr) continue;  // flat: nothing between
+    const bool holds = beyond.Holds(samples[j]);
+    const bool isMax = v >= vl && v >= vr;
+    const bool isMin = v <= vl && v <= vr;
+    if ((isMax && !holds) || (isMin && holds)) {
+      if (const auto found = beyond.OtherSide(samples[left].t, samples[right].t, !holds)) {
+        extra.push_back(*found);
+      }
+    }
+  }
+  if (!extra.empty()) {
+    samples.insert(samples.end(), extra.begin(), extra.end());
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.t < b.t; });
+  }
+
+  bool inside = beyond.Holds(samples.front());
+  double begin = t0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (beyond.Holds(samples[i]) == inside) continue;
+    const double crossing = beyond.Crossing(samples[i - 1], samples[i]);
+    if (inside) {
+      if (crossing > begin) spans.push_back({begin, crossing});
+    } else {
+      begin = crossing;
+    }
+    inside = !inside;
+  }
+  if (inside && t1 > begin) spans.push_back({begin, t1});
+  return spans;
+}
+
+double SunAltitude(ReducedJD t, const ObservingSite& site) {
+  const EquatorialDegrees sun = EclipticToEquatorial(SunLongitude(t), 0);
+  const double siderealTime = LocalSiderealTime(t, site.longitudeDegreesWest);
+  const Horizontal place =
+      EquatorialToHorizontal(site.latitudeDegrees, siderealTime, sun.rightAscension, sun.declination);
+  return 90 - place.zenithDistance;
+}
+
+double StarAltitude(ReducedJD t, const ObservingSite& site, double raDegreesOfDate,
+                    double decDegreesOfDate) {
+  const double siderealTime = LocalSiderealTime(t, site.longitudeDegreesWest);
+  const Horizontal place =
+      EquatorialToHorizontal(site.latitudeDegrees, siderealTime, raDegreesOfDate, decDegreesOfDate);
+  return 90 - place.zenithDistance;
+}
+
+std::vector<TimeSpan> IntersectSpans(const std::vector<TimeSpan>& a,
+                                     const std::vector<TimeSpan>& b) {
+  std::vector<TimeSpan> out;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const double begin = std::max(a[i].begin, b[j].begin);
+    const double end = std::min(a[i].end, b[j].end);
+    if (end > begin) out.push_back({begin, end});
+    if (a[i].end < b[j].end) {
+      ++i;
+    } else {
+      ++j;
+    }
+  }
+  return out;
+}
+
+double TotalDays(const std::vector<TimeSpan>& spans) {
+  long double total = 0;
+  for (const TimeSpan& s : spans) {
+    total += static_cast<long double>(s.end) - static_cast<long double>(s.begin);
+  }
+  return static_cast<double>(total);
+}
+
+}  // namespace dravo

@@ -1,0 +1,92 @@
+// The observable part of an eclipse: the stretches with the star above
+// MinStar, those with the Sun below MaxSun, and their intersection.
+
+#include "predict/eclipse_coverage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dravo {
+
+namespace {
+
+bool QueryUsable(const EclipseQuery& q) {
+  const double duration = q.durationDays.value_or(0);
+  return std::isfinite(q.site.latitudeDegrees) && std::isfinite(q.site.longitudeDegreesWest) &&
+         std::isfinite(q.raDegreesOfDate) && std::isfinite(q.decDegreesOfDate) &&
+         std::isfinite(q.mid) && std::isfinite(q.minStar) && std::isfinite(q.maxSun) &&
+         duration >= 0 && duration <= kMaxEclipseDays;  // false for NaN
+}
+
+}  // namespace
+
+EclipseCoverage CoverEclipse(const EclipseQuery& query) {
+  EclipseCoverage out;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  out.observableBegin = kNaN;
+  out.observableEnd = kNaN;
+  if (!QueryUsable(query)) return out;
+
+  const ObservingSite site = query.site;
+  const double ra = query.raDegreesOfDate;
+  const double dec = query.decDegreesOfDate;
+  const AltitudeOfTime star = [site, ra, dec](ReducedJD t) {
+    return StarAltitude(t, site, ra, dec);
+  };
+  const AltitudeOfTime sun = [site](ReducedJD t) { return SunAltitude(t, site); };
+
+  const double t = query.mid;
+  out.observableAtMid = star(t) > query.minStar && sun(t) < query.maxSun;
+
+  const double duration = query.durationDays.value_or(0);
+  if (duration == 0) {
+    out.ok = true;
+    out.start = t;
+    out.end = t;
+    out.kept = out.observableAtMid;
+    if (out.observableAtMid) {
+      out.fraction = 1;
+      out.intervals.push_back({t, t});
+      out.observableBegin = t;
+      out.observableEnd = t;
+    }
+    return out;
+  }
+
+  const long double half = static_cast<long double>(duration) / 2;
+  out.start = static_cast<double>(static_cast<long double>(t) - half);
+  out.end = static_cast<double>(static_cast<long double>(t) + half);
+  const long double window = static_cast<long double>(out.end) - out.start;
+  if (!(window > 0)) {
+    out.observableAtMid = false;
+    return out;  // the duration vanishes beside T
+  }
+  out.ok = true;
+
+  const std::vector<TimeSpan> starUp =
+      SpansBeyondLevel(star, out.start, out.end, query.minStar, LevelSide::Above);
+  const std::vector<TimeSpan> sunDown =
+      SpansBeyondLevel(sun, out.start, out.end, query.maxSun, LevelSide::Below);
+  out.intervals = IntersectSpans(starUp, sunDown);
+  if (!out.intervals.empty()) {
+    out.observableBegin = out.intervals.front().begin;
+    out.observableEnd = out.intervals.back().end;
+    out.fraction = static_cast<double>(static_cast<long double>(TotalDays(out.intervals)) / window);
+  }
+
+  switch (query.mode) {
+    case CoverageMode::Mid:
+      out.kept = out.observableAtMid;
+      break;
+    case CoverageMode::Whole:
+      out.kept = out.intervals.size() == 1 && out.intervals.front().begin == out.start &&
+                 out.intervals.front().end == out.end;
+      break;
+    case CoverageMode::Any:
+      out.kept = out.fraction > 0;
+      break;
+  }
+  return out;
+}
+
+}  // namespace dravo

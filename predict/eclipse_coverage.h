@@ -1,0 +1,70 @@
+#pragma once
+
+// How much of an eclipse an observer can watch: the part of [T - D/2,
+// T + D/2] during which the star stands above MinStar and the program's Sun
+// below MaxSun (both strict), and whether the eclipse is kept under a rule.
+
+#include <optional>
+#include <vector>
+
+#include "astro/calendar.h"
+#include "predict/altitude_crossings.h"
+
+namespace dravo {
+
+// Which eclipses are kept.
+enum class CoverageMode {
+  Mid,    // the mid-eclipse instant alone decides (the search's own rule)
+  Whole,  // the whole eclipse must be observable
+  Any,    // some part of it must be observable
+};
+
+// Longest eclipse accepted, days.
+inline constexpr double kMaxEclipseDays = 10;
+
+struct EclipseQuery {
+  ObservingSite site;
+  double raDegreesOfDate = 0;   // the star's right ascension of date, degrees
+  double decDegreesOfDate = 0;  // its declination of date, degrees
+  ReducedJD mid = 0;            // T, the instant of mid-eclipse
+  // D, the eclipse's duration in DAYS (like periods and ReducedJDs). Absent
+  // or 0: the eclipse is the instant T alone, and every mode behaves like
+  // Mid.
+  std::optional<double> durationDays;
+  double minStar = 0;  // degrees
+  double maxSun = 0;   // degrees
+  CoverageMode mode = CoverageMode::Mid;
+};
+
+struct EclipseCoverage {
+  // False when the query was refused: a non-finite value, a duration that
+  // is negative or longer than kMaxEclipseDays, or an instant so large that
+  // the duration is lost in its rounding. Nothing else is then set; kept is
+  // false.
+  bool ok = false;
+  ReducedJD start = 0;  // T - D/2
+  ReducedJD end = 0;    // T + D/2
+  // Observable length over end - start (which is D up to the rounding of
+  // the two instants), 0 to 1; right to about 1e-7 day over D. D = 0:
+  // 1 when observable at T, else 0.
+  double fraction = 0;
+  // The star above MinStar and the Sun below MaxSun at T, exactly as the
+  // minimum search decides it.
+  bool observableAtMid = false;
+  // First begin and last end of the observable stretches; NaN when there
+  // are none (fraction 0).
+  ReducedJD observableBegin = 0;
+  ReducedJD observableEnd = 0;
+  // The observable stretches in time order, each end within
+  // kCrossingToleranceDays of a limit crossing or at start / end. D = 0:
+  // {[T, T]} when observable at T.
+  std::vector<TimeSpan> intervals;
+  // Under the query's mode: Mid observableAtMid, Whole one stretch from
+  // start to end, Any a fraction above 0.
+  bool kept = false;
+};
+
+// CoverEclipse: the observable part of one eclipse for `query`.
+EclipseCoverage CoverEclipse(const EclipseQuery& query);
+
+}  // namespace dravo
