@@ -37,6 +37,8 @@ struct EventTable {
   std::size_t EventCount() const { return events.size(); }
   MinimumEvent& Slot(std::size_t k) { return events[k - 1]; }
   const MinimumEvent& Slot(std::size_t k) const { return events[k - 1]; }
+  // The name of the star of `event` (an event of this table).
+  const std::string& StarName(const MinimumEvent& event) const { return event.Star; }
 };
 
 // The search window of one calculation.
