@@ -33,8 +33,10 @@ struct ChartNight {
   std::string label;  // UTF-8, e.g. "Tue 2026-12-22"
   // The Sun below the observer's limit: the darkest shade.
   std::vector<ChartSpan> dark;
-  // The Sun below -18, -12 and -6 degrees and below the horizon: lighter
-  // shades, each darker band drawn over the lighter ones.
+  // The twilight bands, from where each twilight begins: the Sun below -12
+  // (astronomical), -6 (nautical) and 0 degrees (civil). They nest; lighter
+  // shades, each darker band drawn over the lighter ones and the dark span
+  // over them all.
   std::vector<ChartSpan> astronomical;
   std::vector<ChartSpan> nautical;
   std::vector<ChartSpan> civil;
