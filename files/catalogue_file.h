@@ -137,7 +137,7 @@ std::string_view CatalogueReasonText(CatalogueReason reason);
 // One line per skipped row, `fileName` as the user knows it:
 //   catalogue.csv row 7 (line 8), column "dec": "+95 00 00" is out of range (-90 to +90)
 //   catalogue.csv row 3 (line 4), column "period" is empty
-//   catalogue.csv row 5 (line 6): has 3 fields, the header has 5
+//   catalogue.csv row 5 (line 6): has fewer fields than the header (3 fields, the header has 5)
 std::string DescribeCatalogueProblem(std::string_view fileName, const CatalogueProblem& problem);
 
 // One line for a file-level failure, e.g.
