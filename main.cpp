@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   if (WantsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dravonelle: standard input and output must be a terminal (the program is a "
-               "full-screen dialogue)\n",
+               "full-screen dialogue; `dravonelle predict` works without one, see dravonelle --help)\n",
                stderr);
     return kExitNotATerminal;
   }

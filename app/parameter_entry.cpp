@@ -298,3 +298,17 @@ bool AskConfirmation(Console& console) {
 }
 
 }  // namespace dravo
+
+namespace dravo {
+
+std::optional<std::string_view> SetFieldText(RunParameters& parameters, Field field,
+                                             const std::string& text) {
+  const FieldForm& form = FormOf(field);
+  const Converted value = Convert(form, text);
+  if (!value.refusal.empty()) return value.refusal;
+  parameters.*form.text = text;
+  Store(form, value, parameters);
+  return std::nullopt;
+}
+
+}  // namespace dravo

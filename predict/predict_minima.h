@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "files/star_file.h"
@@ -20,6 +21,10 @@ struct SearchInputs {
   double LatitudeDegrees = 0;
   double MaxSun = 0;
   double MinStar = 0;
+  // When finite, the ReducedJD of the window start, used instead of 20:00
+  // at TimeZone hours behind UT (a zone with daylight saving or a
+  // fractional offset); TimeZone is then not used by the search.
+  double WindowStart = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Why a star could not be searched.

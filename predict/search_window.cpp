@@ -45,6 +45,7 @@ SearchWindow FixWindow(SearchInputs& inputs) {
   double start = CalendarToReducedJD(inputs.Year, inputs.Month, inputs.Day,
                                      static_cast<int16_t>(hour), 0, 0.0f);
   if (carriedDays != 0) start = Store(static_cast<long double>(start) + carriedDays);
+  if (std::isfinite(inputs.WindowStart)) start = inputs.WindowStart;
   window.WindowStart = start;
   window.WindowEnd = Store(static_cast<long double>(start) + inputs.Numdays);  // stored
   window.DecimalYear = Store(static_cast<long double>(inputs.Year) +

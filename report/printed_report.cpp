@@ -53,11 +53,11 @@ void PrintReport(LinePrinter& printer, const ReportData& data) {
   const std::size_t count = table.EventCount();
   if (data.firstIndex < 1 || data.firstIndex > count) return;
 
-  Line(printer, kPrinterMargin + NightLine(table.Slot(data.firstIndex).JD, p.TimeZone));
+  Line(printer, kPrinterMargin + NightLineOf(data, data.firstIndex));
   for (std::size_t n = data.firstIndex; n <= count; ++n) {
     const MinimumEvent& event = table.Slot(n);
     // Every event is handled, also when Numdays is 1.
-    if (StartsNewNight(data, n)) Line(printer, kPrinterMargin + NightLine(event.JD, p.TimeZone));
+    if (StartsNewNight(data, n)) Line(printer, kPrinterMargin + NightLineOf(data, n));
     if (IsListed(p, event)) Line(printer, kPrinterMargin + BuildResultLine(event, kPaperTypeGap));
   }
   // No closing line and no page feed.

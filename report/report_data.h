@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "predict/minimum_event.h"
 
@@ -26,6 +27,11 @@ struct ReportData {
   const ReportParameters& parameters;
   const EventTable& table;
   std::size_t firstIndex;
+  // When set, the minutes by which local time is ahead of UT at each event
+  // (index k - 1 for slot k): nights then follow each event's own offset
+  // instead of TimeZone (a zone with daylight saving or a fractional
+  // offset).
+  const std::vector<int>* offsetMinutes = nullptr;
 };
 
 }  // namespace dravo

@@ -34,9 +34,22 @@ std::vector<SummaryLine> SummaryLines(const ReportParameters& p) {
 
 bool StartsNewNight(const ReportData& data, std::size_t slot) {
   if (slot <= data.firstIndex) return false;
+  if (data.offsetMinutes != nullptr && slot <= data.offsetMinutes->size()) {
+    const std::vector<int>& offsets = *data.offsetMinutes;
+    return NightNumberAt(data.table.Slot(slot).JD, offsets[slot - 1]) !=
+           NightNumberAt(data.table.Slot(slot - 1).JD, offsets[slot - 2]);
+  }
   const int16_t zone = data.parameters.TimeZone;
   return NightNumber(data.table.Slot(slot).JD, zone) !=
          NightNumber(data.table.Slot(slot - 1).JD, zone);
+}
+
+std::string NightLineOf(const ReportData& data, std::size_t slot) {
+  const double jd = data.table.Slot(slot).JD;
+  if (data.offsetMinutes != nullptr && slot <= data.offsetMinutes->size()) {
+    return NightLineAt(jd, (*data.offsetMinutes)[slot - 1]);
+  }
+  return NightLine(jd, data.parameters.TimeZone);
 }
 
 bool IsListed(const ReportParameters& parameters, const MinimumEvent& event) {

@@ -39,6 +39,9 @@ extern const std::string kColumnRule;           // 71 '='
 // (never for the first listed slot).
 bool StartsNewNight(const ReportData& data, std::size_t slot);
 
+// The night line of the night on which the event in `slot` falls.
+std::string NightLineOf(const ReportData& data, std::size_t slot);
+
 // Whether an event is listed: every primary, secondaries when SecMin.
 bool IsListed(const ReportParameters& parameters, const MinimumEvent& event);
 

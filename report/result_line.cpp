@@ -116,3 +116,56 @@ std::string NightLine(double jd, int16_t timeZone) {
 }
 
 }  // namespace dravo
+
+namespace dravo {
+
+std::string ShownDateNumber(double jd) {
+  std::string text = DateNumberText(jd);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+std::string ShownAzimuth(double azimuth) {
+  std::string text = AzimuthText(azimuth);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+std::string ShownAltitude(double altitude) {
+  std::string text = FirstChars(NumberText(altitude), 5);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+}  // namespace dravo
+
+namespace dravo {
+namespace {
+
+long double LocalNoonDaysAt(double jd, int offsetMinutesEast) {
+  return static_cast<long double>(jd) + static_cast<long double>(offsetMinutesEast) / 1440.0L;
+}
+
+}  // namespace
+
+long long NightNumberAt(double jd, int offsetMinutesEast) {
+  const long double days = LocalNoonDaysAt(jd, offsetMinutesEast);
+  if (std::isnan(days)) return LLONG_MIN;
+  if (days >= 9.2e18L) return LLONG_MAX;
+  if (days <= -9.2e18L) return LLONG_MIN + 1;
+  return static_cast<long long>(days);
+}
+
+std::string NightLineAt(double jd, int offsetMinutesEast) {
+  const long double day = std::floor(LocalNoonDaysAt(jd, offsetMinutesEast));
+  int index = 0;
+  if (std::isfinite(day)) {
+    long double r = std::fmod(day, 7.0L);
+    if (r < 0) r += 7.0L;
+    index = static_cast<int>(r);
+    if (index < 0 || index > 6) index = 0;
+  }
+  return std::string(kDayNames[index]) + " night --------------------------";
+}
+
+}  // namespace dravo

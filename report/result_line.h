@@ -15,6 +15,13 @@ namespace dravo {
 // `gapBeforeType` blanks (3 on screen, 2 on paper) and the type.
 std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType);
 
+// The texts of the result line's columns as shown, leading blanks
+// dropped: the date number (" 61397.63704" without its blank), the azimuth
+// and the altitude, cut as the listing cuts them.
+std::string ShownDateNumber(double jd);
+std::string ShownAzimuth(double azimuth);
+std::string ShownAltitude(double altitude);
+
 // NightNumber: trunc(JD - TimeZone / 24), in extended precision: a night
 // runs from local noon to local noon. A JD beyond the range of long long
 // gives LLONG_MAX or LLONG_MIN + 1, a NaN LLONG_MIN (none comes from a
@@ -27,6 +34,13 @@ long long NightNumber(double jd, int16_t timeZone);
 // Counting from floor(JD) alone (days from UT noon) would give two nights in
 // a row the same name east of Greenwich.
 int DayIndex(double jd, int16_t timeZone);
+
+// NightNumberAt and NightLineAt: the same with the local time
+// `offsetMinutesEast` minutes ahead of UT at that instant (a zone with
+// daylight saving or a fractional offset): for a whole-hour zone h hours
+// behind UT, offset -60 h gives the same night.
+long long NightNumberAt(double jd, int offsetMinutesEast);
+std::string NightLineAt(double jd, int offsetMinutesEast);
 
 // NightLine: the day name and " night --------------------------".
 std::string NightLine(double jd, int16_t timeZone);

@@ -1,0 +1,118 @@
+// The calculation's listed minima as the export formats take them.
+
+#include "cli/export_builder.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "astro/airmass.h"
+#include "astro/calendar.h"
+#include "report/report_lines.h"
+#include "report/result_line.h"
+#include "text/cp437.h"
+
+namespace dravo {
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+
+// The hour angle (hours, -12..12) from the azimuth (from north through
+// east), the altitude and the latitude, all degrees: the star's position
+// in the horizon system turned back to the equator.
+double HourAngleHours(double azimuth, double altitude, double latitude) {
+  const double a = azimuth * kRadiansPerDegree, h = altitude * kRadiansPerDegree,
+               phi = latitude * kRadiansPerDegree;
+  const double x = std::sin(h) * std::cos(phi) - std::cos(h) * std::cos(a) * std::sin(phi);
+  const double y = -std::cos(h) * std::sin(a);
+  return -std::atan2(y, x) / kRadiansPerDegree / 15;
+}
+
+std::string DateText(const LocalDateTime& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+  return text;
+}
+
+// The local date on which a night begins, from its night number (days
+// since local noon of the scale's origin: reduced JD N is noon of that date).
+std::string NightDate(long long night) {
+  return DateText(ReducedJDToLocal(static_cast<double>(night), 0));
+}
+
+std::string Weekday(long long night) {
+  long long index = night % 7;
+  if (index < 0) index += 7;
+  return kDayNames[index];
+}
+
+}  // namespace
+
+ExportTime ExportTimeOf(double reducedJd, int offsetMinutes) {
+  // A whole-hour offset goes through the dialogue's own conversion, so that
+  // every second is the listing's.
+  const LocalDateTime t =
+      offsetMinutes % 60 == 0
+          ? ReducedJDToLocal(reducedJd, static_cast<int16_t>(-offsetMinutes / 60))
+          : ReducedJDToLocal(reducedJd + offsetMinutes / 1440.0, 0);
+  ExportTime out;
+  out.year = t.year;
+  out.month = t.month;
+  out.day = t.day;
+  out.hour = t.hour;
+  out.minute = t.minute;
+  out.second = t.second;
+  out.offsetMinutes = offsetMinutes;
+  return out;
+}
+
+ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
+  const RunParameters& p = c.parameters;
+  ExportData d;
+  d.program = std::string("Dravonelle ") + kVersionText;
+  d.longitudeWest = p.LongitudeDegrees;
+  d.latitude = p.LatitudeDegrees;
+  d.longitudeText = p.LongitudeText;
+  d.latitudeText = p.LatitudeText;
+  d.zone = c.zone->Name();
+  d.maxSun = p.MaxSun;
+  d.minStar = p.MinStar;
+  d.secondary = p.SecMin;
+  d.elements = o.elements;
+  d.coverage = o.coverage;
+  d.windowStartJd = c.window.WindowStart;
+  d.windowEndJd = c.window.WindowEnd;
+  d.windowStartUt = ExportTimeOf(c.window.WindowStart, 0);
+  d.windowEndUt = ExportTimeOf(c.window.WindowEnd, 0);
+  d.windowStartLocal = ExportTimeOf(c.window.WindowStart, c.zone->OffsetMinutesAt(c.window.WindowStart));
+  d.windowEndLocal = ExportTimeOf(c.window.WindowEnd, c.zone->OffsetMinutesAt(c.window.WindowEnd));
+  d.starFile = Cp437ToUtf8(c.starFileShown);
+  d.starCount = c.stars.StarCount();
+
+  for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {
+    const MinimumEvent& e = c.table.Slot(k);
+    if (!(e.Type == MinimumType::Primary || p.SecMin)) continue;
+    const int offset = c.offsetMinutes.empty() ? -60 * p.TimeZone : c.offsetMinutes[k - 1];
+    ExportRow r;
+    r.jd = e.JD;
+    r.jdText = ShownDateNumber(e.JD);
+    r.ut = ExportTimeOf(e.JD, 0);
+    r.local = ExportTimeOf(e.JD, offset);
+    const long long night =
+        c.offsetMinutes.empty() ? NightNumber(e.JD, p.TimeZone) : NightNumberAt(e.JD, offset);
+    r.nightDate = NightDate(night);
+    r.nightWeekday = Weekday(night);
+    r.star = Cp437ToUtf8(c.table.StarName(e));
+    r.type = MinimumTypeText(e.Type);
+    r.azimuth = e.Azim;
+    r.altitude = e.Alt;
+    r.azimuthText = ShownAzimuth(e.Azim);
+    r.altitudeText = ShownAltitude(e.Alt);
+    r.hourAngle = HourAngleHours(e.Azim, e.Alt, p.LatitudeDegrees);
+    const double airmass = Airmass(e.Alt);
+    if (std::isfinite(airmass)) r.airmass = airmass;
+    d.rows.push_back(std::move(r));
+  }
+  return d;
+}
+
+}  // namespace dravo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace dravo {
+
+// Exit statuses of the command-line mode (after sysexits).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInternal = 1;
+inline constexpr int kExitUsage = 64;        // a bad option or value
+inline constexpr int kExitBadData = 65;      // the star file cannot be used
+inline constexpr int kExitNoInput = 66;      // an input is missing or unreadable
+inline constexpr int kExitUnavailable = 69;  // the printer
+inline constexpr int kExitCannotWrite = 73;  // the output cannot be written
+
+enum class OutputFormat { Report, Csv, Json, Ics, Svg, Pdf, Png };
+enum class ReportEncoding { Utf8, Cp437 };
+
+// The options of `dravonelle predict`, as typed. An absent option keeps
+// what the settings file (or the built-in default) gives.
+struct PredictOptions {
+  std::optional<std::string> longitude, latitude, timeZone, zone, date, nights, maxSun, minStar;
+  std::optional<std::string> stars;  // a file, or "-" for standard input
+  std::optional<bool> secondary;
+  std::string settingsFile = "Dravo2.ini";
+  bool noSettings = false;
+  OutputFormat format = OutputFormat::Report;
+  ReportEncoding encoding = ReportEncoding::Utf8;
+  bool compact = false;
+  std::optional<std::string> output;  // a file; standard output when absent
+  bool print = false;
+  std::optional<std::string> printer;
+  int jobs = 0;  // 0: every core
+  bool quiet = false;
+  // Observers' extras.
+  std::string elements = "jd";  // jd, hjd, bjd
+  bool maxMoonFlag = false;
+  std::optional<std::string> catalogue;
+  bool strict = false;
+  std::optional<double> durationHours;
+  std::string coverage = "mid";  // mid, whole, any
+};
+
+// RunPredict: one calculation from the options; the result to standard
+// output or the output file; one line per failure on standard error.
+// Returns the exit status.
+int RunPredict(const PredictOptions& options);
+
+}  // namespace dravo

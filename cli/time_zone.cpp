@@ -1,0 +1,91 @@
+// Fixed and named time zones (the system's tz database through the date
+// library) on the ReducedJD scale.
+
+#include "cli/time_zone.h"
+
+#include <date/tz.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace dravo {
+namespace {
+
+// ReducedJD of 1970 January 1, 0h UT, the system clock's epoch.
+constexpr double kUnixEpochReducedJD = 40587.5;
+constexpr double kSecondsPerDay = 86400;
+
+date::sys_seconds ToSys(double reducedJd) {
+  const double seconds = std::floor((reducedJd - kUnixEpochReducedJD) * kSecondsPerDay + 0.5);
+  return date::sys_seconds(std::chrono::seconds(static_cast<long long>(seconds)));
+}
+
+double ToReducedJD(date::sys_seconds t) {
+  return kUnixEpochReducedJD + static_cast<double>(t.time_since_epoch().count()) / kSecondsPerDay;
+}
+
+}  // namespace
+
+std::optional<ZoneRule> ZoneRule::Fixed(double hoursBehind) {
+  if (!std::isfinite(hoursBehind) || std::fabs(hoursBehind) > 24) return std::nullopt;
+  ZoneRule rule;
+  rule.minutesBehind_ = static_cast<int>(std::lround(hoursBehind * 60));
+  return rule;
+}
+
+std::optional<ZoneRule> ZoneRule::Named(const std::string& name, std::string& error) {
+  try {
+    ZoneRule rule;
+    rule.zone_ = date::locate_zone(name);
+    rule.name_ = name;
+    return rule;
+  } catch (const std::exception& failure) {
+    error = "no time zone \"" + name + "\" in the system's time-zone database";
+    return std::nullopt;
+  }
+}
+
+int ZoneRule::OffsetMinutesAt(double reducedJd) const {
+  if (zone_ == nullptr) return -minutesBehind_;
+  if (!std::isfinite(reducedJd) || std::fabs(reducedJd) > 1e7) return 0;
+  const date::sys_info info = zone_->get_info(ToSys(reducedJd));
+  return static_cast<int>(info.offset.count() / 60);
+}
+
+double ZoneRule::LocalToReducedJD(int year, int month, int day, int hour, int minute) const {
+  const date::local_days dayStart =
+      date::local_days(date::year(year) / date::month(static_cast<unsigned>(month)) /
+                       date::day(static_cast<unsigned>(day)));
+  const date::local_seconds local = dayStart + std::chrono::hours(hour) + std::chrono::minutes(minute);
+  if (zone_ == nullptr) {
+    return ToReducedJD(date::sys_seconds(local.time_since_epoch()) +
+                       std::chrono::minutes(minutesBehind_));
+  }
+  const date::local_info info = zone_->get_info(local);
+  switch (info.result) {
+    case date::local_info::unique:
+    case date::local_info::ambiguous:
+      return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
+    case date::local_info::nonexistent:
+      return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
+  }
+  return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
+}
+
+std::string ZoneRule::Name() const {
+  if (zone_ != nullptr) return name_;
+  const int east = -minutesBehind_;
+  char text[64];
+  if (east % 60 == 0) {
+    std::snprintf(text, sizeof text, "UT%+d", east / 60);
+  } else {
+    std::snprintf(text, sizeof text, "UT%c%d:%02d", east < 0 ? '-' : '+', std::abs(east) / 60,
+                  std::abs(east) % 60);
+  }
+  return east == 0 ? std::string("UT") : std::string(text);
+}
+
+}  // namespace dravo

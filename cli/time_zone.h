@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace date {
+class time_zone;
+}
+
+namespace dravo {
+
+// The local time of the command line: a fixed offset (whole or fractional
+// hours behind UT, as the dialogue counts them) or a named zone of the
+// system's tz database, whose offset follows the zone's rules (daylight
+// saving included) at each instant.
+class ZoneRule {
+ public:
+  // A fixed zone `hoursBehind` hours behind UT (7 for UT-7, -5.5 for India),
+  // taken to the whole minute; nullopt beyond +-24 h or not finite.
+  static std::optional<ZoneRule> Fixed(double hoursBehind);
+  // A zone of the tz database ("Europe/Prague"); nullopt with `error` set
+  // when the database has no such zone.
+  static std::optional<ZoneRule> Named(const std::string& name, std::string& error);
+
+  // Whether local time is UT minus a whole number of hours at every instant:
+  // the dialogue's rule, with its exact digits.
+  bool IsWholeHours() const { return zone_ == nullptr && minutesBehind_ % 60 == 0; }
+  // Hours behind UT for a whole-hour fixed zone.
+  int16_t WholeHoursBehind() const { return static_cast<int16_t>(minutesBehind_ / 60); }
+
+  // Minutes by which local time is ahead of UT at a ReducedJD (UT) instant:
+  // -420 for UT-7, +60 for Central European Time in winter.
+  int OffsetMinutesAt(double reducedJd) const;
+
+  // The ReducedJD (UT) of a local clock time (hour may be 0..23); where
+  // the local time occurs twice (the autumn change) the earlier instant,
+  // where it does not occur (spring) the instant one offset later.
+  double LocalToReducedJD(int year, int month, int day, int hour, int minute) const;
+
+  // "UT-7", "UT+5:30", or the zone's name.
+  std::string Name() const;
+
+ private:
+  ZoneRule() = default;
+  int minutesBehind_ = 0;                   // fixed zones
+  const date::time_zone* zone_ = nullptr;   // named zones
+  std::string name_;
+};
+
+}  // namespace dravo
