@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +23,9 @@
 #include "files/value_of_text.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
+#include "astro/light_time.h"
+#include "files/catalogue_file.h"
+#include "text/cp437.h"
 
 namespace dravo {
 namespace {
@@ -160,6 +166,101 @@ int StatusOf(const StarFileError& error) {
              : kExitBadData;
 }
 
+// The elements' clock of --elements hjd / bjd: light time across the
+// Earth's orbit toward the star's J2000 direction (ERFA).
+class LightTimeClock final : public ElementsClock {
+ public:
+  explicit LightTimeClock(ElementsScale scale) : scale_(scale) {}
+  double Geocentric(double t, const StarEntry& star) const override {
+    return ToGeocentricUtc(scale_, t, star.RaHours, star.DecDegrees);
+  }
+  double OnElementsClock(double t, const StarEntry& star) const override {
+    return ToElementsScale(scale_, t, star.RaHours, star.DecDegrees);
+  }
+
+ private:
+  ElementsScale scale_;
+};
+
+// The stars of a catalogue with a header row, with their durations and
+// secondary phases; problems on standard error.
+bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<ObservingStar>& observing,
+                   CalculationFailure& failure) {
+  CatalogueOptions options;
+  options.strict = o.strict;
+  CatalogueResult read;
+  if (*o.catalogue == "-") {
+    c.starFileShown = "standard input";
+    const std::optional<std::string> bytes = ReadStandardInput();
+    if (!bytes) return Fail(failure, kExitNoInput, "standard input could not be read");
+    read = ReadCatalogueBytes(*bytes, options);
+  } else {
+    c.starFileShown = *o.catalogue;
+    read = ReadCatalogueFile(*o.catalogue, options);
+  }
+  if (!read.ok) {
+    const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput : kExitBadData;
+    return Fail(failure, status, DescribeCatalogueError(c.starFileShown, read.error));
+  }
+  for (const CatalogueProblem& problem : read.problems) {
+    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueProblem(c.starFileShown, problem).c_str());
+  }
+  if (!read.problems.empty() || read.rowsSkipped > 0) {
+    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueSummary(read).c_str());
+  }
+  if (o.elements == "jd" && read.epochFrame != EpochTimeFrame::Unstated) {
+    std::fprintf(stderr,
+                 "dravonelle: the catalogue's epochs (column \"%s\") are %s: --elements %s would "
+                 "correct for the light time\n",
+                 read.epochColumn.c_str(),
+                 read.epochFrame == EpochTimeFrame::Heliocentric ? "heliocentric" : "barycentric",
+                 read.epochFrame == EpochTimeFrame::Heliocentric ? "hjd" : "bjd");
+  }
+  for (const CatalogueStar& star : read.stars) {
+    StarEntry entry;
+    entry.Name = Utf8ToCp437(star.name);
+    entry.RaHours = star.raHours;
+    entry.DecDegrees = star.decDegrees;
+    entry.DecimalPosition = true;
+    entry.Epoch = star.epoch;
+    entry.Period = star.period;
+    c.stars.stars.push_back(entry);
+    c.stars.recordLines.push_back(star.line);
+    ObservingStar extra;
+    extra.phase2 = star.phase2;
+    if (star.durationHours) extra.durationDays = *star.durationHours / 24;
+    if (star.duration2Hours) extra.duration2Days = *star.duration2Hours / 24;
+    observing.push_back(extra);
+  }
+  return true;
+}
+
+// The key of an event that survives the sort: its instant, star and type.
+using EventKey = std::tuple<double, std::string, int>;
+EventKey KeyOf(const EventTable& table, const MinimumEvent& e) {
+  return {e.JD, table.StarName(e), static_cast<int>(e.Type)};
+}
+
+// The local dates of the window's nights, from the start date on.
+void FindNights(Calculation& c) {
+  const RunParameters& p = c.parameters;
+  const ObservingSite site{p.LatitudeDegrees, p.LongitudeDegrees};
+  int16_t year = p.Year;
+  const double startNoon = CalendarToReducedJD(year, p.Month, p.Day, 12, 0, 0.0f);
+  const int count = p.Numdays > 0 ? p.Numdays : 1;
+  for (int n = 0; n < count && n < 4000; ++n) {
+    const LocalDateTime date = ReducedJDToLocal(startNoon + n, 0);
+    NightSky night;
+    night.span.begin = c.zone->LocalToReducedJD(date.year, date.month, date.day, 12, 0);
+    const LocalDateTime next = ReducedJDToLocal(startNoon + n + 1, 0);
+    night.span.end = c.zone->LocalToReducedJD(next.year, next.month, next.day, 12, 0);
+    night.night = static_cast<long long>(std::floor(startNoon)) + n;
+    night.dark = FindDarkSpan(site, night.span, p.MaxSun);
+    night.twilight = TwilightSpans(site, night.span);
+    c.nights.push_back(night);
+  }
+}
+
 }  // namespace
 
 std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure& failure) {
@@ -182,27 +283,38 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   p.SecMin = p.SecMinText == "Y";
   if (!ApplyOptions(o, p, c.zone, failure)) return std::nullopt;
   if (!c.zone) c.zone = ZoneRule::Fixed(p.TimeZone);
-
-  // The stars: standard input, or the file as named (case-insensitive
-  // fallback as in the dialogue, no upper-casing, no suffix).
-  StarFileResult stars;
-  if (p.FileName == "-") {
-    c.starFileShown = "standard input";
-    const std::optional<std::string> bytes = ReadStandardInput();
-    if (!bytes) {
-      Fail(failure, kExitNoInput, "standard input could not be read");
-      return std::nullopt;
-    }
-    stars = ReadStarBytes(*bytes, c.starFileShown);
-  } else {
-    c.starFileShown = p.FileName;
-    stars = ReadStarFile(p.FileName, p.FileName);
-  }
-  if (!stars.ok) {
-    Fail(failure, StatusOf(stars.error), DescribeStarFileError(stars.error));
+  if (o.stars && o.catalogue) {
+    Fail(failure, kExitUsage, "--stars and --catalogue: give one of them");
     return std::nullopt;
   }
-  c.stars = std::move(stars.table);
+
+  // The stars: a catalogue, standard input, or the file as named
+  // (case-insensitive fallback as in the dialogue, no upper-casing, no
+  // suffix).
+  std::vector<ObservingStar> observing;
+  if (o.catalogue) {
+    if (!ReadCatalogue(o, c, observing, failure)) return std::nullopt;
+    p.FileName = c.starFileShown;
+  } else {
+    StarFileResult stars;
+    if (p.FileName == "-") {
+      c.starFileShown = "standard input";
+      const std::optional<std::string> bytes = ReadStandardInput();
+      if (!bytes) {
+        Fail(failure, kExitNoInput, "standard input could not be read");
+        return std::nullopt;
+      }
+      stars = ReadStarBytes(*bytes, c.starFileShown);
+    } else {
+      c.starFileShown = p.FileName;
+      stars = ReadStarFile(p.FileName, p.FileName);
+    }
+    if (!stars.ok) {
+      Fail(failure, StatusOf(stars.error), DescribeStarFileError(stars.error));
+      return std::nullopt;
+    }
+    c.stars = std::move(stars.table);
+  }
 
   SearchInputs inputs = SearchInputsOf(p);
   if (!c.zone->IsWholeHours()) {
@@ -212,7 +324,33 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     inputs.TimeZone = c.zone->WholeHoursBehind();
     p.TimeZone = inputs.TimeZone;
   }
-  PredictionResult prediction = PredictMinima(inputs, c.stars);
+
+  // The plain search with the extras, or the search itself.
+  const bool durations = o.durationHours.has_value() ||
+                         std::any_of(observing.begin(), observing.end(), [](const ObservingStar& s) {
+                           return s.durationDays || s.duration2Days || s.phase2 != 0.5;
+                         });
+  std::optional<LightTimeClock> clock;
+  if (o.elements == "hjd") clock.emplace(ElementsScale::HeliocentricUtc);
+  if (o.elements == "bjd") clock.emplace(ElementsScale::BarycentricTdb);
+  std::map<EventKey, ObservingExtra> found;
+  PredictionResult prediction;
+  if (clock || durations || o.coverage != "mid") {
+    ObservingOptions options;
+    options.clock = clock ? &*clock : nullptr;
+    options.stars = observing;
+    if (o.durationHours) options.durationDays = *o.durationHours / 24;
+    options.coverage = o.coverage == "whole" ? CoverageMode::Whole
+                       : o.coverage == "any" ? CoverageMode::Any
+                                             : CoverageMode::Mid;
+    ObservingResult result = PredictObservable(inputs, c.stars, options);
+    prediction = std::move(result.prediction);
+    for (std::size_t k = 0; k < prediction.table.events.size() && k < result.extras.size(); ++k) {
+      found[KeyOf(prediction.table, prediction.table.events[k])] = result.extras[k];
+    }
+  } else {
+    prediction = PredictMinima(inputs, c.stars);
+  }
   p.Year = inputs.Year;
   if (!prediction.ok) {
     Fail(failure, kExitBadData, DescribeSearchError(prediction.error, c.starFileShown));
@@ -222,6 +360,50 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   c.table = std::move(prediction.table);
   SortEventsByTime(c.table);
   c.firstIndex = FindFirstIndex(c.table, c.window.WindowStart);
+
+  // The extras of the listed events; the Moon where it is asked for.
+  std::map<std::string, std::size_t> indexOfName;
+  for (std::size_t k = c.stars.StarCount(); k-- > 0;) indexOfName[c.stars.stars[k].Name] = k;
+  const bool wantMoon = o.maxMoonFlag || (o.format != OutputFormat::Report);
+  c.extras.assign(c.table.EventCount(), EventExtras{});
+  for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {
+    const MinimumEvent& e = c.table.Slot(k);
+    EventExtras& x = c.extras[k - 1];
+    const auto it = found.find(KeyOf(c.table, e));
+    if (it != found.end()) {
+      x.starIndex = it->second.starIndex;
+      if (clock) x.elementsTime = it->second.elementsTime;
+      x.coverage = it->second.coverage;
+    } else {
+      x.starIndex = indexOfName[c.table.StarName(e)];
+    }
+    if (wantMoon && x.starIndex < c.stars.StarCount()) {
+      const StarEntry& star = c.stars.stars[x.starIndex];
+      const MoonPosition moon = MoonAt(e.JD, p.LatitudeDegrees, p.LongitudeDegrees);
+      MoonAtMinimum m;
+      m.altitude = moon.altitude;
+      m.illuminatedFraction = moon.illuminatedFraction;
+      m.distance = MoonDistance(moon, star.RaHours, star.DecDegrees);
+      m.flagged = MoonFlag(m.altitude, m.illuminatedFraction, m.distance);
+      x.moon = m;
+    }
+  }
+  // --max-moon-flag: the flagged events go.
+  if (o.maxMoonFlag) {
+    EventTable kept;
+    std::vector<EventExtras> keptExtras;
+    for (std::size_t k = 1; k <= c.table.EventCount(); ++k) {
+      const EventExtras& x = c.extras[k - 1];
+      if (k >= c.firstIndex && x.moon && x.moon->flagged) continue;
+      kept.events.push_back(c.table.Slot(k));
+      keptExtras.push_back(x);
+    }
+    const std::size_t before = c.firstIndex - 1;
+    c.table = std::move(kept);
+    c.extras = std::move(keptExtras);
+    c.firstIndex = before + 1;
+  }
+
   if (c.zone->IsWholeHours()) {
     FillLocalTimes(c.table, c.firstIndex, p.TimeZone);
   } else {
@@ -242,6 +424,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     p.TimeZone = static_cast<int16_t>(
         std::lround(-c.zone->OffsetMinutesAt(c.window.WindowStart) / 60.0));
   }
+  if (o.format != OutputFormat::Report) FindNights(c);
   return c;
 }
 

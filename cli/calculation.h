@@ -11,10 +11,38 @@
 #include "app/run_parameters.h"
 #include "cli/predict_options.h"
 #include "cli/time_zone.h"
+#include "astro/moon.h"
 #include "files/star_file.h"
+#include "predict/dark_span.h"
 #include "predict/minimum_event.h"
+#include "predict/observing_search.h"
 
 namespace dravo {
+
+// The Moon at a minimum.
+struct MoonAtMinimum {
+  double altitude = 0;             // degrees
+  double illuminatedFraction = 0;  // 0..1
+  double distance = 0;             // degrees from the star
+  bool flagged = false;            // above the horizon, bright and near
+};
+
+// What a listed event carries beyond its MinimumEvent.
+struct EventExtras {
+  std::size_t starIndex = 0;                // 0-based into the star table
+  std::optional<double> elementsTime;       // on the elements' clock (hjd, bjd)
+  std::optional<EclipseCoverage> coverage;  // with a duration
+  std::optional<MoonAtMinimum> moon;
+};
+
+// One night of the window: local noon to local noon, its dark span (the
+// program's Sun below MaxSun) and its twilights (Sun below 0, -6, -12, -18).
+struct NightSky {
+  TimeSpan span;
+  long long night = 0;  // the night number of its events
+  DarkSpan dark;
+  std::array<DarkSpan, 4> twilight;
+};
 
 struct Calculation {
   RunParameters parameters;     // the answers as used
@@ -27,6 +55,8 @@ struct Calculation {
   // empty for a whole-hour fixed zone (the dialogue's rule).
   std::vector<int> offsetMinutes;
   std::string starFileShown;    // the star file as named in messages
+  std::vector<EventExtras> extras;  // slot k at k - 1, from firstIndex on
+  std::vector<NightSky> nights;     // the window's nights (not for the report)
 };
 
 // A failure with its one-line message and exit status.

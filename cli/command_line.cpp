@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -93,6 +94,30 @@ int RunCommandLine(int argc, char** argv) {
       ->check(CLI::Range(0, 1024).description(""))
       ->option_text("N");
   predict->add_flag("--quiet,-q", o.quiet, "no progress line on standard error");
+  predict->add_option("--elements", o.elements,
+                      "time scale of the epochs: jd (as seen at the Earth), hjd (heliocentric) or "
+                      "bjd (barycentric, TDB) [jd]")
+      ->check(CLI::IsMember({"jd", "hjd", "bjd"}, CLI::ignore_case).description(""))
+      ->transform([](std::string v) {
+        for (char& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return v;
+      })
+      ->option_text("SCALE");
+  predict->add_flag("--max-moon-flag", o.maxMoonFlag,
+                    "drop the minima the Moon spoils (up, and 2000/distance + percent lit > 100)");
+  predict->add_option_function<std::string>("--catalogue", [&o](const std::string& v) { o.catalogue = v; },
+                                            "a CSV with named columns instead of the star file, - for standard input")
+      ->option_text("FILE");
+  predict->add_flag("--strict", o.strict, "with --catalogue: any bad row is an error");
+  predict->add_option_function<double>("--duration", [&o](double v) { o.durationHours = v; },
+                                       "eclipse duration for every star without its own")
+      ->check(CLI::Range(0.0, 240.0).description(""))
+      ->option_text("HOURS");
+  predict->add_option("--coverage", o.coverage,
+                      "with durations: mid (the mid-eclipse instant decides), whole or any part of "
+                      "the eclipse observable [mid]")
+      ->check(CLI::IsMember({"mid", "whole", "any"}).description(""))
+      ->option_text("RULE");
 
   try {
     app.parse(argc, argv);

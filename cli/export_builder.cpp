@@ -110,7 +110,55 @@ ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
     r.hourAngle = HourAngleHours(e.Azim, e.Alt, p.LatitudeDegrees);
     const double airmass = Airmass(e.Alt);
     if (std::isfinite(airmass)) r.airmass = airmass;
+    if (k - 1 < c.extras.size()) {
+      const EventExtras& x = c.extras[k - 1];
+      r.starRecord = x.starIndex + 1;
+      r.elementsTime = x.elementsTime;
+      if (x.moon) {
+        r.moon = ExportMoon{x.moon->altitude, x.moon->illuminatedFraction, x.moon->distance,
+                            x.moon->flagged};
+      }
+      if (x.coverage && x.coverage->ok) {
+        ExportEclipse eclipse;
+        eclipse.start = ExportTimeOf(x.coverage->start, 0);
+        eclipse.end = ExportTimeOf(x.coverage->end, 0);
+        eclipse.startLocal = ExportTimeOf(x.coverage->start, c.zone->OffsetMinutesAt(x.coverage->start));
+        eclipse.endLocal = ExportTimeOf(x.coverage->end, c.zone->OffsetMinutesAt(x.coverage->end));
+        eclipse.fraction = x.coverage->fraction;
+        if (std::isfinite(x.coverage->observableBegin)) {
+          eclipse.observableStart = ExportTimeOf(x.coverage->observableBegin, 0);
+          eclipse.observableEnd = ExportTimeOf(x.coverage->observableEnd, 0);
+        }
+        r.eclipse = eclipse;
+      }
+    }
     d.rows.push_back(std::move(r));
+  }
+  for (const NightSky& n : c.nights) {
+    ExportNight night;
+    const int offset = c.zone->OffsetMinutesAt(n.span.begin);
+    const ExportTime noon = ExportTimeOf(n.span.begin, offset);
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", noon.year, noon.month, noon.day);
+    night.date = date;
+    night.weekday = Weekday(NightNumberAt(n.span.begin + 1.0 / 1440, offset));
+    switch (n.dark.kind) {
+      case DarkKind::Span:
+        night.darkKind = "span";
+        night.darkBeginUt = ExportTimeOf(n.dark.below, 0);
+        night.darkEndUt = ExportTimeOf(n.dark.above, 0);
+        night.darkBeginLocal = ExportTimeOf(n.dark.below, c.zone->OffsetMinutesAt(n.dark.below));
+        night.darkEndLocal = ExportTimeOf(n.dark.above, c.zone->OffsetMinutesAt(n.dark.above));
+        break;
+      case DarkKind::AllNight:
+        night.darkKind = "all-night";
+        break;
+      case DarkKind::Never:
+      case DarkKind::Refused:
+        night.darkKind = "never";
+        break;
+    }
+    d.nights.push_back(night);
   }
   return d;
 }

@@ -6,6 +6,7 @@
 #include "app/messages/describe_failure.h"
 #include "app/program_flow.h"
 #include "cli/calculation.h"
+#include "cli/chart_builder.h"
 #include "cli/export_builder.h"
 #include "cli/output_file.h"
 #include "cli/predict_options.h"
@@ -53,9 +54,18 @@ bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, C
     }
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
-    case OutputFormat::Png:
-      failure = {kExitUsage, "--format: charts are not available in this build"};
-      return false;
+    case OutputFormat::Png: {
+      const ChartFormat format = o.format == OutputFormat::Svg   ? ChartFormat::Svg
+                                 : o.format == OutputFormat::Pdf ? ChartFormat::Pdf
+                                                                 : ChartFormat::Png;
+      const ChartResult chart = RenderChart(BuildChartInput(c), format);
+      if (!chart.ok()) {
+        failure = {kExitCannotWrite, "the chart could not be drawn: " + chart.error};
+        return false;
+      }
+      bytes = chart.bytes;
+      return true;
+    }
   }
   return false;
 }

@@ -21,6 +21,9 @@ struct StarEntry {
   double RaHoursOfDate = 0;   // precessed to the window's DecimalYear
   double RaDegreesOfDate = 0; // RaHoursOfDate * 15
   double DecDegreesOfDate = 0;
+  // RaHours and DecDegrees were given as decimals (a catalogue with a
+  // header row): the packed fields are not used.
+  bool DecimalPosition = false;
 };
 
 // The stars in file order. Record k of the file (1-based, as messages count

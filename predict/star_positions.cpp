@@ -15,8 +15,10 @@ constexpr double kDegreesPerHour = 15.0;
 
 void PrepareStarPositions(StarTable& table, double decimalYear) {
   for (StarEntry& star : table.stars) {
-    star.RaHours = DmsToDecimal(star.RaSexagesimal);
-    star.DecDegrees = DmsToDecimal(star.DecSexagesimal);
+    if (!star.DecimalPosition) {
+      star.RaHours = DmsToDecimal(star.RaSexagesimal);
+      star.DecDegrees = DmsToDecimal(star.DecSexagesimal);
+    }
     const PrecessedPosition ofDate =
         Precess(kCatalogueEquinox, star.RaHours, star.DecDegrees, decimalYear);
     star.RaHoursOfDate = ofDate.rightAscension;

@@ -87,3 +87,50 @@ std::string Cp437ToUtf8(const std::string& text, bool keepLineEnds) {
 }
 
 }  // namespace dravo
+
+namespace dravo {
+
+std::string Utf8ToCp437(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t k = 0;
+  while (k < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    char32_t code = 0;
+    std::size_t length = 1;
+    if (byte < 0x80) {
+      code = byte;
+    } else if ((byte & 0xE0) == 0xC0) {
+      code = byte & 0x1F, length = 2;
+    } else if ((byte & 0xF0) == 0xE0) {
+      code = byte & 0x0F, length = 3;
+    } else if ((byte & 0xF8) == 0xF0) {
+      code = byte & 0x07, length = 4;
+    } else {
+      out += '?';
+      ++k;
+      continue;
+    }
+    bool valid = k + length <= text.size();
+    for (std::size_t j = 1; valid && j < length; ++j) {
+      const auto next = static_cast<unsigned char>(text[k + j]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      out += '?';
+      ++k;
+      continue;
+    }
+    k += length;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    const int mapped = UnicodeToCp437(code);
+    out += mapped < 0 ? '?' : static_cast<char>(mapped);
+  }
+  return out;
+}
+
+}  // namespace dravo
