@@ -21,6 +21,76 @@ constexpr double kReducedJDZero = 2400000.0;
 
 MoonPosition Undefined() { return {kNaN, kNaN, kNaN, kNaN}; }
 
+// The rotation from the GCRS to the terrestrial frame at TT `tt` and UT1
+// `ut1` (taken as UTC; no polar motion), as eraC2t06a forms it: the
+// celestial-to-intermediate matrix (precession-nutation, IAU 2006/2000A)
+// times the Earth rotation angle. The first is the costly part and moves by
+// 0.15 arcsecond a day, so it is kept for a day (per thread); the Earth
+// rotation angle is taken afresh at every call.
+void CelestialToTerrestrial(double tt, double ut1, double c2t[3][3]) {
+  thread_local double heldTt = std::numeric_limits<double>::quiet_NaN();
+  thread_local double heldC2i[3][3];
+  if (!(std::fabs(tt - heldTt) <= 1)) {
+    eraC2i06a(kReducedJDZero, tt, heldC2i);
+    heldTt = tt;
+  }
+  double polar[3][3];
+  eraIr(polar);
+  eraC2tcio(heldC2i, eraEra00(kReducedJDZero, ut1), polar, c2t);
+}
+
+// The Earth's heliocentric position (AU, BCRS) at TT `tt`, for the Sun's
+// direction in the Moon's phase: kept for 0.01 day (per thread), in which
+// the Sun's direction moves by 0.01 degree, a change of the illuminated
+// fraction below 1e-4.
+void EarthHeliocentric(double tt, double pvh[2][3]) {
+  thread_local double heldTt = std::numeric_limits<double>::quiet_NaN();
+  thread_local double held[2][3];
+  if (!(std::fabs(tt - heldTt) <= 0.01)) {
+    double pvb[2][3];
+    eraEpv00(kReducedJDZero, tt, held, pvb);
+    heldTt = tt;
+  }
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 3; ++j) pvh[i][j] = held[i][j];
+  }
+}
+
+// The geocentric Moon (AU, GCRS) at TT `tt`: eraMoon98 at whole hours,
+// interpolated by the parabola through the three nearest. The Moon turns
+// 0.55 degree an hour about the Earth, so the parabola's error over an hour
+// is of order (0.0096 rad)^3 / 15, about 0.01 arcsecond; the hours are kept
+// (per thread), so minima in time order cost one lookup each.
+void GeocentricMoon(double tt, double out[3]) {
+  constexpr double kStep = 1.0 / 24;  // days
+  struct Node {
+    double at = std::numeric_limits<double>::quiet_NaN();
+    double position[3] = {0, 0, 0};
+  };
+  thread_local Node held[4];
+  thread_local int next = 0;
+  const auto position = [&](double at) -> const double* {
+    for (const Node& node : held) {
+      if (node.at == at) return node.position;
+    }
+    Node& node = held[next];
+    next = (next + 1) % 4;
+    double pv[2][3];
+    eraMoon98(kReducedJDZero, at, pv);
+    node.at = at;
+    for (int i = 0; i < 3; ++i) node.position[i] = pv[0][i];
+    return node.position;
+  };
+  const double middle = std::nearbyint(tt / kStep) * kStep;
+  const double u = (tt - middle) / kStep;  // -0.5 .. 0.5
+  const double* a = position(middle - kStep);
+  const double* b = position(middle);
+  const double* c = position(middle + kStep);
+  for (int i = 0; i < 3; ++i) {
+    out[i] = b[i] + u * (c[i] - a[i]) / 2 + u * u * (c[i] - 2 * b[i] + a[i]) / 2;
+  }
+}
+
 }  // namespace
 
 MoonPosition MoonAt(ReducedJD utc, double latitude, double longitudeWest) {
@@ -33,10 +103,10 @@ MoonPosition MoonAt(ReducedJD utc, double latitude, double longitudeWest) {
 
   // Geocentric Moon, AU, GCRS. eraMoon98 wants TT; eraEpv00 wants TDB,
   // which differs from TT by 1.7 ms at most, nothing for the Sun's place.
-  double moon[2][3];
-  eraMoon98(kReducedJDZero, tt, moon);
-  double pvh[2][3], pvb[2][3];
-  eraEpv00(kReducedJDZero, tt, pvh, pvb);
+  double moon[2][3] = {{0, 0, 0}, {0, 0, 0}};
+  GeocentricMoon(tt, moon[0]);
+  double pvh[2][3];
+  EarthHeliocentric(tt, pvh);
 
   // Phase angle at the Moon between the Sun (-pvh: the Sun seen from the
   // Earth's centre) and the Earth.
@@ -55,7 +125,7 @@ MoonPosition MoonAt(ReducedJD utc, double latitude, double longitudeWest) {
   if (eraGd2gc(ERFA_WGS84, eastLongitude, phi, 0, siteItrs) != 0) return Undefined();
   for (double& x : siteItrs) x /= ERFA_DAU;
   double c2t[3][3];
-  eraC2t06a(kReducedJDZero, tt, kReducedJDZero, utc, 0, 0, c2t);  // UT1 = UTC
+  CelestialToTerrestrial(tt, utc, c2t);
   double siteGcrs[3];
   eraTrxp(c2t, siteItrs, siteGcrs);
 

@@ -1,5 +1,6 @@
 // The minima as CSV (RFC 4180): a header row, one row per minimum.
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,11 +21,11 @@ std::string Field(const std::string& text) {
   return out + "\"";
 }
 
-// A double to 17 significant digits: read back, it is the same double.
+// A double in the shortest text that reads back as the same double.
 std::string Number(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 std::string Optional(const std::optional<double>& value) { return value ? Number(*value) : ""; }
