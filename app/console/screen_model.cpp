@@ -107,7 +107,11 @@ std::string IntegerText(long long value) {
   // has digits too.
   const unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  // Appended rather than `const char* + std::string`, which gcc 12 at -O3
+  // wrongly reports as an overlapping copy (-Wrestrict).
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  return text;
 }
 
 }  // namespace dravo
