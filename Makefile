@@ -3,6 +3,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+TIDY_BUILD ?= build-tidy
+RUN_CLANG_TIDY ?= run-clang-tidy-14
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -10,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DDRAVO_WERROR=ON
 endif
 
-.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke install clean
+.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke tidy install clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -52,8 +54,20 @@ fuzz: deps
 fuzz-smoke:
 	@if [ -x fuzz/run-all ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=8; fi
 
+# clang-tidy with the checks of .clang-tidy over every file of the build,
+# tests, fuzzers and the bench included; any finding fails. Not part of
+# `make test`. Only configures (the compile commands are all it needs).
+tidy: deps
+	@command -v $(RUN_CLANG_TIDY) >/dev/null || \
+	  { echo "make tidy: $(RUN_CLANG_TIDY) not found (Debian: apt-get install clang-tidy)" >&2; exit 1; }
+	CXX=clang++ cmake -S . -B $(TIDY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DDRAVO_BENCH=ON
+	@echo "$(RUN_CLANG_TIDY) over $(TIDY_BUILD)/compile_commands.json"
+	@$(RUN_CLANG_TIDY) -p $(TIDY_BUILD) -j $(JOBS) -quiet >$(TIDY_BUILD)/tidy.log 2>&1; status=$$?; \
+	  grep -v -e '^clang-tidy' -e 'warnings generated\.' $(TIDY_BUILD)/tidy.log; \
+	  if [ $$status -eq 0 ]; then echo "tidy: no findings"; fi; exit $$status
+
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TIDY_BUILD)
