@@ -3,6 +3,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+TIDY_BUILD ?= build-tidy
+RUN_CLANG_TIDY ?= run-clang-tidy-14
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -10,10 +12,10 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DDRAVO_WERROR=ON
 endif
 
-.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke install clean
+.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke tidy install clean
 
 all:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target dravonelle
 
 deps:
@@ -28,32 +30,44 @@ run: deps all
 test: deps test-plain test-asan fuzz-smoke
 
 test-plain:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVO_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVO_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVO_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVO_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target dravo_bench
 	$(BENCH_BUILD)/bench/dravo_bench
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-all $(FUZZ_BUILD)
 
 fuzz-smoke:
 	@if [ -x fuzz/run-all ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=8; fi
 
+# clang-tidy with the checks of .clang-tidy over every file of the build,
+# tests, fuzzers and the bench included; any finding fails. Not part of
+# `make test`. Only configures (the compile commands are all it needs).
+tidy: deps
+	@command -v $(RUN_CLANG_TIDY) >/dev/null || \
+	  { echo "make tidy: $(RUN_CLANG_TIDY) not found (Debian: apt-get install clang-tidy)" >&2; exit 1; }
+	CXX=clang++ cmake -S . -B $(TIDY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DDRAVO_BENCH=ON
+	@echo "$(RUN_CLANG_TIDY) over $(TIDY_BUILD)/compile_commands.json"
+	@$(RUN_CLANG_TIDY) -p $(TIDY_BUILD) -j $(JOBS) -quiet >$(TIDY_BUILD)/tidy.log 2>&1; status=$$?; \
+	  grep -v -e '^clang-tidy' -e 'warnings generated\.' $(TIDY_BUILD)/tidy.log; \
+	  if [ $$status -eq 0 ]; then echo "tidy: no findings"; fi; exit $$status
+
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TIDY_BUILD)

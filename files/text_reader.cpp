@@ -36,8 +36,8 @@ void SkipSpaces(const std::string& bytes, std::size_t& pos, std::size_t end) {
 enum : unsigned char { kStopLine = 1, kStopText = 2, kStopNumber = 4, kStopQuoted = 8 };
 constexpr std::array<unsigned char, 256> kStops = [] {
   std::array<unsigned char, 256> stops{};
-  for (unsigned char c : {kNul, kLineFeed, kCarriageReturn}) {
-    stops[c] = kStopLine | kStopText | kStopNumber | kStopQuoted;
+  for (char c : {kNul, kLineFeed, kCarriageReturn}) {
+    stops[static_cast<unsigned char>(c)] = kStopLine | kStopText | kStopNumber | kStopQuoted;
   }
   stops[static_cast<unsigned char>(kComma)] |= kStopText | kStopNumber;
   stops[static_cast<unsigned char>(kSpace)] |= kStopNumber;

@@ -136,7 +136,7 @@ std::optional<double> ReadDecimal(Cursor& in) {
       if (kept == 0 && c == '0') {
         if (point) --exponent;
       } else if (kept < kMaxSignificantDigits) {
-        text[kept++] = static_cast<char>(c);
+        text[static_cast<std::size_t>(kept++)] = static_cast<char>(c);
         if (point) --exponent;
       } else if (!point) {
         ++exponent;  // a cut digit before the point still counts its place
@@ -175,7 +175,9 @@ std::optional<double> ReadDecimal(Cursor& in) {
   // the exact quotient once, as the full conversion would. Doubles are
   // SSE2 arithmetic on the target (no extended-precision double rounding).
   std::uint64_t mantissa = 0;
-  for (int i = 0; i < kept; ++i) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  for (int i = 0; i < kept; ++i) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[static_cast<std::size_t>(i)] - '0');
+  }
   if (mantissa <= kExactIntegerLimit && exponent >= -kMaxExactPowerOfTen &&
       exponent <= kMaxExactPowerOfTen) {
     const double whole = static_cast<double>(mantissa);
@@ -184,7 +186,7 @@ std::optional<double> ReadDecimal(Cursor& in) {
     return negative ? -value : value;
   }
 
-  text[kept] = 'e';
+  text[static_cast<std::size_t>(kept)] = 'e';
   char* const textEnd = text.data() + text.size();
   const auto written = std::to_chars(text.data() + kept + 1, textEnd, exponent);
   double value = 0;

@@ -33,15 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   dravo::SettingsTexts texts;
-  for (int i = 0; i < dravo::kSettingCount; ++i) texts[i] = Sentinel(i);
+  for (int i = 0; i < dravo::kSettingCount; ++i) texts[static_cast<std::size_t>(i)] = Sentinel(i);
   const int read = dravo::LoadSettingsBytes(bytes, texts);
   if (read < 0 || read > dravo::kSettingCount) std::abort();
   for (int i = read; i < dravo::kSettingCount; ++i) {
-    if (texts[i] != Sentinel(i)) std::abort();  // an unread text was changed
+    // An unread text was changed.
+    if (texts[static_cast<std::size_t>(i)] != Sentinel(i)) std::abort();
   }
 
   dravo::SettingsTexts written;
-  for (int i = 0; i < dravo::kSettingCount; ++i) written[i] = WithoutUnwritableBytes(texts[i]);
+  for (int i = 0; i < dravo::kSettingCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    written[at] = WithoutUnwritableBytes(texts[at]);
+  }
   const std::string file = dravo::SettingsFileBytes(written);
   dravo::SettingsTexts back;
   if (dravo::LoadSettingsBytes(file, back) != dravo::kSettingCount) std::abort();

@@ -88,11 +88,18 @@ void RoundHalfAway(Decimal& d, int keep) {
   DropTrailingZeros(d);
 }
 
+// Texts are built by appending to a std::string rather than by
+// `const char* + std::string`, which gcc 12 at -O3 wrongly reports as an
+// overlapping copy (-Wrestrict).
+
 // The exponent form: first digit, "." and the rest when there is more than
 // one digit, the letter, the exponent's sign and at least two digits.
 std::string ExponentForm(const Decimal& d, char letter) {
   std::string text(1, d.digits[0]);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) {
+    text += '.';
+    text += d.digits.substr(1);
+  }
   text += letter;
   text += d.pointExponent < 0 ? '-' : '+';
   const int magnitude = std::abs(d.pointExponent);
@@ -106,7 +113,11 @@ std::string DigitsText(const Decimal& d, int precision, char letter) {
   const int n = static_cast<int>(d.digits.size());
   const int e = d.pointExponent - n + 1;  // power of ten of the last digit
   if (std::abs(e) <= precision && n + e <= precision) {
-    if (n + e <= 0) return "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + d.digits;
+    if (n + e <= 0) {
+      std::string text(1, '.');
+      text.append(static_cast<std::size_t>(-(n + e)), '0');
+      return text + d.digits;
+    }
     if (e >= 0) return d.digits + std::string(static_cast<std::size_t>(e), '0');
     const auto split = static_cast<std::size_t>(n + e);
     return d.digits.substr(0, split) + "." + d.digits.substr(split);
@@ -125,7 +136,8 @@ std::string RealText(double value, int precision, char letter) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   Decimal d = SixteenDigits(value);
   RoundHalfAway(d, precision);
-  return (value < 0 ? "-" : " ") + DigitsText(d, precision, letter);
+  std::string text(1, value < 0 ? '-' : ' ');
+  return text + DigitsText(d, precision, letter);
 }
 
 }  // namespace
@@ -134,7 +146,8 @@ std::string NumberText(long long value) {
   // Magnitude in unsigned arithmetic so that the most negative value works.
   const unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  std::string text(1, value < 0 ? '-' : ' ');
+  return text + std::to_string(magnitude);
 }
 
 std::string NumberText(double value) { return RealText(value, kDoubleDigits, 'D'); }
@@ -155,7 +168,7 @@ std::string PrintedNumber(double value) { return NumberText(value) + " "; }
 std::string FormattedNumber(double value) {
   if (!std::isfinite(value)) {
     std::string text = NonFiniteText(value);
-    return "%" + (text[0] == ' ' ? text.substr(1) : text);
+    return std::string(1, '%') + (text[0] == ' ' ? text.substr(1) : text);
   }
   const std::string sign = value < 0 ? "-" : "";
   Decimal d = SixteenDigits(value);

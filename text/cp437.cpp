@@ -67,7 +67,7 @@ int UnicodeToCp437(char32_t codePoint) {
   // byte that is shown as a blank too.
   for (int i = 0; i < 256; ++i) {
     const int byte = (i + 32) % 256;
-    if (byte != 0 && kCp437[byte] == codePoint) return byte;
+    if (byte != 0 && kCp437[static_cast<std::size_t>(byte)] == codePoint) return byte;
   }
   return -1;
 }

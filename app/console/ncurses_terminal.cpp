@@ -216,7 +216,7 @@ struct NcursesTerminal::State {
     } else if (fg >= 8) {
       attributes |= A_BOLD;  // bright foreground on an eight-colour terminal
     }
-    const int index = cursesFg * 16 + cursesBg;
+    const auto index = static_cast<std::size_t>(cursesFg * 16 + cursesBg);
     if (pair[index] == 0 && nextPair < COLOR_PAIRS && nextPair < 32767) {
       init_pair(nextPair, cursesFg, cursesBg);
       pair[index] = nextPair++;
@@ -311,7 +311,9 @@ struct NcursesTerminal::State {
     if (!painted) return;
     std::array<cchar_t, kScreenColumns + 1> line{};
     for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) Glyph(last.At(row, column), &line[column - 1]);
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        Glyph(last.At(row, column), &line[static_cast<std::size_t>(column - 1)]);
+      }
       // Writes the row without moving the cursor, so the bottom-right cell
       // never scrolls the terminal.
       mvadd_wchnstr(row - 1, 0, line.data(), kScreenColumns);

@@ -59,7 +59,8 @@ void ScreenModel::PutChar(unsigned char ch) {
     return;
   }
   if (column_ == kPendingColumn) LineEnd();
-  cells_[row_ - 1][column_ - 1] = Cell{ch, fg_, bg_};
+  cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
+      Cell{ch, fg_, bg_};
   ++column_;
 }
 
@@ -88,13 +89,16 @@ void ScreenModel::WriteToNextZone(std::string_view text) {
 }
 
 const Cell& ScreenModel::At(int row, int column) const {
-  return cells_[std::clamp(row, 1, kScreenRows) - 1][std::clamp(column, 1, kScreenColumns) - 1];
+  return cells_[static_cast<std::size_t>(std::clamp(row, 1, kScreenRows) - 1)]
+               [static_cast<std::size_t>(std::clamp(column, 1, kScreenColumns) - 1)];
 }
 
 std::string ScreenModel::RowText(int row) const {
   std::string text;
   text.reserve(kScreenColumns);
-  for (const Cell& cell : cells_[std::clamp(row, 1, kScreenRows) - 1]) text.push_back(static_cast<char>(cell.ch));
+  for (const Cell& cell : cells_[static_cast<std::size_t>(std::clamp(row, 1, kScreenRows) - 1)]) {
+    text.push_back(static_cast<char>(cell.ch));
+  }
   return text;
 }
 
@@ -103,7 +107,11 @@ std::string IntegerText(long long value) {
   // has digits too.
   const unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  // Appended rather than `const char* + std::string`, which gcc 12 at -O3
+  // wrongly reports as an overlapping copy (-Wrestrict).
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(magnitude);
+  return text;
 }
 
 }  // namespace dravo

@@ -67,14 +67,15 @@ TEST(IntroScreen, MatchesTheGoldenScreen) {
   const ScreenModel& screen = terminal.LastPaint();
   for (int row = 1; row <= kScreenRows; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_EQ("|" + Cp437ToUtf8(screen.RowText(row)) + "|", lines[row - 1]);
+    EXPECT_EQ("|" + Cp437ToUtf8(screen.RowText(row)) + "|",
+              lines[static_cast<std::size_t>(row - 1)]);
     std::string fg, bg;
     for (int column = 1; column <= kScreenColumns; ++column) {
       fg.push_back(kHexDigits[screen.At(row, column).fg]);
       bg.push_back(kHexDigits[screen.At(row, column).bg]);
     }
-    EXPECT_EQ(fg, lines[25 + row - 1]) << "foreground";
-    EXPECT_EQ(bg, lines[50 + row - 1]) << "background";
+    EXPECT_EQ(fg, lines[static_cast<std::size_t>(25 + row - 1)]) << "foreground";
+    EXPECT_EQ(bg, lines[static_cast<std::size_t>(50 + row - 1)]) << "background";
   }
   EXPECT_EQ(screen.Scrolls(), 0) << "nothing scrolls";
   EXPECT_EQ(screen.CursorRow(), 24);

@@ -58,7 +58,8 @@ std::string ExpectedReport(const std::string& starPath, int16_t year, int16_t mo
 
 // A number shown on row `row` from `column` on (an accepted answer).
 int16_t ShownInteger(const PtySession& session, int row, int column) {
-  return RoundToInteger(ValueOf(session.RowText(row).substr(column - 1, 6))).value_or(0);
+  const std::string shown = session.RowText(row).substr(static_cast<std::size_t>(column - 1), 6);
+  return RoundToInteger(ValueOf(shown)).value_or(0);
 }
 
 TEST(WholeCycle, EveryDefaultPrintedSavedTwiceThenReadBack) {
@@ -87,7 +88,9 @@ TEST(WholeCycle, EveryDefaultPrintedSavedTwiceThenReadBack) {
                          {14, 43, "DravoLst.csv"}};
   for (const Echo& echo : echoes) {
     SCOPED_TRACE(echo.text);
-    EXPECT_EQ(s.RowText(echo.row).substr(echo.column - 1, std::string(echo.text).size()), echo.text)
+    EXPECT_EQ(s.RowText(echo.row).substr(static_cast<std::size_t>(echo.column - 1),
+                                          std::string(echo.text).size()),
+              echo.text)
         << s.ScreenDump();
     EXPECT_EQ(s.CellColors(echo.row, echo.column).fg, kYellowColor);
     EXPECT_EQ(s.CellColors(echo.row, echo.column).bg, kBlueColor);

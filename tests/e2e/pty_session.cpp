@@ -326,8 +326,8 @@ CellColor PtySession::CellColors(int row, int column) const {
     if (isDefault) return -1;
     if (!VTERM_COLOR_IS_INDEXED(&color)) return -2;  // a direct RGB colour
     const int index = color.indexed.idx;
-    if (index < 8) return kAnsiToPalette[index];
-    if (index < 16) return kAnsiToPalette[index - 8] + 8;
+    if (index < 8) return kAnsiToPalette[static_cast<std::size_t>(index)];
+    if (index < 16) return kAnsiToPalette[static_cast<std::size_t>(index - 8)] + 8;
     return -2;  // beyond the sixteen
   };
   CellColor result;
