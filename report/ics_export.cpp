@@ -17,7 +17,9 @@ namespace {
 // a '-', so that the same star and minimum give the same UID every time.
 std::string UidPart(const std::string& name) {
   std::string out;
-  for (unsigned char c : name) out += std::isalnum(c) ? static_cast<char>(c) : '-';
+  for (const char c : name) {
+    out += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  }
   return out.empty() ? std::string("star") : out;
 }
 

@@ -445,10 +445,10 @@ TEST(CommandLine, CatalogueEclipsesAndTheirCoverage) {
   ASSERT_NE(calendar, nullptr);
   icalcomponent* first = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
   ASSERT_NE(first, nullptr);
-  const int seconds = icaltime_as_timet(icalcomponent_get_dtend(first)) -
+  const auto seconds = icaltime_as_timet(icalcomponent_get_dtend(first)) -
                       icaltime_as_timet(icalcomponent_get_dtstart(first));
   const std::string summary = icalcomponent_get_summary(first);
-  EXPECT_NEAR(seconds, summary.rfind("Algol", 0) == 0 ? 9.6 * 3600 : 4.8 * 3600, 2) << summary;
+  EXPECT_NEAR(static_cast<double>(seconds), summary.rfind("Algol", 0) == 0 ? 9.6 * 3600 : 4.8 * 3600, 2) << summary;
   icalcomponent_free(calendar);
   // --strict: the bad row is an error.
   EXPECT_EQ(run({"--strict"}).status, 65);
