@@ -267,8 +267,12 @@ class Painter {
     if (layout_.legendShown < layout_.stars.size()) {
       place(x, y);
       Source(cr_, kGreyInk);
-      text_.Draw("+" + std::to_string(layout_.stars.size() - layout_.legendShown) + " more", size, x, y, false,
-                 style_.legendColumn);
+      // Appended rather than "+" + text: gcc 12 at -O3 warns wrongly of an
+      // overlapping copy for the latter.
+      std::string more = "+";
+      more += std::to_string(layout_.stars.size() - layout_.legendShown);
+      more += " more";
+      text_.Draw(more, size, x, y, false, style_.legendColumn);
     }
     if (layout_.anySecondary) {
       place(x, y);
