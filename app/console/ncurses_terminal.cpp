@@ -26,6 +26,7 @@
 
 #include "text/cp437.h"
 #include "app/console/screen_model.h"
+#include "app/console/terminal_type.h"
 
 namespace dravo {
 
@@ -188,6 +189,16 @@ std::string CharacterKey(wint_t ch) {
   return {};
 }
 
+// "needs a terminal that can move the cursor, ...; TERM is dumb" and the
+// like, for every TERM the dialogue cannot be shown on.
+std::string UnsuitableTerminalText(const std::string& whatIsWrong) {
+  const char* term = std::getenv("TERM");
+  std::string text =
+      "needs a terminal that can move the cursor, such as xterm or the Linux console; ";
+  if (term == nullptr || *term == '\0') return text + "TERM is not set";
+  return text + "TERM is " + term + (whatIsWrong.empty() ? "" : ", which " + whatIsWrong);
+}
+
 }  // namespace
 
 struct NcursesTerminal::State {
@@ -339,14 +350,20 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   const char* codeset = nl_langinfo(CODESET);
   state_->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
+  switch (CheckTerminalType()) {
+    case TerminalType::kUsable: break;
+    case TerminalType::kUnset: throw TerminalUnsuitable(UnsuitableTerminalText(""));
+    case TerminalType::kUnknown: throw TerminalUnsuitable(UnsuitableTerminalText("this system does not know"));
+    case TerminalType::kCannotAddress: throw TerminalUnsuitable(UnsuitableTerminalText(""));
+  }
+
   if (tcgetattr(STDIN_FILENO, &g_savedModes) == 0) g_haveSavedModes = 1;
   // Before curses starts, so that curses leaves these signals to us.
   InstallSignalHandlers();
 
   state_->screen = newterm(nullptr, stdout, stdin);
   if (state_->screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot drive this terminal (TERM=") + (term ? term : "unset") + ")");
+    throw TerminalUnsuitable(UnsuitableTerminalText("this system does not know"));
   }
   set_term(state_->screen);
   PrepareRestoreBytes();

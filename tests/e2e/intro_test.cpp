@@ -174,6 +174,31 @@ TEST_F(IntroTest, EightColourTerminalShowsBrightColoursAsBold) {
   ExpectIntroLeft(session);
 }
 
+// A TERM that cannot carry the dialogue is refused at once with what is
+// needed and status 2, as a missing terminal is; nothing is drawn.
+TEST_F(IntroTest, TerminalThatCannotMoveTheCursorIsRefusedWithStatusTwo) {
+  const std::string needed =
+      "dravonelle: needs a terminal that can move the cursor, such as xterm or the Linux console; ";
+  struct Case {
+    const char* term;  // "" unsets TERM
+    std::string told;
+  };
+  const Case cases[] = {
+      {"dumb", needed + "TERM is dumb\r\n"},
+      {"no-such-terminal-here", needed + "TERM is no-such-terminal-here, which this system does not know\r\n"},
+      {"", needed + "TERM is not set\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyOptions options = Options();
+    options.environment["TERM"] = c.term;
+    PtySession session({DravonelleBinary()}, options);
+    EXPECT_EQ(session.WaitExit(kScreenDeadline), 2) << session.ScreenDump();
+    EXPECT_EQ(session.Output(), c.told);
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
 TEST(NoTerminal, StandardInputNotATerminalGivesStatusTwoAndOneLine) {
   TempFolder folder;
   const PlainRun run = RunWithoutTerminal({DravonelleBinary()}, "\r", folder.Path());
