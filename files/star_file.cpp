@@ -23,9 +23,10 @@ StarFileResult Failure(StarFileError error, StarTable table = {}) {
 }  // namespace
 
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
-  TextReader reader(std::move(bytes));
   StarFileError error;
   error.fileName = shownName;
+  error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
+  TextReader reader(WithReadableLineEnds(std::move(bytes)));
   ReadFailure failure = ReadFailure::InputPastEnd;
 
   for (int heading = 1; heading <= kHeadingLines; ++heading) {

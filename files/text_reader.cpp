@@ -224,6 +224,31 @@ std::optional<double> TextReader::ReadNumberItem(ReadFailure& failure) {
   return value;
 }
 
+LineEnds LineEndsOf(std::string_view bytes) {
+  if (bytes.find(kCarriageReturn) == std::string_view::npos) {
+    return bytes.find(kLineFeed) == std::string_view::npos ? LineEnds::kCarriageReturn
+                                                          : LineEnds::kLineFeedAlone;
+  }
+  for (std::size_t at = bytes.find(kLineFeed); at != std::string_view::npos;
+       at = bytes.find(kLineFeed, at + 1)) {
+    std::size_t before = at;
+    while (before > 0 && bytes[before - 1] == kNul) --before;  // NULs are invisible
+    if (before == 0 || bytes[before - 1] != kCarriageReturn) return LineEnds::kMixed;
+  }
+  return LineEnds::kCarriageReturn;
+}
+
+std::string WithReadableLineEnds(std::string bytes) {
+  if (LineEndsOf(bytes) != LineEnds::kLineFeedAlone) return bytes;
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (const char b : bytes) {
+    if (b == kLineFeed) out += kCarriageReturn;
+    out += b;
+  }
+  return out;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error) {
   auto fail = [&](ReadFailure kind, int err, std::string reason) -> std::optional<std::string> {
     error.failure = kind;

@@ -65,6 +65,20 @@ class TextReader {
   std::string numberText_;  // reused by ReadNumberItem: no allocation per item
 };
 
+// The line ends of a file as written. A file with no CR byte at all could
+// never be read under the CR rule, so its LFs are taken as its line ends.
+enum class LineEnds {
+  kCarriageReturn,  // every LF follows a CR (or there is no LF): read as it is
+  kLineFeedAlone,   // LFs and no CR at all: every LF is a line end
+  kMixed,           // CRs, and LFs standing alone too: read under the CR rule
+};
+LineEnds LineEndsOf(std::string_view bytes);
+
+// The bytes as the TextReader rules expect them: for kLineFeedAlone every LF
+// becomes CR LF (so lines are counted and ended as the file shows them);
+// any other file comes back unchanged.
+std::string WithReadableLineEnds(std::string bytes);
+
 // Why ReadWholeFile failed: CannotOpen (the open, or the file is not a
 // regular file) or ReadError, with the system's errno (0 where the refusal
 // is the program's own) and words (strerror, e.g. "No such file or

@@ -74,7 +74,11 @@ std::string DescribeStarFileError(const StarFileError& error) {
     case ReadFailure::Overflow:
       break;
   }
-  const std::string text(ReadFailureText(error.failure));
+  std::string text(ReadFailureText(error.failure));
+  if (error.lineFeedsAlone) {
+    // The likely cause when lines were not ended where the editor shows them.
+    text += "; some lines end in LF alone: save it with CR LF line ends";
+  }
   if (error.record == 0) {
     return file + ", heading line " + std::to_string(error.line) + ": " + text;
   }
