@@ -441,7 +441,7 @@ bool NcursesTerminal::RunShell() {
   def_prog_mode();
   endwin();
   g_inCurses = 0;
-  std::fputs("Type EXIT to return to Dravonelle.\n", stdout);
+  std::fputs("Type exit to return to Dravonelle.\n", stdout);
   std::fflush(stdout);
 
   // The shell, not this program, answers Ctrl-C and Ctrl-\ while it runs.
