@@ -158,6 +158,9 @@ std::string DescribePrintFailure(const PrintFailure& f) {
     case PrintFailureKind::NoServer:
       return "Printing failed: no CUPS server answers at " + f.server + " (" +
              OrElse(f.reason, "connection failed") + ").";
+    case PrintFailureKind::NoAnswer:
+      return "Printing failed: no answer from the CUPS server at " + f.server + " within " +
+             std::to_string(f.waitSeconds) + " seconds.";
     case PrintFailureKind::NoDefaultPrinter:
       if (!f.printer.empty()) {
         return "Printing failed: " + printer + " is not known to the CUPS server at " + f.server +
