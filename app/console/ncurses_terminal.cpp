@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,9 @@ constexpr char kShiftTabScanCode = 15;
 constexpr char kKeypadCentreScanCode = 76;
 constexpr char kF11ScanCode = static_cast<char>(133);
 constexpr char kF12ScanCode = static_cast<char>(134);
+
+// Milliseconds a window asked to grow to 80 x 25 is given to do it.
+constexpr int kResizeWaitMs = 300;
 
 // Milliseconds to wait after Escape for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 50;
@@ -299,6 +303,34 @@ struct NcursesTerminal::State {
     refresh();
   }
 
+  // A window smaller than the screen (80 x 24 is a common default) is asked
+  // once to grow, with the xterm window-size request most emulators
+  // honour, and given a moment to do it; a terminal that does not is told
+  // to be made larger, as before.
+  void AskForFullSize() {
+    int rows = 0, columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    if (rows >= kMinimumRows && columns >= kMinimumColumns) return;
+    char request[32];
+    const int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", std::max(rows, kMinimumRows),
+                                     std::max(columns, kMinimumColumns));
+    std::fflush(stdout);
+    if (write(STDOUT_FILENO, request, static_cast<std::size_t>(length)) != length) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd watch{g_resizePipe[0], POLLIN, 0};
+      if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+      if (!ResizeNoted()) continue;
+      winsize size{};
+      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) continue;
+      resizeterm(size.ws_row, size.ws_col);
+      if (size.ws_row >= kMinimumRows && size.ws_col >= kMinimumColumns) return;
+    }
+  }
+
   // Takes the terminal's new size, if it changed, and repaints everything.
   void FollowResize() {
     if (!ResizeNoted()) return;
@@ -377,6 +409,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   if (has_colors()) start_color();
   curs_set(0);
   erase();
+  state_->AskForFullSize();
   state_->Draw();
 }
 

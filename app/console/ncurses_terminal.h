@@ -19,7 +19,8 @@ class TerminalUnsuitable : public std::runtime_error {
 
 // The user's terminal through ncursesw. Paints the model at the top left
 // (code page 437 shown as Unicode, sixteen colours), reads keys into the
-// Terminal key protocol, waits while the terminal is smaller than 80 x 25,
+// Terminal key protocol, asks a smaller window once to grow to 80 x 25 (the
+// xterm window-size request) and waits while it stays smaller,
 // and restores the terminal on every way out (normal end, SIGINT exit 130,
 // SIGTERM, SIGHUP).
 class NcursesTerminal : public Terminal {
