@@ -26,7 +26,7 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
   StarFileError error;
   error.fileName = shownName;
   error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
-  TextReader reader(WithReadableLineEnds(std::move(bytes)));
+  TextReader reader(WithReadableLineEnds(Utf8ToCp437IfUtf8(std::move(bytes))));
   ReadFailure failure = ReadFailure::InputPastEnd;
 
   for (int heading = 1; heading <= kHeadingLines; ++heading) {

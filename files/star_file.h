@@ -55,7 +55,8 @@ struct StarFileResult {
 };
 
 // A file whose lines all end in LF alone (no CR byte at all) is read with
-// LF as its line end; see WithReadableLineEnds.
+// LF as its line end; see WithReadableLineEnds. A file in UTF-8 is read as
+// code page 437; see Utf8ToCp437IfUtf8.
 //
 // ReadStarFile: opens `path` (the path actually opened; `shownName` is the
 // name the user knows it by, used in messages), skips two lines, reads

@@ -193,6 +193,33 @@ TEST(ReadStarBytes, LineFeedAloneEndsTheLinesOfAFileWithoutCr) {
             "save it with CR LF line ends");
 }
 
+// Names saved as UTF-8 by an editor of today are read into code page 437;
+// a file that is not valid UTF-8 is code page 437 as it stands.
+TEST(ReadStarBytes, Utf8FileIsReadIntoCodePage437) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"beta in UTF-8", kHeadings + "\xCE\xB2 Per,3.081013,40.57204,55528.105,2.867326\r\n", "\xE1 Per"},
+      {"a byte-order mark and an accented name in an LF file",
+       "\xEF\xBB\xBFh1\nh2\nD\xC3\xB6rfer,1.0,2.0,52500,1.5\n", "D\x94rfer"},
+      {"characters the code page lacks, and the eighth note (a CR glyph)",
+       kHeadings + "\xE2\x82\xAC\xF0\x9F\x8C\x9F \xE2\x99\xAA,1.0,2.0,52500,1.5\r\n", "?? ?"},
+      {"code page 437 already: 0xE1 alone is no UTF-8", kHeadings + "\xE1 Per,1.0,2.0,52500,1.5\r\n", "\xE1 Per"},
+      {"one bad sequence keeps the whole file as it is",
+       kHeadings + "\xCE\xB2 Per,1.0,2.0,52500,1.5\r\n\xE1 Cas,1.0,2.0,52500,1.5\r\n", "\xCE\xB2 Per"},
+      {"an overlong form is no UTF-8", kHeadings + "\xC1\x81,1.0,2.0,52500,1.5\r\n", "\xC1\x81"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const StarFileResult r = ReadStarBytes(c.bytes, "f");
+    ASSERT_TRUE(r.ok) << DescribeStarFileError(r.error);
+    EXPECT_EQ(r.table.stars[0].Name, c.name);
+  }
+}
+
 TEST(ReadStarBytes, HeadingsOnlyGiveNoStars) {
   const StarFileResult r = ReadStarBytes(kHeadings, "f");
   EXPECT_TRUE(r.ok);
