@@ -77,8 +77,9 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
   FileReadError readError;
   std::optional<std::string> bytes = ReadWholeFile(path, readError);
   if (!bytes && readError.failure == ReadFailure::CannotOpen && readError.systemError == ENOENT) {
-    // Typed names are upper-cased by the dialogue: find the file in any case.
-    const FileLookup lookup = ResolveFileName(path);
+    // Typed names are upper-cased by the dialogue: find the file in any case,
+    // and in the data folders when it is not in the working folder.
+    const FileLookup lookup = ResolveStarFileName(path);
     if (lookup.check == FileCheck::Passed && lookup.path != path) {
       bytes = ReadWholeFile(lookup.path, readError);
     }
