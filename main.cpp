@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kExitNotATerminal = 2;
+constexpr int kExitNotATerminal = 2;  // also a TERM that cannot carry the dialogue
 constexpr int kExitInternalFailure = 1;
 
 }  // namespace
@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
       terminal.Finish(console.Screen());
     }
     return code;
+  } catch (const TerminalUnsuitable& unsuitable) {
+    // TERM is the user's setting: told like a missing terminal.
+    std::fprintf(stderr, "dravonelle: %s\n", unsuitable.what());
+    return kExitNotATerminal;
   } catch (const std::exception& failure) {
     // The terminal was restored when it went out of scope.
     std::fprintf(stderr, "dravonelle: internal failure, the program had to stop: %s\n",

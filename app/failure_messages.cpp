@@ -136,9 +136,13 @@ FailureMessage WrappedMessage(std::string_view headline, std::string_view detail
     rows = WordRows(text);
   }
   if (rows.size() > kMaxDetailRows) {
+    // Cut after the last whole word that leaves room for the "...".
     rows.resize(kMaxDetailRows);
     std::string& last = rows.back();
-    if (last.size() > kRowWidth - 3) last.resize(kRowWidth - 3);
+    if (last.size() > kRowWidth - 3) {
+      const std::size_t blank = last.rfind(' ', kRowWidth - 3);
+      last.resize(blank != std::string::npos && blank > 0 ? blank : kRowWidth - 3);
+    }
     last += "...";
   }
   FailureMessage message;

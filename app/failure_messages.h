@@ -41,8 +41,8 @@ FailureMessage SettingsSaveMessage(const std::string& path, const std::string& r
 
 // A headline and its detail on one row when they fit, else the headline
 // above the detail, else broken at blanks; at most two 80-column rows (cut
-// with "..." when longer), then "Press any key to continue.", each row
-// blank-filled.
+// after a whole word, with "...", when longer), then "Press any key to
+// continue.", each row blank-filled.
 FailureMessage WrappedMessage(std::string_view headline, std::string_view detail);
 
 // ShowFailure: light red on black, the rows, then WaitKey (the key is not

@@ -16,6 +16,8 @@ namespace {
 constexpr int16_t kLinesPerPage = 10;
 // Gap before the type on the screen.
 constexpr int kScreenTypeGap = 3;
+// Esc at the paging prompt ends the listing on the screen.
+constexpr char kEscapeKey = 27;
 // Column at which the answer to the print question is echoed.
 constexpr int kPrintEchoColumn = 22;
 
@@ -46,15 +48,17 @@ void Header(Console& console, const ReportParameters& p) {
 }
 
 // The paging prompt; afterwards its row is blanked and the listing goes on
-// from there.
-void PagingPrompt(Console& console) {
+// from there. Returns false for Esc: the rest of the listing is skipped
+// (the printed report still holds it).
+bool PagingPrompt(Console& console) {
   console.SetColors(kBrightWhite, kBlue);
   console.WriteLine("Press any key for more data");
   console.SetColors(kYellow, kBlue);
-  console.WaitKey();
+  const std::string key = console.WaitKey();
   console.MoveCursor(console.CursorRow() - 1, 1);
   console.WriteLine(std::string(80, ' '));  // exactly one row
   console.MoveCursor(console.CursorRow() - 1, 1);
+  return key != std::string(1, kEscapeKey);
 }
 
 // "PRINT RESULTS? (Y/n)": true unless the key is "N". Enter is echoed as the
@@ -95,7 +99,7 @@ bool ShowResults(Console& console, const ReportData& data) {
         ++pageCount;
       }
       if (pageCount == kLinesPerPage) {
-        PagingPrompt(console);
+        if (!PagingPrompt(console)) break;
         pageCount = 0;
       }
     }

@@ -259,7 +259,8 @@ FileStepResult AskFileName(Console& console, RunParameters& parameters) {
   console.SetColors(kAcceptedColour, kScreenBackground);
   console.WriteLine(parameters.FileName);
 
-  result.lookup = CheckFileForReading(parameters.FileName);
+  // Not in the working folder: the user's and the installed data folders.
+  result.lookup = CheckStarFileForReading(parameters.FileName);
   if (result.lookup.check == FileCheck::Passed) {
     result.step = FileStep::CheckPassed;
     parameters.FilePath = result.lookup.path;

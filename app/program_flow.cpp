@@ -22,6 +22,7 @@ constexpr int kExitNormal = 0;
 constexpr char kEnter = 13;
 
 constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
+constexpr std::string_view kPrintingNote = "Printing...";
 constexpr std::string_view kGoodbye = "Bye for now!!  Click the X to close the window.";
 
 int16_t DatePart(const std::string& today, std::size_t first, std::size_t count) {
@@ -97,6 +98,19 @@ std::optional<Calculation> Calculate(Console& console, RunParameters& parameters
   return calculation;
 }
 
+// The report to the printer, with "Printing..." on the screen (and the
+// answer just typed) while the printer has it; the note is taken away
+// afterwards, so the screen goes on as if it had never been there.
+PrintFailure PrintWithNote(Console& console, Printer& printer, const std::string& report) {
+  const ScreenModel kept = console.Screen();
+  console.SetColors(kLightGrey, kBlue);
+  console.WriteText(kPrintingNote);
+  console.Show();
+  PrintFailure failure = printer.Print(report);
+  console.RestoreScreen(kept);
+  return failure;
+}
+
 // Step 15 with its answer: true for another calculation ("Y" or Enter).
 bool AskAgain(Console& console) {
   console.SetColors(kBrightWhite, kBlue);
@@ -170,7 +184,7 @@ int RunProgram(Console& console, Printer& printer, const std::string& settingsPa
     const ReportParameters shown = ReportParametersOf(parameters);
     const ReportData data{shown, calculation->table, calculation->firstIndex};
     if (ShowResults(console, data)) {
-      const PrintFailure failure = printer.Print(ReportText(data));
+      const PrintFailure failure = PrintWithNote(console, printer, ReportText(data));
       if (failure.kind != PrintFailureKind::None) {
         ShowFailure(console, PrinterMessage(DescribePrintFailure(failure)));
       }

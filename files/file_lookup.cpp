@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -169,5 +170,76 @@ FileLookup CheckFileForReading(const std::string& name) {
   lookup.systemReason.clear();
   return lookup;
 }
+
+namespace {
+
+// Where the shipped list was installed, as configured at build time.
+#ifdef DRAVO_INSTALLED_DATA_DIR
+constexpr const char* kInstalledDataFolder = DRAVO_INSTALLED_DATA_DIR;
+#else
+constexpr const char* kInstalledDataFolder = "";
+#endif
+// The same below the installation prefix, for a program installed under
+// another prefix than the one it was built for (<prefix>/bin/dravonelle).
+#ifdef DRAVO_DATA_DIR_IN_PREFIX
+constexpr const char* kDataFolderInPrefix = DRAVO_DATA_DIR_IN_PREFIX;
+#else
+constexpr const char* kDataFolderInPrefix = "";
+#endif
+constexpr const char* kDataFolderName = "/dravonelle";
+
+// <prefix>/<share>/dravonelle for the prefix the running program sits in.
+std::string DataFolderBesideProgram() {
+  if (*kDataFolderInPrefix == '\0') return "";
+  char exe[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return "";
+  std::string path(exe, static_cast<std::size_t>(length));
+  for (int up = 0; up < 2; ++up) {  // the program's name, then bin/
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    path.resize(slash);
+  }
+  return path + "/" + kDataFolderInPrefix;
+}
+
+bool NotFound(FileCheck check) { return check == FileCheck::FileNotFound || check == FileCheck::PathNotFound; }
+
+FileLookup LookInStarDataFolders(const std::string& name, FileLookup (*look)(const std::string&)) {
+  FileLookup here = look(name);
+  if (!NotFound(here.check) || name.empty() || name[0] == '/') return here;
+  for (const std::string& folder : StarDataFolders()) {
+    FileLookup there = look(folder + "/" + name);
+    if (there.check == FileCheck::Passed) return there;
+  }
+  return here;
+}
+
+}  // namespace
+
+std::vector<std::string> StarDataFolders() {
+  std::vector<std::string> folders;
+  auto add = [&](const std::string& folder) {
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  };
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    add(std::string(dataHome) + kDataFolderName);
+  } else if (home != nullptr && home[0] == '/') {
+    add(std::string(home) + "/.local/share" + kDataFolderName);
+  }
+  add(kInstalledDataFolder);
+  add(DataFolderBesideProgram());
+  return folders;
+}
+
+FileLookup CheckStarFileForReading(const std::string& name) {
+  return LookInStarDataFolders(name, CheckFileForReading);
+}
+
+FileLookup ResolveStarFileName(const std::string& name) { return LookInStarDataFolders(name, ResolveFileName); }
 
 }  // namespace dravo

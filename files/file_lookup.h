@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dravo {
 
@@ -41,6 +42,22 @@ FileLookup ResolveFileName(const std::string& name);
 // is opened: a folder with IsAFolder, a FIFO, socket or device with
 // OtherFailure ("Not a regular file").
 FileLookup CheckFileForReading(const std::string& name);
+
+// The folders a star-file name is looked for in when it is relative and not
+// found from the working folder, in this order: the user's data folder
+// ($XDG_DATA_HOME/dravonelle, else ~/.local/share/dravonelle), then the
+// installed data folder (<prefix>/share/dravonelle as built, and the one
+// beside the running program's bin/ folder when it was installed under
+// another prefix). Folders that cannot be named (no HOME) are left out.
+std::vector<std::string> StarDataFolders();
+
+// CheckFileForReading for a star file: a relative name that is not found
+// (FileNotFound or PathNotFound) is looked for in each StarDataFolders()
+// folder in turn, and the first that passes is taken (its `path` names the
+// folder); when none does, the working folder's answer stands.
+FileLookup CheckStarFileForReading(const std::string& name);
+// The same with ResolveFileName (no test open), for the star file's reader.
+FileLookup ResolveStarFileName(const std::string& name);
 
 // The failure kind for an errno from looking up or opening a name.
 // `finalComponent`: the error concerns the last component of the name

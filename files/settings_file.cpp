@@ -57,7 +57,8 @@ std::string SettingsFileBytes(const SettingsTexts& texts) {
 }
 
 int LoadSettingsBytes(std::string bytes, SettingsTexts& texts) {
-  TextReader reader(std::move(bytes));
+  // A file edited on a system that ends lines with LF alone is read as such.
+  TextReader reader(WithReadableLineEnds(std::move(bytes)));
   ReadFailure failure = ReadFailure::InputPastEnd;
   if (!reader.ReadLine(failure) || !reader.ReadLine(failure)) return 0;
   int read = 0;

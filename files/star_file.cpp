@@ -23,9 +23,10 @@ StarFileResult Failure(StarFileError error, StarTable table = {}) {
 }  // namespace
 
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
-  TextReader reader(std::move(bytes));
   StarFileError error;
   error.fileName = shownName;
+  error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
+  TextReader reader(WithReadableLineEnds(Utf8ToCp437IfUtf8(std::move(bytes))));
   ReadFailure failure = ReadFailure::InputPastEnd;
 
   for (int heading = 1; heading <= kHeadingLines; ++heading) {
@@ -76,8 +77,9 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
   FileReadError readError;
   std::optional<std::string> bytes = ReadWholeFile(path, readError);
   if (!bytes && readError.failure == ReadFailure::CannotOpen && readError.systemError == ENOENT) {
-    // Typed names are upper-cased by the dialogue: find the file in any case.
-    const FileLookup lookup = ResolveFileName(path);
+    // Typed names are upper-cased by the dialogue: find the file in any case,
+    // and in the data folders when it is not in the working folder.
+    const FileLookup lookup = ResolveStarFileName(path);
     if (lookup.check == FileCheck::Passed && lookup.path != path) {
       bytes = ReadWholeFile(lookup.path, readError);
     }

@@ -45,6 +45,9 @@ struct StarFileError {
   // 1-based line: the heading line being read (record 0), or the line on
   // which the failing record began.
   std::size_t line = 0;
+  // The file has CR line ends and LFs standing alone as well, so some of its
+  // lines were not ended where an editor shows them (set with a read failure).
+  bool lineFeedsAlone = false;
 };
 
 // Result of ReadStarFile: the table, or the error (check `ok` first).
@@ -54,6 +57,10 @@ struct StarFileResult {
   StarFileError error;
 };
 
+// A file whose lines all end in LF alone (no CR byte at all) is read with
+// LF as its line end; see WithReadableLineEnds. A file in UTF-8 is read as
+// code page 437; see Utf8ToCp437IfUtf8.
+//
 // ReadStarFile: opens `path` (the path actually opened; `shownName` is the
 // name the user knows it by, used in messages), skips two lines, reads
 // records of one text item and four number items while the end-of-file test

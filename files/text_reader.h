@@ -65,6 +65,28 @@ class TextReader {
   std::string numberText_;  // reused by ReadNumberItem: no allocation per item
 };
 
+// The line ends of a file as written. A file with no CR byte at all could
+// never be read under the CR rule, so its LFs are taken as its line ends.
+enum class LineEnds {
+  kCarriageReturn,  // every LF follows a CR (or there is no LF): read as it is
+  kLineFeedAlone,   // LFs and no CR at all: every LF is a line end
+  kMixed,           // CRs, and LFs standing alone too: read under the CR rule
+};
+LineEnds LineEndsOf(std::string_view bytes);
+
+// The bytes as the TextReader rules expect them: for kLineFeedAlone every LF
+// becomes CR LF (so lines are counted and ended as the file shows them);
+// any other file comes back unchanged.
+std::string WithReadableLineEnds(std::string bytes);
+
+// A file saved as UTF-8 by an editor of today, brought to the program's
+// code page 437: when the whole of `bytes` is valid UTF-8 and holds at least
+// one multi-byte sequence, each sequence becomes its code-page-437 byte, or
+// '?' where the code page has none (or only a control glyph; Greek beta and
+// mu take the sharp s and micro sign that served for them); a byte-order
+// mark at the start is dropped. Any other file comes back unchanged.
+std::string Utf8ToCp437IfUtf8(std::string bytes);
+
 // Why ReadWholeFile failed: CannotOpen (the open, or the file is not a
 // regular file) or ReadError, with the system's errno (0 where the refusal
 // is the program's own) and words (strerror, e.g. "No such file or

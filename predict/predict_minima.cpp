@@ -77,6 +77,12 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
       result.error = std::move(error);
       return result;
     }
+    if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
+      error.failure = star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate;
+      error.value = star.Period < 0 ? star.Period : star.Epoch;
+      result.error = std::move(error);
+      return result;
+    }
     const double startBound = CycleBound(window.WindowStart, star.Epoch, star.Period);
     const double endBound = CycleBound(window.WindowEnd, star.Epoch, star.Period);
     if (!CycleInRange(startBound) || !CycleInRange(endBound)) {

@@ -30,6 +30,8 @@ struct SearchInputs {
 // Why a star could not be searched.
 enum class SearchFailure {
   DivisionByZero,    // Period is 0
+  NegativePeriod,    // Period below 0: no minimum would ever be found
+  FullJulianDate,    // Epoch at or beyond 2400000: a full Julian date where JD - 2400000 belongs
   CycleOutOfRange,   // the single-precision cycle count cannot step (|C| >= 2^23) or is not finite
   TooManyCandidates, // the window would need more candidates than kMaxCandidatesPerStar
 };
@@ -40,7 +42,13 @@ struct SearchError {
   std::size_t record = 0; // 1-based record of the star file
   std::size_t line = 0;   // 1-based line of the star file where the record began (0 if unknown)
   double candidates = 0;  // for TooManyCandidates
+  double value = 0;       // the period (NegativePeriod) or the epoch (FullJulianDate) refused
 };
+
+// Epochs are reduced Julian dates, JD - 2400000; one at or beyond this is a
+// full Julian date (the listing would be 2400000 days off, or seem 0.6 days
+// off through the cycle's rounding).
+inline constexpr double kFullJulianDateEpoch = 2'400'000;
 
 // Half cycles tested for one star at the most (a period of a few seconds
 // over a week, or a few minutes over decades); beyond it the search stops.

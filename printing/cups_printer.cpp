@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -26,10 +27,11 @@ namespace {
 
 // The job's title: the program's name.
 constexpr const char* kJobTitle = "Dravonelle";
-// Longest wait for the connection to the server, in milliseconds.
-constexpr int kConnectMilliseconds = 10000;
-// Longest wait for any one answer of the server, in seconds.
-constexpr double kAnswerSeconds = 15.0;
+// Longest wait on the server for one Print, connection and every answer
+// together: the screen shows "Printing..." meanwhile, and no more than this.
+constexpr int kWholeWaitSeconds = 5;
+// How often a wait for an answer looks at the clock.
+constexpr double kAnswerPollSeconds = 0.25;
 // How long the job is watched after its document is sent, and how often.
 constexpr auto kWatchTime = std::chrono::milliseconds(3000);
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
@@ -87,6 +89,25 @@ std::string UnreachableReason(const std::string& server) {
   return reason;
 }
 
+// The end of the whole wait on the server, and whether it was reached.
+struct WaitLimit {
+  std::chrono::steady_clock::time_point end;
+  bool reached = false;
+
+  int MillisecondsLeft() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+  // libcups's timeout callback: keep waiting for the answer (1) until the
+  // end of the whole wait, then give up (0).
+  static int KeepWaiting(http_t*, void* self) {
+    auto* limit = static_cast<WaitLimit*>(self);
+    if (std::chrono::steady_clock::now() < limit->end) return 1;
+    limit->reached = true;
+    return 0;
+  }
+};
+
 // A connection to the server, closed at the end of its scope.
 struct Connection {
   http_t* http = nullptr;
@@ -141,8 +162,9 @@ bool QueryJob(http_t* http, int jobId, JobState& out) {
 // Watches the job for a short while: a job the printer aborts or that waits
 // in a stopped queue is a failure; one that completes or is still on its way
 // when the time is up is a success.
-bool WatchJob(http_t* http, const std::string& printer, int jobId, PrintFailure& failure) {
-  const auto end = std::chrono::steady_clock::now() + kWatchTime;
+bool WatchJob(http_t* http, const std::string& printer, int jobId, const WaitLimit& limit,
+              PrintFailure& failure) {
+  const auto end = std::min(std::chrono::steady_clock::now() + kWatchTime, limit.end);
   JobState job;
   for (;;) {
     if (!QueryJob(http, jobId, job)) return true;  // sent; the server keeps its state to itself
@@ -202,20 +224,31 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
   const std::string server = cupsServer();
   failure.server = server;
 
+  WaitLimit limit{std::chrono::steady_clock::now() + std::chrono::seconds(kWholeWaitSeconds)};
+  // Every failure from here on may be only the server's silence.
+  const auto silent = [&] {
+    if (!limit.reached) return false;
+    failure.kind = PrintFailureKind::NoAnswer;
+    failure.reason.clear();
+    failure.waitSeconds = kWholeWaitSeconds;
+    return true;
+  };
+
   Connection connection;
   connection.http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                 /*blocking=*/1, kConnectMilliseconds, nullptr);
+                                 /*blocking=*/1, limit.MillisecondsLeft(), nullptr);
   if (connection.http == nullptr) {
     failure.kind = PrintFailureKind::NoServer;
     failure.reason = UnreachableReason(server);
     return failure;
   }
-  httpSetTimeout(connection.http, kAnswerSeconds, nullptr, nullptr);
+  httpSetTimeout(connection.http, kAnswerPollSeconds, WaitLimit::KeepWaiting, &limit);
 
   Destination destination;
   destination.dest = cupsGetNamedDest(connection.http,
                                       destination_.empty() ? nullptr : destination_.c_str(), nullptr);
   if (destination.dest == nullptr) {
+    if (silent()) return failure;
     failure.kind = PrintFailureKind::NoDefaultPrinter;
     failure.printer = destination_;
     failure.reason = CupsReason();
@@ -226,6 +259,7 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
 
   const int jobId = cupsCreateJob(connection.http, printer.c_str(), kJobTitle, 0, nullptr);
   if (jobId == 0) {
+    if (silent()) return failure;
     failure.kind = PrintFailureKind::JobRefused;
     failure.reason = CupsReason();
     return failure;
@@ -234,7 +268,8 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
   const auto abandon = [&](PrintFailureKind kind) {
     failure.kind = kind;
     failure.reason = CupsReason();
-    cupsCancelJob2(connection.http, printer.c_str(), jobId, 0);
+    // A silent server is not asked again.
+    if (!silent()) cupsCancelJob2(connection.http, printer.c_str(), jobId, 0);
     return failure;
   };
   if (cupsStartDocument(connection.http, printer.c_str(), jobId, kJobTitle, CUPS_FORMAT_TEXT,
@@ -248,7 +283,7 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
   if (cupsFinishDocument(connection.http, printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     return abandon(PrintFailureKind::NotAccepted);
   }
-  if (WatchJob(connection.http, printer, jobId, failure)) failure.kind = PrintFailureKind::None;
+  if (WatchJob(connection.http, printer, jobId, limit, failure)) failure.kind = PrintFailureKind::None;
   return failure;
 }
 

@@ -15,9 +15,11 @@ namespace dravo {
 // The server is the one libcups names (CUPS_SERVER, client.conf, or the
 // local default), read afresh at every Print; the destination is the named
 // one, else the user's default (LPDEST / PRINTER, lpoptions, or the
-// server's default). Every wait on the server is bounded (a connection
-// attempt 10 s, each answer 15 s); after the document is sent, Print watches
-// the job for up to 3 s so that a job that fails at once is reported.
+// server's default). The whole of Print waits on the server for 5 s at the
+// most (connection and answers together): a server that takes the
+// connection and never answers is told as such (NoAnswer). After the
+// document is sent, Print watches the job, within the same 5 s and for up
+// to 3 s, so that a job that fails at once is reported.
 class CupsPrinter final : public Printer {
  public:
   CupsPrinter() = default;

@@ -9,6 +9,7 @@ namespace dravo {
 enum class PrintFailureKind {
   None,
   NoServer,          // no server answers at `server`; `reason` says why
+  NoAnswer,          // the server took the connection but did not answer in `waitSeconds`
   NoDefaultPrinter,  // the server names no default destination
   JobRefused,        // the printer refused to create the job
   NotStarted,        // the document could not be started
@@ -26,6 +27,7 @@ struct PrintFailure {
   std::string printer;  // the destination's name, once known
   std::string reason;   // the server's own words, empty when it gave none
   int jobId = 0;        // the job, once created
+  int waitSeconds = 0;  // for NoAnswer: how long the server was waited for
 };
 
 // What the report is printed on: whole code-page-437 texts with "\n" line

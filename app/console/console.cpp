@@ -36,6 +36,8 @@ std::string Console::WaitKey() {
   return key;
 }
 
+void Console::Show() { terminal_.Paint(screen_); }
+
 bool Console::RunShell() {
   const bool started = terminal_.RunShell();
   terminal_.Paint(screen_);

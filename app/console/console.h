@@ -45,6 +45,13 @@ class Console {
   // "MM-DD-YYYY" from the local date.
   std::string TodayDate();
 
+  // Paints the screen now, without waiting for a key (a note shown while
+  // the program is busy).
+  void Show();
+  // Puts back a screen kept with Screen(), as it was (cursor and colours
+  // included), e.g. once a busy note has served.
+  void RestoreScreen(const ScreenModel& kept) { screen_ = kept; }
+
   const ScreenModel& Screen() const { return screen_; }
   Terminal& Device() { return terminal_; }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 
 #include "text/cp437.h"
 #include "app/console/screen_model.h"
+#include "app/console/terminal_type.h"
 
 namespace dravo {
 
@@ -144,6 +146,9 @@ constexpr char kKeypadCentreScanCode = 76;
 constexpr char kF11ScanCode = static_cast<char>(133);
 constexpr char kF12ScanCode = static_cast<char>(134);
 
+// Milliseconds a window asked to grow to 80 x 25 is given to do it.
+constexpr int kResizeWaitMs = 300;
+
 // Milliseconds to wait after Escape for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 50;
 
@@ -186,6 +191,16 @@ std::string CharacterKey(wint_t ch) {
   const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
   if (byte >= 128) return std::string(1, static_cast<char>(byte));
   return {};
+}
+
+// "needs a terminal that can move the cursor, ...; TERM is dumb" and the
+// like, for every TERM the dialogue cannot be shown on.
+std::string UnsuitableTerminalText(const std::string& whatIsWrong) {
+  const char* term = std::getenv("TERM");
+  std::string text =
+      "needs a terminal that can move the cursor, such as xterm or the Linux console; ";
+  if (term == nullptr || *term == '\0') return text + "TERM is not set";
+  return text + "TERM is " + term + (whatIsWrong.empty() ? "" : ", which " + whatIsWrong);
 }
 
 }  // namespace
@@ -288,6 +303,34 @@ struct NcursesTerminal::State {
     refresh();
   }
 
+  // A window smaller than the screen (80 x 24 is a common default) is asked
+  // once to grow, with the xterm window-size request most emulators
+  // honour, and given a moment to do it; a terminal that does not is told
+  // to be made larger, as before.
+  void AskForFullSize() {
+    int rows = 0, columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    if (rows >= kMinimumRows && columns >= kMinimumColumns) return;
+    char request[32];
+    const int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", std::max(rows, kMinimumRows),
+                                     std::max(columns, kMinimumColumns));
+    std::fflush(stdout);
+    if (write(STDOUT_FILENO, request, static_cast<std::size_t>(length)) != length) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd watch{g_resizePipe[0], POLLIN, 0};
+      if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+      if (!ResizeNoted()) continue;
+      winsize size{};
+      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) continue;
+      resizeterm(size.ws_row, size.ws_col);
+      if (size.ws_row >= kMinimumRows && size.ws_col >= kMinimumColumns) return;
+    }
+  }
+
   // Takes the terminal's new size, if it changed, and repaints everything.
   void FollowResize() {
     if (!ResizeNoted()) return;
@@ -341,14 +384,20 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   const char* codeset = nl_langinfo(CODESET);
   state_->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
+  switch (CheckTerminalType()) {
+    case TerminalType::kUsable: break;
+    case TerminalType::kUnset: throw TerminalUnsuitable(UnsuitableTerminalText(""));
+    case TerminalType::kUnknown: throw TerminalUnsuitable(UnsuitableTerminalText("this system does not know"));
+    case TerminalType::kCannotAddress: throw TerminalUnsuitable(UnsuitableTerminalText(""));
+  }
+
   if (tcgetattr(STDIN_FILENO, &g_savedModes) == 0) g_haveSavedModes = 1;
   // Before curses starts, so that curses leaves these signals to us.
   InstallSignalHandlers();
 
   state_->screen = newterm(nullptr, stdout, stdin);
   if (state_->screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot drive this terminal (TERM=") + (term ? term : "unset") + ")");
+    throw TerminalUnsuitable(UnsuitableTerminalText("this system does not know"));
   }
   set_term(state_->screen);
   PrepareRestoreBytes();
@@ -362,6 +411,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   if (has_colors()) start_color();
   curs_set(0);
   erase();
+  state_->AskForFullSize();
   state_->Draw();
 }
 
@@ -426,7 +476,7 @@ bool NcursesTerminal::RunShell() {
   def_prog_mode();
   endwin();
   g_inCurses = 0;
-  std::fputs("Type EXIT to return to Dravonelle.\n", stdout);
+  std::fputs("Type exit to return to Dravonelle.\n", stdout);
   std::fflush(stdout);
 
   // The shell, not this program, answers Ctrl-C and Ctrl-\ while it runs.

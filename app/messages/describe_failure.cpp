@@ -4,7 +4,9 @@
 #include "app/messages/describe_failure.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace dravo {
 namespace {
@@ -27,6 +29,38 @@ std::string_view ReasonOf(SearchFailure failure) {
     if (text.failure == failure) return text.reason;
   }
   return "Cannot be searched.";
+}
+
+// A number as the star file would hold it: the fewest digits that give it
+// back, never an exponent.
+std::string FileNumber(double value) {
+  char text[400];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (end.ec != std::errc()) return "?";
+  return std::string(text, end.ptr);
+}
+
+// A full Julian date as the file should hold it (JD - 2400000), worked on
+// the digits as written, so that no rounding adds digits: "2455528.105"
+// gives "55528.105". Empty when the whole part is too long to work on.
+std::string ReducedJulianDate(const std::string& fullDate) {
+  const std::size_t point = fullDate.find('.');
+  const std::string whole = fullDate.substr(0, point);
+  if (whole.empty() || whole.size() > 18) return "";
+  const long long reduced = std::atoll(whole.c_str()) - static_cast<long long>(kFullJulianDateEpoch);
+  return std::to_string(reduced) + (point == std::string::npos ? "" : fullDate.substr(point));
+}
+
+// The reason of a failure that names the value refused.
+std::string ReasonWithValue(const SearchError& error) {
+  const std::string value = FileNumber(error.value);
+  if (error.failure == SearchFailure::NegativePeriod) {
+    return "Negative period - its period " + value + " must be greater than 0.";
+  }
+  std::string text = "its epoch " + value + " is a full Julian date";
+  const std::string reduced = ReducedJulianDate(value);
+  if (!reduced.empty()) text += "; write JD - 2400000: " + reduced;
+  return text + ".";
 }
 
 // A text cut to at most `room` characters, "..." marking the cut.
@@ -74,7 +108,11 @@ std::string DescribeStarFileError(const StarFileError& error) {
     case ReadFailure::Overflow:
       break;
   }
-  const std::string text(ReadFailureText(error.failure));
+  std::string text(ReadFailureText(error.failure));
+  if (error.lineFeedsAlone) {
+    // The likely cause when lines were not ended where the editor shows them.
+    text += "; some lines end in LF alone: save it with CR LF line ends";
+  }
   if (error.record == 0) {
     return file + ", heading line " + std::to_string(error.line) + ": " + text;
   }
@@ -94,6 +132,9 @@ std::string DescribeSearchError(const SearchError& error, const std::string& fil
     text += " of ";
   }
   text += Shortened(fileName, kFileRoom) + "): ";
+  if (error.failure == SearchFailure::NegativePeriod || error.failure == SearchFailure::FullJulianDate) {
+    return text + ReasonWithValue(error);
+  }
   text += ReasonOf(error.failure);
   if (error.failure == SearchFailure::TooManyCandidates && error.candidates > 0) {
     char count[64];
@@ -117,6 +158,9 @@ std::string DescribePrintFailure(const PrintFailure& f) {
     case PrintFailureKind::NoServer:
       return "Printing failed: no CUPS server answers at " + f.server + " (" +
              OrElse(f.reason, "connection failed") + ").";
+    case PrintFailureKind::NoAnswer:
+      return "Printing failed: no answer from the CUPS server at " + f.server + " within " +
+             std::to_string(f.waitSeconds) + " seconds.";
     case PrintFailureKind::NoDefaultPrinter:
       if (!f.printer.empty()) {
         return "Printing failed: " + printer + " is not known to the CUPS server at " + f.server +

@@ -21,7 +21,9 @@ std::string_view ReadFailureText(ReadFailure failure);
 //   Star file "DravoLst.csv", record 12 (line 14): Input past end of file
 //   Star file "DravoLst.csv", heading line 2: Input past end of file
 //   Star file "MYSTARS.csv" cannot be opened: File not found
-// It stays under 80 characters unless the file name is long.
+// It stays under 80 characters unless the file name is long, or the file
+// mixes CR line ends with LFs alone: then a hint to save it with CR LF line
+// ends follows the reason.
 std::string DescribeStarFileError(const StarFileError& error);
 
 // The star, its record and line in `fileName`, and the reason; two screen

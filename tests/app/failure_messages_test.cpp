@@ -82,8 +82,8 @@ TEST(WrappedMessage, RowsFitTheScreen) {
   EXPECT_EQ(shortOne.rows[1], testing::Row("Press any key to continue."));
   EXPECT_FALSE(shortOne.lastByWriteText);
 
-  // Two rows broken at a blank, then cut with "..." when even that is not
-  // enough; a control byte never reaches the screen.
+  // Two rows broken at a blank, then cut after a whole word with "..." when
+  // even that is not enough; a control byte never reaches the screen.
   const std::string words = "word\rword ";
   std::string longText;
   for (int i = 0; i < 40; ++i) longText += words;
@@ -94,8 +94,17 @@ TEST(WrappedMessage, RowsFitTheScreen) {
     EXPECT_EQ(row.find('\r'), std::string::npos);
   }
   EXPECT_EQ(longOne.rows[0].substr(0, 23), "NOT PRINTED.  word?word");
-  EXPECT_EQ(longOne.rows[1].substr(77), "...");
+  EXPECT_EQ(longOne.rows[1], testing::Row("word?word word?word word?word word?word word?word word?word word?word..."));
   EXPECT_EQ(longOne.rows[2], testing::Row("Press any key to continue."));
+
+  // A long reason of the printer's: whole words on both rows.
+  const FailureMessage reason = PrinterMessage(
+      "Printing failed: printer \"office\" refused the job (The printer or class is not accepting jobs "
+      "because its operator has paused the queue for maintenance until further notice today).");
+  ASSERT_EQ(reason.rows.size(), 3u);
+  EXPECT_EQ(reason.rows[0],
+            testing::Row("NOT PRINTED.  Printing failed: printer \"office\" refused the job (The printer or"));
+  EXPECT_EQ(reason.rows[1], testing::Row("class is not accepting jobs because its operator has paused the queue for..."));
 
   // A detail that fits a row goes under the headline rather than broken.
   const std::string detail = "Star file \"DravoLst.csv\", record 12 (line 14): Input past end of file";

@@ -233,6 +233,25 @@ TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
   }
 }
 
+// Esc at a paging prompt ends the listing there and asks the print
+// question; any other key (Y included) turns the page.
+TEST(ShowResults, EscAtAPagingPromptGoesToThePrintQuestion) {
+  ReportParameters p = ExampleParameters();
+  EventTable table;
+  for (int i = 0; i < 25; ++i) table.events.push_back(NightEvent(0, i * 0.2, "Star " + std::to_string(i)));
+  for (const std::string keys : {"\x1b" "N", " " "\x1b" "N"}) {
+    SCOPED_TRACE(keys.size());
+    ListingRun run(p, table, 1, keys);
+    EXPECT_FALSE(run.printWanted);
+    ASSERT_EQ(run.terminal.atKeys.size(), keys.size()) << "one prompt per key, then the question";
+    const ScreenModel& s = run.Screen();
+    const std::string lastListed = "Star " + std::to_string(keys.size() == 2 ? 9 : 19);
+    EXPECT_NE(Trimmed(s, 22).find("  " + lastListed + "  "), std::string::npos) << Trimmed(s, 22);
+    EXPECT_EQ(Trimmed(s, 23), "");
+    EXPECT_EQ(Trimmed(s, 24), "PRINT RESULTS? (Y/n) N");
+  }
+}
+
 TEST(ShowResults, LongListingPagesEveryTenLinesAndScrolls) {
   ReportParameters p = ExampleParameters();
   EventTable table;

@@ -66,7 +66,7 @@ TEST_F(ConsoleBackendTest, ShellRunsAndTheScreenComesBack) {
   PtySession session({DRAVO_CONSOLE_PROBE}, Options());
   ASSERT_TRUE(session.WaitForText("? ", 20s));
   session.SendKeys("S\r");
-  ASSERT_TRUE(session.WaitForText("Type EXIT to return")) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("Type exit to return to Dravonelle.")) << session.ScreenDump();
   EXPECT_FALSE(session.AlternateScreen()) << "the shell has the normal screen";
   session.SendKeys("echo from-the-$((6*7))-shell\r");
   EXPECT_TRUE(session.WaitForText("from-the-42-shell")) << session.ScreenDump();

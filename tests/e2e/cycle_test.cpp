@@ -171,5 +171,44 @@ TEST(WholeCycle, EveryDefaultPrintedSavedTwiceThenReadBack) {
   EXPECT_EQ(folder.ReadFile("Dravo2.ini"), SettingsBytes(secondTexts)) << "Ctrl-C wrote nothing";
 }
 
+// Esc at "Press any key for more data" skips the rest of the listing on the
+// screen and goes to the print question; the report still holds every line.
+TEST(WholeCycle, EscAtThePagingPromptGoesStraightToThePrintQuestion) {
+  dravo::testing::CupsSandbox sandbox;
+  if (!sandbox.Start()) DRAVO_SKIP_UNLESS_REQUIRED(sandbox.Why());
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
+  auto session = StartPastIntro(folder, {{"CUPS_SERVER", sandbox.ServerPath()}});
+  PtySession& s = *session;
+  AnswerFields(s, {});
+  const int16_t year = ShownInteger(s, 8, 16);
+  const int16_t month = ShownInteger(s, 9, 26);
+  const int16_t day = ShownInteger(s, 10, 32);
+  AnswerFileName(s, "");
+  AnswerSecMinAndConfirm(s, "n", "\r");
+  ASSERT_TRUE(s.WaitForText("Press any key for more data", 60s)) << s.ScreenDump();
+  s.WaitForQuiet(300ms, kStep);
+  const int prompt = LastRowWith(s, "Press any key for more data");
+  EXPECT_EQ(s.RowText(prompt), "Press any key for more data" + std::string(53, ' ')) << "no hint in the row";
+  const std::string lastShown = s.RowText(prompt - 1);
+
+  s.SendKey(PtySession::Key::Escape);
+  ASSERT_TRUE(s.WaitForText("PRINT RESULTS? (Y/n)", kStep)) << s.ScreenDump();
+  s.WaitForQuiet(300ms, kStep);
+  const int question = LastRowWith(s, "PRINT RESULTS? (Y/n)");
+  EXPECT_EQ(s.RowText(question - 2), lastShown) << "nothing listed after the page\n" << s.ScreenDump();
+  EXPECT_FALSE(s.ScreenContains("Press any key for more data")) << s.ScreenDump();
+
+  s.SendKeys("y");
+  const std::optional<std::string> printed = sandbox.ReceivedBytes(30s);
+  ASSERT_TRUE(printed) << sandbox.Log();
+  EXPECT_EQ(*printed, ExpectedReport(folder.Path() + "/DravoLst.csv", year, month, day));
+  ASSERT_TRUE(s.WaitForText("FINISHED!", 60s)) << s.ScreenDump();
+  s.WaitForQuiet(200ms, kStep);
+  s.SendKeys("n");
+  EXPECT_EQ(s.WaitExit(kStep), 0) << s.ScreenDump();
+  EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+}
+
 }  // namespace
 }  // namespace dravo::test

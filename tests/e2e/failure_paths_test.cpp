@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/e2e/e2e_helpers.h"
+#include "tests/support/silent_server.h"
 
 namespace dravo::test {
 namespace {
@@ -79,6 +80,38 @@ TEST(FailurePaths, StarFilesThatCannotBeUsedAreToldAndTheAnswersStay) {
   EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
   EXPECT_EQ(folder.ReadFile("Dravo2.ini"),
             SettingsBytes({"122.50515", "53.45289", "7", "3", "-10", "30", "GOOD.CSV", "N"}));
+}
+
+// A print server that takes the connection and never answers: the answer
+// and "Printing..." show at once, the wait ends within seconds, and the
+// message names the real cause.
+TEST(FailurePaths, SilentPrintServerShowsPrintingThenNamesTheCause) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
+  testing::SilentServer silent(folder.Path());
+  ASSERT_TRUE(silent.Listening()) << silent.Path();
+
+  auto session = StartPastIntro(folder, {{"CUPS_SERVER", silent.Path()}});
+  PtySession& s = *session;
+  AnswerFields(s, {"", "", "", "", "", "", "1"});
+  AnswerFileName(s, "");
+  AnswerSecMinAndConfirm(s, "\r", "\r");
+  ASSERT_GE(PageToPrintQuestion(s), 0) << s.ScreenDump();
+  const int question = LastRowWith(s, "PRINT RESULTS? (Y/n)");
+  const auto start = std::chrono::steady_clock::now();
+  s.SendKeys("y");
+  ASSERT_TRUE(s.WaitForText("Printing...", 2s)) << "shown at once\n" << s.ScreenDump();
+  EXPECT_EQ(s.RowText(question).substr(0, 22), "PRINT RESULTS? (Y/n) Y") << s.ScreenDump();
+  EXPECT_EQ(LastRowWith(s, "Printing..."), question + 1);
+
+  ExpectFailure(s, "NOT PRINTED.", "no answer from the CUPS server at", "FINISHED!");
+  EXPECT_TRUE(s.ScreenContains(silent.Path() + " within 5 seconds.")) << s.ScreenDump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+  EXPECT_FALSE(s.ScreenContains("Printing...")) << "the note goes with the wait\n" << s.ScreenDump();
+  EXPECT_FALSE(s.ScreenContains("default printer")) << s.ScreenDump();
+  s.SendKeys("n");
+  EXPECT_EQ(s.WaitExit(kStep), 0) << s.ScreenDump();
+  EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
 }
 
 TEST(FailurePaths, NoPrinterAndNoWritableSettingsFileAreToldAndTheRunGoesOn) {

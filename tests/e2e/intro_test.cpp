@@ -159,6 +159,37 @@ TEST_F(IntroTest, SmallTerminalWaitsUntilItIsLargeEnough) {
   ExpectIntroLeft(session);
 }
 
+// An 80 x 24 window is asked once to grow to 80 x 25; a terminal that does
+// so gets the program at once, one that does not gets the size message.
+TEST_F(IntroTest, WindowOfTwentyFourRowsIsAskedToGrowAndGoesOnWhenItDoes) {
+  const std::string request = "\x1b[8;25;80t";
+  for (bool grows : {true, false}) {
+    SCOPED_TRACE(grows ? "the terminal grows" : "the terminal stays");
+    PtyOptions options = Options();
+    options.rows = 24;
+    PtySession session({DravonelleBinary()}, options);
+    const auto deadline = std::chrono::steady_clock::now() + kScreenDeadline;
+    while (session.Output().find(request) == std::string::npos && session.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+      session.Pump(5ms);
+    }
+    ASSERT_NE(session.Output().find(request), std::string::npos) << session.ScreenDump();
+    if (grows) {
+      session.Resize(25, 80);
+      ASSERT_TRUE(session.WaitForText(kBarMessage, kScreenDeadline)) << session.ScreenDump();
+      EXPECT_EQ(session.Output().find("needs a terminal"), std::string::npos) << "never refused";
+    } else {
+      ASSERT_TRUE(session.WaitForText("80x24.", kScreenDeadline)) << session.ScreenDump();
+      EXPECT_FALSE(session.ScreenContains(kBarMessage));
+    }
+    const std::size_t first = session.Output().find(request);
+    EXPECT_EQ(session.Output().find(request, first + 1), std::string::npos) << "asked once";
+    session.Kill(SIGTERM);
+    EXPECT_EQ(session.WaitExit(10s), 128 + SIGTERM);
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
 TEST_F(IntroTest, EightColourTerminalShowsBrightColoursAsBold) {
   PtyOptions options = Options();
   options.environment["TERM"] = "xterm";  // eight colours
@@ -172,6 +203,31 @@ TEST_F(IntroTest, EightColourTerminalShowsBrightColoursAsBold) {
   EXPECT_EQ(session.CellColors(1, 26), (CellColor{6, 1, false}));
   session.SendKeys("\r");
   ExpectIntroLeft(session);
+}
+
+// A TERM that cannot carry the dialogue is refused at once with what is
+// needed and status 2, as a missing terminal is; nothing is drawn.
+TEST_F(IntroTest, TerminalThatCannotMoveTheCursorIsRefusedWithStatusTwo) {
+  const std::string needed =
+      "dravonelle: needs a terminal that can move the cursor, such as xterm or the Linux console; ";
+  struct Case {
+    const char* term;  // "" unsets TERM
+    std::string told;
+  };
+  const Case cases[] = {
+      {"dumb", needed + "TERM is dumb\r\n"},
+      {"no-such-terminal-here", needed + "TERM is no-such-terminal-here, which this system does not know\r\n"},
+      {"", needed + "TERM is not set\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyOptions options = Options();
+    options.environment["TERM"] = c.term;
+    PtySession session({DravonelleBinary()}, options);
+    EXPECT_EQ(session.WaitExit(kScreenDeadline), 2) << session.ScreenDump();
+    EXPECT_EQ(session.Output(), c.told);
+    EXPECT_TRUE(session.TerminalRestored());
+  }
 }
 
 TEST(NoTerminal, StandardInputNotATerminalGivesStatusTwoAndOneLine) {

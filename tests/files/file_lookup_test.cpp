@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -105,6 +106,32 @@ TEST(ClassifyFileError, SystemErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(ClassifyFileError(c.error, c.finalComponent), c.check);
+  }
+}
+
+// A relative star-file name missing from the working folder is looked for in
+// the user's data folder ($XDG_DATA_HOME/dravonelle); a path from the root
+// is never redirected.
+TEST(CheckStarFileForReading, MissingHereIsLookedForInTheUsersDataFolder) {
+  TempDir dataHome;
+  std::filesystem::create_directory(dataHome / "dravonelle");
+  WriteFile(dataHome / "dravonelle/Mine.csv", "x");
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+  EXPECT_EQ(StarDataFolders().front(), dataHome / "dravonelle");
+
+  const FileLookup found = CheckStarFileForReading("MINE.CSV");
+  EXPECT_EQ(found.check, FileCheck::Passed);
+  EXPECT_EQ(found.path, dataHome / "dravonelle/Mine.csv");
+  EXPECT_EQ(ResolveStarFileName("mine.csv").path, dataHome / "dravonelle/Mine.csv");
+  EXPECT_EQ(CheckStarFileForReading("NOT-THERE.csv").check, FileCheck::FileNotFound);
+  EXPECT_EQ(CheckStarFileForReading("/nonexistent-folder/MINE.CSV").check, FileCheck::PathNotFound);
+
+  if (old != nullptr) {
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
   }
 }
 

@@ -68,6 +68,8 @@ TEST(LoadSettings, PartialAndHandWrittenFiles) {
        "h\r\nh\r\n1,2,3,4,5,6,x.csv,Y\r\n", 8, {"1", "2", "3", "4", "5", "6", "x.csv", "Y"}},
       {"anything after the eighth text is ignored",
        SettingsFileBytes(Used()) + "\"ninth\"\r\ngarbage,,,\r\n", 8, Used()},
+      {"edited with LF line ends", "h\nh\n\"10.3\"\n45\n\"-1\"\n7\n-18\n30\n\"MY,STARS.csv\"\nY\n", 8,
+       {"10.3", "45", "-1", "7", "-18", "30", "MY,STARS.csv", "Y"}},
       {"a 1Ah after three texts", kHeadingLines + "\"1\"\r\n\"2\"\r\n\"3\"\r\n\x1a\"4\"\r\n", 3,
        {"1", "2", "3", d[3], d[4], d[5], d[6], d[7]}},
   };

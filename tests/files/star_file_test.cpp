@@ -136,8 +136,8 @@ TEST(ReadStarBytes, FailuresNameRecordAndLine) {
   const Case cases[] = {
       {"empty file", "", kEnd, 0, 1, 0},
       {"one line only", "h1\r\n", kEnd, 0, 2, 0},
-      {"LF-only line ends: the first heading takes the whole file",
-       "h1\nh2\nTW And,0.031823,32.50451,52501.8802,4.1227286\n", kEnd, 0, 2, 0},
+      {"CR LF headings, then LF alone: the fields run on and the second record is cut short",
+       kHeadings + "A,1,2,3,4\nB,1,2,3,4\n", kEnd, 2, 3, 1},
       {"an empty line after the last record", kHeadings + kTwAnd + kTvCas + "\r\n", kEnd, 3, 5, 2},
       {"a line of blanks after the last record", kHeadings + kTwAnd + "    \r\n", kEnd, 2, 4, 1},
       {"NUL after the last record", kHeadings + kTwAnd + "\0"s, kEnd, 2, 4, 1},
@@ -156,6 +156,67 @@ TEST(ReadStarBytes, FailuresNameRecordAndLine) {
     EXPECT_EQ(r.error.line, c.line);
     EXPECT_EQ(r.error.fileName, "DravoLst.csv");
     EXPECT_EQ(r.table.StarCount(), c.starsBefore);
+    EXPECT_EQ(r.error.lineFeedsAlone, c.why[0] == 'C') << "only the file that mixes CR LF and LF alone";
+  }
+}
+
+// A file written with LF alone (no CR anywhere) is read with LF as its line
+// end, line numbers included; a file that mixes the two keeps the CR rule.
+TEST(ReadStarBytes, LineFeedAloneEndsTheLinesOfAFileWithoutCr) {
+  const std::string lf = "Eclipsing binaries\nName, RA, Dec, Epoch, Period\n"
+                         "TW And,0.031823,32.50451,52501.8802,4.1227286\n"
+                         "\"bet Per, Algol\",3.081013,40.57204,55528.105,2.867326\n";
+  const StarFileResult r = ReadStarBytes(lf, "f");
+  ASSERT_TRUE(r.ok) << DescribeStarFileError(r.error);
+  ASSERT_EQ(r.table.StarCount(), 2u);
+  EXPECT_EQ(r.table.stars[0].Name, "TW And");
+  EXPECT_EQ(r.table.stars[0].Period, 4.1227286);
+  EXPECT_EQ(r.table.stars[1].Name, "bet Per, Algol");
+  EXPECT_EQ(r.table.stars[1].Epoch, 55528.105);
+  EXPECT_EQ(r.table.recordLines, (std::vector<std::size_t>{3, 4}));
+
+  // A defect in an LF file is placed on the line the editor shows.
+  const StarFileResult blank = ReadStarBytes(lf + "\n", "DravoLst.csv");
+  ASSERT_FALSE(blank.ok);
+  EXPECT_EQ(blank.error.record, 3u);
+  EXPECT_EQ(blank.error.line, 5u);
+  EXPECT_FALSE(blank.error.lineFeedsAlone);
+  EXPECT_EQ(DescribeStarFileError(blank.error),
+            "Star file \"DravoLst.csv\", record 3 (line 5): Input past end of file");
+
+  // Mixed: CR LF headings over LF records. The message says what to do.
+  const StarFileResult mixed = ReadStarBytes(kHeadings + "A,1,2,3,4\nB,1,2,3,4\n", "mixed.csv");
+  ASSERT_FALSE(mixed.ok);
+  EXPECT_TRUE(mixed.error.lineFeedsAlone);
+  EXPECT_EQ(DescribeStarFileError(mixed.error),
+            "Star file \"mixed.csv\", record 2 (line 3): Input past end of file; some lines end in LF alone: "
+            "save it with CR LF line ends");
+}
+
+// Names saved as UTF-8 by an editor of today are read into code page 437;
+// a file that is not valid UTF-8 is code page 437 as it stands.
+TEST(ReadStarBytes, Utf8FileIsReadIntoCodePage437) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"beta in UTF-8", kHeadings + "\xCE\xB2 Per,3.081013,40.57204,55528.105,2.867326\r\n", "\xE1 Per"},
+      {"a byte-order mark and an accented name in an LF file",
+       "\xEF\xBB\xBFh1\nh2\nD\xC3\xB6rfer,1.0,2.0,52500,1.5\n", "D\x94rfer"},
+      {"characters the code page lacks, and the eighth note (a CR glyph)",
+       kHeadings + "\xE2\x82\xAC\xF0\x9F\x8C\x9F \xE2\x99\xAA,1.0,2.0,52500,1.5\r\n", "?? ?"},
+      {"code page 437 already: 0xE1 alone is no UTF-8", kHeadings + "\xE1 Per,1.0,2.0,52500,1.5\r\n", "\xE1 Per"},
+      {"one bad sequence keeps the whole file as it is",
+       kHeadings + "\xCE\xB2 Per,1.0,2.0,52500,1.5\r\n\xE1 Cas,1.0,2.0,52500,1.5\r\n", "\xCE\xB2 Per"},
+      {"an overlong form is no UTF-8", kHeadings + "\xC1\x81,1.0,2.0,52500,1.5\r\n", "\xC1\x81"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const StarFileResult r = ReadStarBytes(c.bytes, "f");
+    ASSERT_TRUE(r.ok) << DescribeStarFileError(r.error);
+    EXPECT_EQ(r.table.stars[0].Name, c.name);
   }
 }
 
@@ -209,7 +270,7 @@ TEST(ReadStarFile, Fixtures) {
       {"empty_line_at_end.csv", false, 2, kEnd, 3, 5},
       {"blank_line_at_end.csv", false, 2, kEnd, 3, 5},
       {"short_last_record.csv", false, 1, kEnd, 2, 4},
-      {"lf_line_ends.csv", false, 0, kEnd, 0, 2},
+      {"lf_line_ends.csv", true, 2, kEnd, 0, 0},
       {"overflow_epoch.csv", false, 1, ReadFailure::Overflow, 2, 4},
       {"unquoted_comma_name.csv", false, 2, kEnd, 3, 4},
       {"one_line.csv", false, 0, kEnd, 0, 2},

@@ -157,16 +157,20 @@ TEST(PredictionSearch, NegativeCycleNumbersAndNegativePeriods) {
   // An epoch 3.2 periods after the start: cycles -3.5, -3, -2.5.
   StarTable later = TableOf({Star("Later", start + 3.2, 1)});
   EXPECT_EQ(TypesOf(PredictMinima(in, later).table), "II,I,II");
-  // A negative period: the end cycle lies below the start cycle, so there is
-  // no candidate, or exactly one when the window is one instant. No message.
-  StarTable negative = TableOf({Star("Negative", start, -1), Star("Negative2", start + 0.3, -2)});
-  const PredictionResult week = PredictMinima(in, negative);
-  EXPECT_TRUE(week.ok);
-  EXPECT_EQ(week.table.EventCount(), 0u);
-  in.Numdays = 0;
-  const PredictionResult instant = PredictMinima(in, negative);
-  EXPECT_TRUE(instant.ok);
-  EXPECT_EQ(instant.table.EventCount(), 2u);
+  // A negative period would put the end cycle below the start cycle and
+  // give no minimum without a word: refused, naming the star, for a week and
+  // for a window of one instant alike.
+  StarTable negative = TableOf({Star("Later", start + 3.2, 1), Star("Negative", start, -1),
+                                Star("Negative2", start + 0.3, -2)});
+  for (int16_t days : {1, 0}) {
+    in.Numdays = days;
+    const PredictionResult result = PredictMinima(in, negative);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.failure, SearchFailure::NegativePeriod);
+    EXPECT_EQ(result.error.star, "Negative");
+    EXPECT_EQ(result.error.record, 2u);
+    EXPECT_EQ(result.error.value, -1);
+  }
 }
 
 // The altitude of the star and of the Sun at one instant, as the search
@@ -237,10 +241,21 @@ TEST(PredictionFailures, EachStopsTheCalculationWithAClearMessage) {
       {"an empty period reads as 0: no division happens",
        good + "XX Cyg,20.0301,41.59,52500,\r\n" + good, SearchFailure::DivisionByZero,
        "Star \"XX Cyg\" (record 2, line 4 of DravoLst.csv): Division by zero - its period is 0."},
-      {"a full Julian date as epoch with a short period: the cycle cannot step",
-       "\"Full JD\",1.0,10.0,2459000.5,0.1\r\n", SearchFailure::CycleOutOfRange,
-       "Star \"Full JD\" (record 1, line 3 of DravoLst.csv): Cycle count out of range - its "
-       "epoch is too many periods away."},
+      {"a full Julian date as epoch with a short period: told before the cycle range",
+       "\"Full JD\",1.0,10.0,2459000.5,0.1\r\n", SearchFailure::FullJulianDate,
+       "Star \"Full JD\" (record 1, line 3 of DravoLst.csv): its epoch 2459000.5 is a full Julian "
+       "date; write JD - 2400000: 59000.5."},
+      {"a full Julian date whose cycle count could step: told all the same",
+       good + "\"bet Per, Algol\",3.081013,40.57204,2455528.105,2.867326\r\n", SearchFailure::FullJulianDate,
+       "Star \"bet Per, Algol\" (record 2, line 4 of DravoLst.csv): its epoch 2455528.105 is a full "
+       "Julian date; write JD - 2400000: 55528.105."},
+      {"exactly 2400000, written with an exponent", "Edge,1.0,10.0,2.4e6,1.5\r\n", SearchFailure::FullJulianDate,
+       "Star \"Edge\" (record 1, line 3 of DravoLst.csv): its epoch 2400000 is a full Julian date; "
+       "write JD - 2400000: 0."},
+      {"a negative period would give no minimum at all", good + "Back,1.0,10.0,52500,-2.5\r\n",
+       SearchFailure::NegativePeriod,
+       "Star \"Back\" (record 2, line 4 of DravoLst.csv): Negative period - its period -2.5 must be "
+       "greater than 0."},
       {"a missing epoch read as 0 with a period of 7 minutes", good + "NoEpoch,1.0,10.0,,0.005\r\n",
        SearchFailure::CycleOutOfRange,
        "Star \"NoEpoch\" (record 2, line 4 of DravoLst.csv): Cycle count out of range - its "

@@ -14,6 +14,8 @@
 #include "report/printed_report.h"
 #include "text/cp437.h"
 #include "tests/support/cups_sandbox.h"
+#include "tests/support/silent_server.h"
+#include "tests/files/temp_dir.h"
 
 namespace dravo {
 namespace {
@@ -63,6 +65,24 @@ TEST(CupsPrinter, NoServerGivesAClearMessage) {
   EXPECT_EQ(DescribePrintFailure(failure),
             "Printing failed: no CUPS server answers at " + missing + " (No such file or directory).");
   EXPECT_EQ(printer.Print("").kind, PrintFailureKind::None);  // nothing to print sends nothing
+}
+
+// A server that takes the connection and never answers: told as such, and
+// within the few seconds Print waits in all, not blamed on the printer.
+TEST(CupsPrinter, ServerThatNeverAnswersIsToldWithinSeconds) {
+  testing::TempDir dir;
+  testing::SilentServer silent(dir.path());
+  ASSERT_TRUE(silent.Listening()) << silent.Path();
+  ScopedEnv server("CUPS_SERVER", silent.Path());
+  CupsPrinter printer;
+  const auto start = std::chrono::steady_clock::now();
+  const PrintFailure failure = printer.Print("one line\n");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(failure.kind, PrintFailureKind::NoAnswer);
+  EXPECT_EQ(DescribePrintFailure(failure),
+            "Printing failed: no answer from the CUPS server at " + silent.Path() + " within 5 seconds.");
+  EXPECT_GE(waited, std::chrono::seconds(4));
+  EXPECT_LT(waited, std::chrono::seconds(8));
 }
 
 // The job's title and format as the server holds them.
