@@ -25,6 +25,7 @@
 #include "predict/predict_minima.h"
 #include "astro/light_time.h"
 #include "files/catalogue_file.h"
+#include "files/text_reader.h"
 #include "text/cp437.h"
 
 namespace dravo {
@@ -218,7 +219,7 @@ bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<Observin
   }
   for (const CatalogueStar& star : read.stars) {
     StarEntry entry;
-    entry.Name = Utf8ToCp437(star.name);
+    entry.Name = Utf8ToCp437IfUtf8(star.name);
     entry.RaHours = star.raHours;
     entry.DecDegrees = star.decDegrees;
     entry.DecimalPosition = true;

@@ -53,6 +53,12 @@ bool CandidatesOf(const StarEntry& star, double phase2, double start, double end
                   std::size_t index) {
   out.clear();
   if (star.Period == 0) return Fail(result, stars, index, SearchFailure::DivisionByZero);
+  if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
+    Fail(result, stars, index,
+         star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate);
+    result.error.value = star.Period < 0 ? star.Period : star.Epoch;
+    return false;
+  }
   const long double epoch = star.Epoch, period = star.Period;
   if (phase2 == 0.5) {
     // Half cycles in single precision, exactly as the search steps them.

@@ -16,9 +16,4 @@ int UnicodeToCp437(char32_t codePoint);
 // when `keepLineEnds` is true; every other byte becomes its glyph.
 std::string Cp437ToUtf8(const std::string& text, bool keepLineEnds = false);
 
-// UTF-8 text to code page 437: each character the code page lacks, and
-// each byte that is not part of a valid sequence, becomes "?". ASCII,
-// control bytes included, passes unchanged.
-std::string Utf8ToCp437(const std::string& text);
-
 }  // namespace dravo

@@ -162,7 +162,7 @@ TEST(PredictionSearch, NegativeCycleNumbersAndNegativePeriods) {
   // for a window of one instant alike.
   StarTable negative = TableOf({Star("Later", start + 3.2, 1), Star("Negative", start, -1),
                                 Star("Negative2", start + 0.3, -2)});
-  for (int16_t days : {1, 0}) {
+  for (const int16_t days : {int16_t{1}, int16_t{0}}) {
     in.Numdays = days;
     const PredictionResult result = PredictMinima(in, negative);
     EXPECT_FALSE(result.ok);
