@@ -393,8 +393,10 @@ int PtySession::WaitExit(std::chrono::milliseconds timeout) {
       Pump(10ms);
     }
   }
-  while (Pump(0ms)) {
-  }
+  // A pseudo-terminal hands the slave's last output to the master side
+  // asynchronously: read until the end of it (EIO) arrives, within a second.
+  const Clock::time_point drainDeadline = Clock::now() + 1s;
+  while (!drained_ && Clock::now() < drainDeadline) Pump(20ms);
   return exitStatus_;
 }
 
