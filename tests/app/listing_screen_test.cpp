@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 #include "app/console/console.h"
@@ -10,6 +14,7 @@
 #include "app/console/screen_model.h"
 #include "listing_fixture.h"
 #include "app/listing_screen.h"
+#include "report/printed_report.h"
 
 namespace dravo {
 namespace listing_test {
@@ -248,6 +253,33 @@ TEST(ShowResults, LongListingPagesEveryTenLinesAndScrolls) {
     EXPECT_EQ(Trimmed(at, at.CursorRow() - 1), "Press any key for more data") << "prompt " << k;
   }
   EXPECT_FALSE(run.printWanted);
+}
+
+// The screen and the paper are written the same under a locale with a
+// decimal comma: nothing formats a number through the locale.
+TEST(ShowResults, ScreenAndReportDoNotFollowTheLocale) {
+  const ReportParameters p = ExampleParameters();
+  const EventTable table = ExampleNight();
+  auto texts = [&] {
+    ListingRun run(p, table, 1, "N");
+    std::string all = ReportText(ReportData{p, table, 1});
+    for (int row = 1; row <= kScreenRows; ++row) all += "\n" + run.Screen().RowText(row);
+    return all;
+  };
+  const std::string inC = texts();
+  ASSERT_NE(inC.find("1999 Feb 24   23:22:13    47.8    58.2"), std::string::npos);
+
+  try {
+    std::locale::global(std::locale("de_DE.UTF-8"));  // the C locale too
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps makes it)";
+  }
+  char probe[8];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  const std::string inGerman = texts();
+  std::locale::global(std::locale::classic());
+  EXPECT_STREQ(probe, "1,5");  // the locale really writes commas
+  EXPECT_EQ(inGerman, inC);
 }
 
 }  // namespace
