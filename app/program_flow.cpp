@@ -39,8 +39,8 @@ std::string LastCharacters(const std::string& text, std::size_t count) {
 // How the file step ended.
 enum class FileStepEnd { StartOver, Passed };
 
-// Step 8: the file-name prompt under FileRecovery until the check passes or
-// the shell has been used.
+// The star file's name: asked again after every failed check (the failure
+// shown first) until a check passes or the shell has been used.
 FileStepEnd RunFileStep(Console& console, RunParameters& parameters) {
   for (;;) {
     const FileStepResult result = AskFileName(console, parameters);
@@ -73,8 +73,8 @@ struct Calculation {
   std::size_t firstIndex = 1;
 };
 
-// Step 11: the star file read, the search, the ordering and the local
-// times. A failure is shown and nullopt returned.
+// The calculation: the star file read, the search, the ordering and the
+// local times. A failure is shown and nullopt returned.
 std::optional<Calculation> Calculate(Console& console, RunParameters& parameters) {
   StarFileResult stars = ReadStarFile(parameters.FilePath, parameters.FileName);
   if (!stars.ok) {
@@ -97,7 +97,8 @@ std::optional<Calculation> Calculate(Console& console, RunParameters& parameters
   return calculation;
 }
 
-// Step 15 with its answer: true for another calculation ("Y" or Enter).
+// The last question, "another calculation?", with its answer: true for
+// another calculation ("Y" or Enter).
 bool AskAgain(Console& console) {
   console.SetColors(kBrightWhite, kBlue);
   console.WriteLine();

@@ -217,8 +217,9 @@ std::optional<double> ValueOfText(std::string_view text) {
 }
 
 std::optional<int16_t> RoundToInteger(double x) {
-  // Outside (-32768.5 .. 32767.5] nothing rounds into the 16-bit range
-  // (-32768.5 itself rounds to the even -32768); NaN fails the test too.
+  // Outside [-32768.5, 32767.5) nothing rounds into the 16-bit range:
+  // -32768.5 itself rounds to the even -32768, 32767.5 to the even 32768,
+  // which does not fit. NaN fails the test too.
   if (!(x >= -32768.5 && x < 32767.5)) return std::nullopt;
   const double whole = std::floor(x);
   const double fraction = x - whole;  // exact for every double in this range
