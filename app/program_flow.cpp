@@ -13,13 +13,13 @@
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
 #include "printing/printer.h"
+#include "report/number_text.h"
 #include "report/printed_report.h"
 
 namespace dravo {
 namespace {
 
 constexpr int kExitNormal = 0;
-constexpr char kEnter = 13;
 
 constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
 constexpr std::string_view kGoodbye = "Bye for now!!  Click the X to close the window.";
@@ -113,9 +113,9 @@ void SetStartDate(RunParameters& parameters, const std::string& today) {
   const int16_t year = DatePart(today, 6, 4);
   const int16_t month = DatePart(today, 0, 2);
   const int16_t day = DatePart(today, 3, 2);
-  parameters.YearText = LastCharacters(IntegerText(year), 4);
-  parameters.MonthText = IntegerText(month);
-  parameters.DayText = IntegerText(day);
+  parameters.YearText = LastCharacters(NumberText(static_cast<long long>(year)), 4);
+  parameters.MonthText = NumberText(static_cast<long long>(month));
+  parameters.DayText = NumberText(static_cast<long long>(day));
   parameters.Year = year;
   parameters.Month = month;
   parameters.Day = day;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "text/ascii.h"
+
 namespace dravo {
 namespace {
 
@@ -23,8 +25,7 @@ class Cursor {
   int Peek() {
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
     if (pos_ >= text_.size()) return -1;
-    const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    return static_cast<unsigned char>(AsciiUpper(text_[pos_]));
   }
   void Next() { ++pos_; }
 

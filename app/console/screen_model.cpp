@@ -98,12 +98,4 @@ std::string ScreenModel::RowText(int row) const {
   return text;
 }
 
-std::string IntegerText(long long value) {
-  // The magnitude through unsigned arithmetic, so the most negative value
-  // has digits too.
-  const unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
-}
-
 }  // namespace dravo

@@ -463,30 +463,6 @@ PlainRun RunWithoutTerminal(std::vector<std::string> argv, const std::string& in
   return result;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dravo-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::WriteFile(const std::string& name, const std::string& content) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
-  file << content;
-  if (!file) throw std::runtime_error("cannot write " + path_ + "/" + name);
-}
-
-std::string TempFolder::ReadFile(const std::string& name) const {
-  std::ifstream file(path_ + "/" + name, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 std::string DravonelleBinary() {
   const char* dir = std::getenv("DRAVO_BINARY_DIR");
   return std::string(dir != nullptr ? dir : DRAVO_DEFAULT_BINARY_DIR) + "/dravonelle";

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -17,13 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
 
+using testing::FolderEntries;
 using testing::ReadFile;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 const std::string kHeadingLines =
@@ -88,7 +88,7 @@ TEST(LoadSettings, PartialAndHandWrittenFiles) {
 }
 
 TEST(LoadSettings, UnreadableFilesLoadNothing) {
-  TempDir dir;
+  TempFolder dir;
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   for (const char* name : {"missing", "folder", "pipe"}) {
@@ -99,18 +99,8 @@ TEST(LoadSettings, UnreadableFilesLoadNothing) {
   }
 }
 
-// The names in `folder`, sorted.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(SaveSettings, WritesAndReplacesTouchingNoOtherFile) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir / kSettingsFileName;
   WriteFile(path, "old contents");
   // Files that look like temporary files but are someone else's.
@@ -121,7 +111,7 @@ TEST(SaveSettings, WritesAndReplacesTouchingNoOtherFile) {
   EXPECT_EQ(ReadFile(path), SettingsFileBytes(Used()));
   EXPECT_EQ(ReadFile(path + ".tmp"), "another program's");
   EXPECT_EQ(ReadFile(path + "." + std::to_string(::getpid()) + ".0"), "left by a stopped run");
-  EXPECT_EQ(NamesIn(dir.path()).size(), 3u);
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
   SettingsTexts back = Defaults();
   EXPECT_EQ(LoadSettings(path, back), kSettingCount);
   EXPECT_EQ(back, Used());
@@ -143,7 +133,7 @@ TEST(SaveSettings, KeepsTheModeOfTheFileItReplaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir / kSettingsFileName;
     if (c.oldFile) {
       WriteFile(path, "old contents");
@@ -165,7 +155,7 @@ TEST(SaveSettings, KeepsTheModeOfTheFileItReplaces) {
 // read: the file is always there and always one complete save, and no
 // temporary file is left behind.
 TEST(SaveSettings, ConcurrentSaversNeverLeaveAPartialOrMissingFile) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir / kSettingsFileName;
   SettingsTexts a = Used();
   SettingsTexts b = Defaults();
@@ -215,11 +205,11 @@ TEST(SaveSettings, ConcurrentSaversNeverLeaveAPartialOrMissingFile) {
   EXPECT_EQ(failedSavers, 0);
   EXPECT_EQ(bad, 0) << "of " << reads << " reads";
   EXPECT_EQ(complete.count(ReadFile(path)), 1u);
-  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{kSettingsFileName});
 }
 
 TEST(SaveSettings, FailureLeavesTheOldFileIntact) {
-  TempDir dir;
+  TempFolder dir;
   const std::string old = SettingsFileBytes(Defaults());
   {
     SCOPED_TRACE("the settings file cannot be replaced: its folder is read-only");
@@ -232,7 +222,7 @@ TEST(SaveSettings, FailureLeavesTheOldFileIntact) {
       EXPECT_FALSE(SaveSettings(path, Used(), reason));
       EXPECT_NE(reason.find("Permission denied"), std::string::npos) << reason;
       EXPECT_EQ(ReadFile(path), old);
-      EXPECT_EQ(NamesIn(dir / "locked"), std::vector<std::string>{kSettingsFileName});
+      EXPECT_EQ(FolderEntries(dir / "locked"), std::vector<std::string>{kSettingsFileName});
       ::chmod((dir / "locked").c_str(), 0755);
     }
   }
