@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <array>
@@ -150,17 +151,31 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  // The pseudo-terminal's modes are read before the program starts: read
+  // after fork they could already be the program's own.
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  startCanonical_ = CanonicalMode();
+  startEcho_ = EchoOn();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int err = errno;
+    close(slave);
+    close(master_);
+    throw std::runtime_error(std::string("fork: ") + std::strerror(err));
+  }
   if (pid == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(127);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  close(slave);
   pid_ = pid;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  startCanonical_ = CanonicalMode();
-  startEcho_ = EchoOn();
 }
 
 PtySession::~PtySession() {
