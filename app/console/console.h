@@ -46,7 +46,6 @@ class Console {
   std::string TodayDate();
 
   const ScreenModel& Screen() const { return screen_; }
-  Terminal& Device() { return terminal_; }
 
  private:
   std::string ReadLine();

@@ -11,7 +11,7 @@
 
 #include "app/console/console.h"
 #include "app/console/screen_model.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/fake_printer.h"
 #include "support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/console/console.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "app/console/screen_model.h"
 #include "listing_fixture.h"
 #include "app/listing_screen.h"
