@@ -2,6 +2,7 @@
 
 
 #include "app/console/console.h"
+#include "text/ascii.h"
 
 namespace dravo {
 namespace {
@@ -46,22 +47,13 @@ std::string Padded(std::string_view text) {
   return row;
 }
 
-// Control bytes would move the cursor (a CR is a line end): shown as '?'.
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return out;
-}
-
 // The second row names the matching files (the lookup lists them) when they
 // fit beside the advice.
 FailureMessage AmbiguousMessage(const std::string& matches) {
   const std::string tail = std::string(kAmbiguousAdvice) + std::string(kPressAnyKey);
   std::string second = tail;
   if (!matches.empty()) {
-    const std::string named = "Found: " + Printable(matches) + ".  " + std::string(kAmbiguousShortAdvice) +
+    const std::string named = "Found: " + PrintableText(matches) + ".  " + std::string(kAmbiguousShortAdvice) +
                               std::string(kPressAnyKey);
     if (named.size() <= kRowWidth) second = named;
   }
@@ -121,8 +113,8 @@ std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup) {
 }
 
 FailureMessage WrappedMessage(std::string_view headline, std::string_view detail) {
-  const std::string head = Printable(headline);
-  const std::string rest = Printable(detail);
+  const std::string head = PrintableText(headline);
+  const std::string rest = PrintableText(detail);
   std::string text = head;
   if (!rest.empty()) text += "  " + rest;
   // One row when it fits; else the headline above a detail that fits a row;

@@ -7,6 +7,7 @@
 #include "app/failure_messages.h"
 #include "astro/sexagesimal.h"
 #include "files/value_of_text.h"
+#include "text/ascii.h"
 
 namespace dravo {
 namespace {
@@ -27,7 +28,6 @@ constexpr int kFileNameEchoColumn = 43;
 constexpr int kSecMinEchoColumn = 47;
 constexpr int kConfirmationEchoColumn = 30;
 constexpr int kYearEraseColumn = 16;
-constexpr char kEnter = 13;
 
 enum class Conversion {
   Sexagesimal,  // DDD.MMSS number and its decimal degrees
@@ -164,13 +164,6 @@ void EchoKey(Console& console, int column, std::string_view text) {
 
 }  // namespace
 
-std::string UpperCaseLetters(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string WithDefaultSuffix(std::string name) {
   if (name.find('.') == std::string::npos) name += ".csv";
   return name;
@@ -241,7 +234,7 @@ FileStepResult AskFileName(Console& console, RunParameters& parameters) {
   console.WriteToNextZone("(S for SHELL) ");
   console.WriteLine(parameters.FileName);
 
-  const std::string answer = UpperCaseLetters(console.ReadAnswer());
+  const std::string answer = AsciiUpper(console.ReadAnswer());
   FileStepResult result;
   if (answer == "S") {
     result.step = console.RunShell() ? FileStep::ShellUsed : FileStep::ShellFailed;

@@ -80,9 +80,6 @@ void AskSecMin(Console& console, RunParameters& parameters);
 // (go on), false for "N" (back to the parameter screen).
 bool AskConfirmation(Console& console);
 
-// Upper-cases the letters a to z; every other byte stays.
-std::string UpperCaseLetters(std::string text);
-
 // The ".csv" rule: appended when the name has no "." at any position.
 std::string WithDefaultSuffix(std::string name);
 

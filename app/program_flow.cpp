@@ -13,13 +13,13 @@
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
 #include "printing/printer.h"
+#include "report/number_text.h"
 #include "report/printed_report.h"
 
 namespace dravo {
 namespace {
 
 constexpr int kExitNormal = 0;
-constexpr char kEnter = 13;
 
 constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
 constexpr std::string_view kPrintingNote = "Printing...";
@@ -40,8 +40,8 @@ std::string LastCharacters(const std::string& text, std::size_t count) {
 // How the file step ended.
 enum class FileStepEnd { StartOver, Passed };
 
-// Step 8: the file-name prompt under FileRecovery until the check passes or
-// the shell has been used.
+// The star file's name: asked again after every failed check (the failure
+// shown first) until a check passes or the shell has been used.
 FileStepEnd RunFileStep(Console& console, RunParameters& parameters) {
   for (;;) {
     const FileStepResult result = AskFileName(console, parameters);
@@ -74,8 +74,8 @@ struct Calculation {
   std::size_t firstIndex = 1;
 };
 
-// Step 11: the star file read, the search, the ordering and the local
-// times. A failure is shown and nullopt returned.
+// The calculation: the star file read, the search, the ordering and the
+// local times. A failure is shown and nullopt returned.
 std::optional<Calculation> Calculate(Console& console, RunParameters& parameters) {
   StarFileResult stars = ReadStarFile(parameters.FilePath, parameters.FileName);
   if (!stars.ok) {
@@ -111,7 +111,8 @@ PrintFailure PrintWithNote(Console& console, Printer& printer, const std::string
   return failure;
 }
 
-// Step 15 with its answer: true for another calculation ("Y" or Enter).
+// The last question, "another calculation?", with its answer: true for
+// another calculation ("Y" or Enter).
 bool AskAgain(Console& console) {
   console.SetColors(kBrightWhite, kBlue);
   console.WriteLine();
@@ -126,9 +127,9 @@ void SetStartDate(RunParameters& parameters, const std::string& today) {
   const int16_t year = DatePart(today, 6, 4);
   const int16_t month = DatePart(today, 0, 2);
   const int16_t day = DatePart(today, 3, 2);
-  parameters.YearText = LastCharacters(IntegerText(year), 4);
-  parameters.MonthText = IntegerText(month);
-  parameters.DayText = IntegerText(day);
+  parameters.YearText = LastCharacters(NumberText(static_cast<long long>(year)), 4);
+  parameters.MonthText = NumberText(static_cast<long long>(month));
+  parameters.DayText = NumberText(static_cast<long long>(day));
   parameters.Year = year;
   parameters.Month = month;
   parameters.Day = day;

@@ -14,8 +14,8 @@ using ReducedJD = double;
 //          counts on (hour 28 is 04:00 of the next day, day 0 the last day of
 //          the previous month).
 //   second single precision.
-// Julian day number by the March-based integer formula (Fliegel & Van
-// Flandern style), then one rounding to double. The month-and-day term is
+// Julian day number by the March-based integer formula of R. G. Tantzen,
+// Algorithm 199 (Comm. ACM 6, 1963), then one rounding to double. The month-and-day term is
 // formed in 32 bits, so a day or month far outside its range (day above
 // about 32,400) keeps counting on instead of overflowing 16 bits.
 ReducedJD CalendarToReducedJD(int16_t& year, int16_t month, int16_t day, int16_t hour,

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace dravo {
 namespace {
 
 constexpr const char* kNotRegular = "Not a regular file";
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
   const std::size_t n = std::strlen(b);

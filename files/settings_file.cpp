@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +18,23 @@ constexpr const char* kHeadingLine1 =
 constexpr const char* kHeadingLine2 =
     "Longitude (D.MS), Latitude (D.MS), Time zone, Numdays, Maxsun, Minstar, Filename, SecMin";
 
-constexpr const char* kTempSuffix = ".tmp";
+// Opens a new temporary file of our own beside `path`: the path, a point,
+// this process's id and a count, created with O_EXCL so a name that already
+// exists (another program's file, a leftover of a stopped run) is never
+// opened, let alone removed; the next count is tried instead. Created 0666,
+// narrowed by the umask like any new file. Returns the descriptor, or -1
+// with errno set.
+int OpenOwnTempFile(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> count{0};
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(count++);
+    const int fd = ::open(temp.c_str(), flags, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
+}
 
 void AppendQuotedLine(std::string& out, const std::string& text) {
   out += '"';
@@ -86,31 +103,25 @@ bool SaveSettings(const std::string& path, const SettingsTexts& texts, std::stri
   if (path.empty()) return failWith(ENOENT);
 
   // A folder in the place of the file: the rename would fail; say so before
-  // anything is written.
+  // anything is written. An existing file lends its mode to the new one.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return failWith(EISDIR);
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return failWith(EISDIR);
 
-  const std::string temp = path + kTempSuffix;
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-  constexpr mode_t kMode = 0666;  // narrowed by the user's umask, like any new file
-  int fd = ::open(temp.c_str(), flags, kMode);
-  if (fd < 0 && errno == EEXIST) {
-    // Left by a run that was stopped mid-save: replace it, but only if it is
-    // a file or a link (never remove a folder the user put there).
-    struct stat old {};
-    if (::lstat(temp.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
-      errno = EISDIR;
-    } else if (::unlink(temp.c_str()) == 0) {
-      fd = ::open(temp.c_str(), flags, kMode);
-    }
-  }
+  // A temporary file of our own beside the target, renamed over it only
+  // when complete.
+  std::string temp;
+  const int fd = OpenOwnTempFile(path, temp);
   if (fd < 0) {
     const int err = errno;
     systemReason = std::string(std::strerror(err)) + " (" + temp + ")";
     return false;
   }
 
-  const bool written = WriteAll(fd, SettingsFileBytes(texts)) && ::fsync(fd) == 0;
+  // The new file keeps the mode of the one it replaces (a private 0600 file
+  // stays private).
+  const bool written = (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) &&
+                       WriteAll(fd, SettingsFileBytes(texts)) && ::fsync(fd) == 0;
   int err = written ? 0 : errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;

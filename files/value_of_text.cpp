@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "text/ascii.h"
+
 namespace dravo {
 namespace {
 
@@ -23,8 +25,7 @@ class Cursor {
   int Peek() {
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
     if (pos_ >= text_.size()) return -1;
-    const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    return static_cast<unsigned char>(AsciiUpper(text_[pos_]));
   }
   void Next() { ++pos_; }
 
@@ -219,8 +220,9 @@ std::optional<double> ValueOfText(std::string_view text) {
 }
 
 std::optional<int16_t> RoundToInteger(double x) {
-  // Outside (-32768.5 .. 32767.5] nothing rounds into the 16-bit range
-  // (-32768.5 itself rounds to the even -32768); NaN fails the test too.
+  // Outside [-32768.5, 32767.5) nothing rounds into the 16-bit range:
+  // -32768.5 itself rounds to the even -32768, 32767.5 to the even 32768,
+  // which does not fit. NaN fails the test too.
   if (!(x >= -32768.5 && x < 32767.5)) return std::nullopt;
   const double whole = std::floor(x);
   const double fraction = x - whole;  // exact for every double in this range

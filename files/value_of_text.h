@@ -24,8 +24,10 @@ namespace dravo {
 std::optional<double> ValueOfText(std::string_view text);
 
 // RoundToInteger: nearest integer, halves to the even neighbour (7.5 -> 8,
-// 8.5 -> 8, -2.5 -> -2). Returns nullopt when the result does not fit a
-// 16-bit signed integer (or x is not finite).
+// 8.5 -> 8, -2.5 -> -2). Accepts x from -32768.5 (which rounds to -32768)
+// up to but not including 32767.5 (which would round to 32768); returns
+// nullopt for anything outside, whose result would not fit a 16-bit signed
+// integer, and for NaN and the infinities.
 std::optional<int16_t> RoundToInteger(double x);
 
 }  // namespace dravo

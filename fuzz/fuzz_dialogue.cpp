@@ -23,7 +23,7 @@
 #include <string>
 
 #include "app/console/console.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "app/program_flow.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"

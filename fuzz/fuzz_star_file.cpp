@@ -16,6 +16,7 @@
 #include "app/messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
+#include "support/selection_sort.h"
 #include "predict/predict_minima.h"
 #include "predict/star_positions.h"
 #include "report/printed_report.h"

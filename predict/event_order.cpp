@@ -25,16 +25,6 @@ constexpr double kNoTimeYet = std::numeric_limits<double>::infinity();
 // search) treated like +infinity, so that it is never selected either.
 double OrderKey(double jd) { return std::isnan(jd) ? kNoTimeYet : jd; }
 
-// Exchanges the fields the sort moves; the local date and time stay put.
-void ExchangeSlots(MinimumEvent& a, MinimumEvent& b) {
-  using std::swap;
-  swap(a.JD, b.JD);
-  swap(a.Star, b.Star);
-  swap(a.Azim, b.Azim);
-  swap(a.Alt, b.Alt);
-  swap(a.Type, b.Type);
-}
-
 // The fields the sort moves, out of their slot for a moment.
 struct MovedFields {
   double JD = 0;
@@ -132,21 +122,6 @@ void SortEventsByTime(EventTable& table) {
       PutFields(table.events[k], TakeFields(table.events[from]));
       k = from;
     }
-  }
-}
-
-void SelectionSortEventsByTime(EventTable& table) {
-  const std::size_t count = table.EventCount();
-  for (std::size_t i = 1; i + 1 <= count; ++i) {
-    double runningMinimum = kNoTimeYet;
-    std::size_t m = i;  // a pass that finds nothing exchanges nothing
-    for (std::size_t j = i; j <= count; ++j) {
-      if (table.Slot(j).JD < runningMinimum) {
-        runningMinimum = table.Slot(j).JD;
-        m = j;
-      }
-    }
-    if (m != i) ExchangeSlots(table.Slot(i), table.Slot(m));
   }
 }
 

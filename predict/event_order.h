@@ -18,10 +18,6 @@ namespace dravo {
 // (never produced by the search) is never selected and stays behind them.
 void SortEventsByTime(EventTable& table);
 
-// The plain O(n^2) selection sort with the same +infinity start, kept as the
-// reference the fast sort must agree with on every table.
-void SelectionSortEventsByTime(EventTable& table);
-
 // FirstIndex: the 1-based slot of the first event at or after windowStart,
 // EventCount + 1 when there is none.
 std::size_t FindFirstIndex(const EventTable& table, double windowStart);

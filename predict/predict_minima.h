@@ -50,8 +50,9 @@ struct SearchError {
 // off through the cycle's rounding).
 inline constexpr double kFullJulianDateEpoch = 2'400'000;
 
-// Half cycles tested for one star at the most (a period of a few seconds
-// over a week, or a few minutes over decades); beyond it the search stops.
+// Half cycles tested for one star at the most: ten million, what a period
+// of about a tenth of a second needs over a week, or one of about two
+// minutes over twenty years; beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
 struct PredictionResult {

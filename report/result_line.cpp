@@ -7,6 +7,7 @@
 #include <string>
 
 #include "report/number_text.h"
+#include "text/ascii.h"
 
 namespace dravo {
 
@@ -65,7 +66,9 @@ long double LocalNoonDays(double jd, int16_t timeZone) {
 }  // namespace
 
 std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType) {
-  std::string star = event.Star;
+  // A quoted name in the star file may hold any byte; a control byte would
+  // break the row on the screen and the paging of the paper.
+  std::string star = PrintableText(event.Star);
   if (star.size() < kNameWidth) star.resize(kNameWidth, ' ');  // longer names are not cut
 
   std::string line = DateNumberText(event.JD);

@@ -8,7 +8,6 @@ namespace dravo {
 
 namespace {
 
-constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;  // some keyboards send DEL for Backspace
 // The longest line ReadAnswer takes; further typed characters are ignored.

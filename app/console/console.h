@@ -53,7 +53,6 @@ class Console {
   void RestoreScreen(const ScreenModel& kept) { screen_ = kept; }
 
   const ScreenModel& Screen() const { return screen_; }
-  Terminal& Device() { return terminal_; }
 
  private:
   std::string ReadLine();

@@ -380,7 +380,9 @@ struct NcursesTerminal::State {
 bool StandardStreamsAreTerminals() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
-  std::setlocale(LC_ALL, "");
+  // Only the character set comes from the environment: every number on the
+  // screen and on paper is written the same whatever the user's locale.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   state_->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 

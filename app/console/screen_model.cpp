@@ -102,16 +102,4 @@ std::string ScreenModel::RowText(int row) const {
   return text;
 }
 
-std::string IntegerText(long long value) {
-  // The magnitude through unsigned arithmetic, so the most negative value
-  // has digits too.
-  const unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  // Appended rather than `const char* + std::string`, which gcc 12 at -O3
-  // wrongly reports as an overlapping copy (-Wrestrict).
-  std::string text(1, value < 0 ? '-' : ' ');
-  text += std::to_string(magnitude);
-  return text;
-}
-
 }  // namespace dravo

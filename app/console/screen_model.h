@@ -97,7 +97,4 @@ class ScreenModel {
   long long scrolls_ = 0;
 };
 
-// The integer-to-text rule: a blank (zero and above) or "-", then the digits.
-std::string IntegerText(long long value);
-
 }  // namespace dravo

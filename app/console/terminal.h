@@ -29,6 +29,9 @@ class Terminal {
   virtual CalendarDate Today() = 0;
 };
 
+// The key text of Enter is this one byte.
+inline constexpr char kEnter = 13;
+
 // PC scan codes of the extended keys (second byte after a 0).
 inline constexpr char kKeyF1 = 59;   // F1..F10 are 59..68
 inline constexpr char kKeyHome = 71;

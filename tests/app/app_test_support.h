@@ -5,19 +5,15 @@
 // folder, and screen-row helpers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/console/console.h"
 #include "app/console/screen_model.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/fake_printer.h"
+#include "support/temp_folder.h"
 
 namespace dravo::testing {
 
@@ -53,41 +49,6 @@ class RecordingTerminal : public ScriptedTerminal {
 };
 
 using FakePrintPort = FakePrinter;
-
-// A fresh folder for one test, made the working folder; the old working
-// folder is restored and the folder removed afterwards.
-class TempWorkingFolder {
- public:
-  TempWorkingFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravo-app-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkingFolder() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempWorkingFolder(const TempWorkingFolder&) = delete;
-  TempWorkingFolder& operator=(const TempWorkingFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path old_;
-};
 
 // `text` blank-filled to a whole 80-column row.
 inline std::string Row(std::string text) {

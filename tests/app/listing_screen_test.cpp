@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 #include "app/console/console.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "app/console/screen_model.h"
 #include "listing_fixture.h"
 #include "app/listing_screen.h"
+#include "files/star_file.h"
+#include "report/printed_report.h"
 
 namespace dravo {
 namespace listing_test {
@@ -267,6 +274,67 @@ TEST(ShowResults, LongListingPagesEveryTenLinesAndScrolls) {
     EXPECT_EQ(Trimmed(at, at.CursorRow() - 1), "Press any key for more data") << "prompt " << k;
   }
   EXPECT_FALSE(run.printWanted);
+}
+
+// A quoted name in the star file may hold line ends and other control
+// bytes; on the screen and on paper each shows as '?' and the rows stay
+// where they belong.
+TEST(ShowResults, ControlBytesOfAStarNameShowAsQuestionMarks) {
+  StarFileResult stars =
+      ReadStarBytes("h\r\nh\r\n\"AB\r\nC\x1b\x7f\",0.0318,32.5045,52501.88,4.12\r\n", "X.csv");
+  ASSERT_TRUE(stars.ok);
+  ASSERT_EQ(stars.table.stars.at(0).Name, "AB\r\nC\x1b\x7f");
+
+  const ReportParameters p = ExampleParameters();
+  EventTable table = ExampleNight();
+  table.events[1].Star = stars.table.stars[0].Name;  // in place of AI Dra
+  const std::string line = " 51234.87857  AB??C??     1999 Feb 25    2: 5: 9   301.4    8.91   II";
+
+  ListingRun run(p, table, 1, "N");
+  EXPECT_EQ(Trimmed(run.Screen(), 13),
+            " 51234.76543  RZ Cas      1999 Feb 24   23:22:13    47.8    58.2   I");
+  EXPECT_EQ(Trimmed(run.Screen(), 14), line);
+  EXPECT_EQ(Trimmed(run.Screen(), 15),
+            " 51234.90123  TX UMa      1999 Feb 25    2:37:47     5.1    31.9   I");
+  EXPECT_EQ(Trimmed(run.Screen(), 17), "PRINT RESULTS? (Y/n) N");
+
+  const std::string report = ReportText(ReportData{p, table, 1});
+  EXPECT_EQ(report.find('\r'), std::string::npos);
+  EXPECT_EQ(report.find('\x1b'), std::string::npos);
+  EXPECT_NE(report.find("\n      51234.87857  AB??C??     1999 Feb 25    2: 5: 9   301.4    8.91  II\n"),
+            std::string::npos)
+      << report;
+  // As many lines as with a plain name.
+  table.events[1].Star = "AI Dra";
+  const std::string plain = ReportText(ReportData{p, table, 1});
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), std::count(plain.begin(), plain.end(), '\n'));
+}
+
+// The screen and the paper are written the same under a locale with a
+// decimal comma: nothing formats a number through the locale.
+TEST(ShowResults, ScreenAndReportDoNotFollowTheLocale) {
+  const ReportParameters p = ExampleParameters();
+  const EventTable table = ExampleNight();
+  auto texts = [&] {
+    ListingRun run(p, table, 1, "N");
+    std::string all = ReportText(ReportData{p, table, 1});
+    for (int row = 1; row <= kScreenRows; ++row) all += "\n" + run.Screen().RowText(row);
+    return all;
+  };
+  const std::string inC = texts();
+  ASSERT_NE(inC.find("1999 Feb 24   23:22:13    47.8    58.2"), std::string::npos);
+
+  try {
+    std::locale::global(std::locale("de_DE.UTF-8"));  // the C locale too
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps makes it)";
+  }
+  char probe[8];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  const std::string inGerman = texts();
+  std::locale::global(std::locale::classic());
+  EXPECT_STREQ(probe, "1,5");  // the locale really writes commas
+  EXPECT_EQ(inGerman, inC);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST(AskFileName, TheTypedNameBecomesTheShownText) {
 
 TEST(AskFileName, LowerCaseFilesAreFoundAndTheirPathKept) {
   TempWorkingFolder folder;
-  folder.Write("mystars.csv", "h1\r\nh2\r\n");
+  folder.WriteFile("mystars.csv", "h1\r\nh2\r\n");
   Screen s("mystars\r");
   const FileStepResult result = AskFileName(s.console, s.parameters);
   ASSERT_EQ(result.step, FileStep::CheckPassed);

@@ -90,7 +90,7 @@ std::string JoinedRows(const ScreenModel& screen, int first) {
 
 class ProgramFlow : public ::testing::Test {
  protected:
-  void SetUp() override { folder.Write("DravoLst.csv", kNeverUpStars); }
+  void SetUp() override { folder.WriteFile("DravoLst.csv", kNeverUpStars); }
   TempWorkingFolder folder;
 };
 
@@ -163,7 +163,7 @@ TEST_F(ProgramFlow, EnterEverywhereShowsEachBuiltInDefault) {
 
 TEST_F(ProgramFlow, SettingsFileTextsBecomeTheDefaults) {
   // Five texts, then the file ends: the rest keep their built-in defaults.
-  folder.Write(kSettingsPath, SettingsBytes("\"100.3\"\r\n\"40.1\"\r\n\"5\"\r\n\"3\"\r\n\"-12\"\r\n"));
+  folder.WriteFile(kSettingsPath, SettingsBytes("\"100.3\"\r\n\"40.1\"\r\n\"5\"\r\n\"3\"\r\n\"-12\"\r\n"));
   ProgramRun run(kIntroAndDefaults + "\r\r");
   EXPECT_EQ(run.Go(), -1);
   EXPECT_EQ(run.Model().RowText(5), Row("LONGITUDE? (DD.MMSS) (Degrees west of Greenwich)   100.3"));
@@ -194,9 +194,9 @@ TEST_F(ProgramFlow, MisspeltFileNameIsReportedAndAskedAgain) {
 }
 
 TEST_F(ProgramFlow, AddedFileCheckKindsHaveTheirMessages) {
-  std::filesystem::create_directory(folder.Path() / "sky.dir");
-  folder.Write("twins.csv", kNeverUpStars);
-  folder.Write("Twins.csv", kNeverUpStars);
+  std::filesystem::create_directory(folder / "sky.dir");
+  folder.WriteFile("twins.csv", kNeverUpStars);
+  folder.WriteFile("Twins.csv", kNeverUpStars);
   struct Case {
     const char* typed;
     const char* first;
@@ -233,7 +233,7 @@ TEST_F(ProgramFlow, NAtTheConfirmationRedrawsWithTheAnswersGiven) {
   EXPECT_EQ(m.RowText(13), Row("MinStar? (Minimum star altitude, above horizon?)   25"));
   EXPECT_EQ(m.RowText(15), Row("SecMin? (Y/n) (Print secondary minimum too?)  Y"));
   EXPECT_TRUE(ColoursAre(m, 15, 47, 47, kLightGrey, kBlue));  // the default, not yet taken
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / kSettingsPath));  // nothing saved
+  EXPECT_FALSE(std::filesystem::exists(folder / kSettingsPath));  // nothing saved
 }
 
 TEST_F(ProgramFlow, ShellComesBackToTheParameterScreen) {
@@ -269,7 +269,7 @@ TEST_F(ProgramFlow, WholeCycleEndsWithByeAndSavesTheSettings) {
   ASSERT_GT(again, 0);
   EXPECT_EQ(run.Model().RowText(again + 1), Row(""));
   EXPECT_EQ(run.Model().RowText(again + 2), Row("Bye for now!!  Click the X to close the window."));
-  EXPECT_EQ(folder.Read(kSettingsPath),
+  EXPECT_EQ(folder.ReadFile(kSettingsPath),
             SettingsBytes("\"122.50515\"\r\n\"53.45289\"\r\n\"7\"\r\n\"7\"\r\n\"-10\"\r\n\"30\"\r\n"
                           "\"DravoLst.csv\"\r\n\"N\"\r\n"));
 }
@@ -293,7 +293,7 @@ TEST_F(ProgramFlow, EnterAtTheAgainQuestionStartsANewCycle) {
 }
 
 TEST_F(ProgramFlow, StarFileFailureReturnsToTheParameterScreen) {
-  folder.Write("BAD.CSV", kEmptyLineAtEnd);
+  folder.WriteFile("BAD.CSV", kEmptyLineAtEnd);
   ProgramRun run("x" "100.3\r" + std::string(8, '\r') + "bad.csv\r" "y" "\r" "k");
   EXPECT_EQ(run.Go(), -1);  // stopped at Longitude of the new screen
   const ScreenModel* shown = run.terminal.LastPaintWith("STAR FILE NOT READ.");
@@ -308,7 +308,7 @@ TEST_F(ProgramFlow, StarFileFailureReturnsToTheParameterScreen) {
   // Every answer kept.
   const ScreenModel& m = run.Model();
   EXPECT_EQ(m.RowText(5), Row("LONGITUDE? (DD.MMSS) (Degrees west of Greenwich)   100.3"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / kSettingsPath));
+  EXPECT_FALSE(std::filesystem::exists(folder / kSettingsPath));
 
   // Going through the screen again shows the file name and SecMin kept.
   ProgramRun again("x" "100.3\r" + std::string(8, '\r') + "bad.csv\r" "y" "\r" "k" +
@@ -319,7 +319,7 @@ TEST_F(ProgramFlow, StarFileFailureReturnsToTheParameterScreen) {
 }
 
 TEST_F(ProgramFlow, StarThatCannotBeSearchedIsReported) {
-  folder.Write("DravoLst.csv", kPeriodZero);
+  folder.WriteFile("DravoLst.csv", kPeriodZero);
   ProgramRun run(kToCalculation + "k");
   EXPECT_EQ(run.Go(), -1);
   const ScreenModel* shown = run.terminal.LastPaintWith("STAR NOT SEARCHED.");
@@ -337,7 +337,7 @@ TEST_F(ProgramFlow, PrinterFailureIsShownAndTheSettingsAreStillSaved) {
   EXPECT_EQ(run.printer.prints, 1);
   const ScreenModel* shown = run.terminal.LastPaintWith("NOT PRINTED.  No default destination");
   ASSERT_NE(shown, nullptr);
-  EXPECT_TRUE(folder.Read(kSettingsPath).size() > 0);
+  EXPECT_TRUE(folder.ReadFile(kSettingsPath).size() > 0);
   EXPECT_GT(run.RowWith("Bye for now!!"), 0);
 }
 
@@ -349,13 +349,13 @@ TEST_F(ProgramFlow, PrintingWorksThroughThePort) {
 }
 
 TEST_F(ProgramFlow, SettingsThatCannotBeWrittenAreReportedThenTheAgainQuestion) {
-  std::filesystem::create_directory(folder.Path() / kSettingsPath);
+  std::filesystem::create_directory(folder / kSettingsPath);
   ProgramRun run(kToCalculation + "n" + "k" + "N");
   EXPECT_EQ(run.Go(), 0);
   const ScreenModel* shown = run.terminal.LastPaintWith("SETTINGS NOT SAVED.  Dravo2.ini");
   ASSERT_NE(shown, nullptr);
   EXPECT_GT(run.RowWith("FINISHED!"), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / kSettingsPath));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / kSettingsPath));
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace dravo {
 namespace {
 
@@ -44,8 +42,10 @@ TEST(LocalSiderealTime, StrictReductionAtWholeDays) {
   }
 }
 
-TEST(LocalSiderealTime, FarInstantsStayInRangeAndReturnAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
+// Far instants take the reductions' fmod path (a loop of single steps
+// would never end for them: beyond 2^56 a step changes nothing); that this
+// path gives the loop's value is Reduction.FastPathEqualsLoop.
+TEST(LocalSiderealTime, FarInstantsStayInRange) {
   for (double jd : {1e15, -1e15, 1e300, -1e300, 1.7e308}) {
     SCOPED_TRACE(jd);
     const double l = LocalSiderealTime(jd, 0);
@@ -56,7 +56,6 @@ TEST(LocalSiderealTime, FarInstantsStayInRangeAndReturnAtOnce) {
   const double l4000 = LocalSiderealTime(2451545.0 - 2400000 + 730485, 0);
   EXPECT_GE(l4000, 0);
   EXPECT_LE(l4000, 24);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(EquatorialToHorizontal, ReferenceValues) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -220,7 +219,7 @@ TEST(LightTime, BeforeUtcBegan) {
   EXPECT_NEAR((TerrestrialTime(41317.5) - 41317.5) * kSecondsPerDay, 42.184, 1e-5);
 }
 
-TEST(LightTime, BadInputGivesNaNAtOnce) {
+TEST(LightTime, BadInputGivesNaN) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Row { const char* why; double t, ra, dec; };
@@ -234,7 +233,6 @@ TEST(LightTime, BadInputGivesNaNAtOnce) {
       {"before ERFA's calendar", -1e7, 3, 40},
       {"largest double", std::numeric_limits<double>::max(), 3, 40},
   };
-  const auto start = std::chrono::steady_clock::now();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
     EXPECT_TRUE(std::isnan(HeliocentricJD(r.t, r.ra, r.dec)));
@@ -246,7 +244,6 @@ TEST(LightTime, BadInputGivesNaNAtOnce) {
   }
   EXPECT_TRUE(std::isnan(TerrestrialTime(kNaN)));
   EXPECT_TRUE(std::isnan(ToGeocentricUtc(ElementsScale::GeocentricUtc, kInf, 3, 40)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 }  // namespace

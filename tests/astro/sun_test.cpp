@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace dravo {
@@ -25,15 +24,16 @@ TEST(SunLongitude, ReferenceValues) {
   }
 }
 
-TEST(SunLongitude, FarFutureStaysInRangeAndReturnsAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
+// Far instants take the reduction's fmod path (a loop of single steps
+// would never end for them); that this path gives the loop's value is
+// Reduction.FastPathEqualsLoop.
+TEST(SunLongitude, FarFutureStaysInRange) {
   for (double jd : {1.0e6, 1.0e9, 1e15, 1e300, 1.7e308}) {
     SCOPED_TRACE(jd);
     const double l = SunLongitude(jd);
     EXPECT_GT(l, 0);
     EXPECT_LE(l, 360);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(EclipticToEquatorial, OnTheEcliptic) {

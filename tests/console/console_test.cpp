@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace dravo {
 namespace {

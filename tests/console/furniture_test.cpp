@@ -11,7 +11,7 @@
 
 #include "app/console/console.h"
 #include "text/cp437.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace dravo {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 
 namespace dravo {
@@ -213,14 +212,6 @@ TEST(ScreenModel, MoveCursorAndColoursAreClampedToTheScreen) {
   screen.SetColors(99, -4);
   EXPECT_EQ(screen.Foreground(), 15);
   EXPECT_EQ(screen.Background(), 0);
-}
-
-TEST(IntegerText, BlankOrMinusThenDigits) {
-  EXPECT_EQ(IntegerText(7), " 7");
-  EXPECT_EQ(IntegerText(0), " 0");
-  EXPECT_EQ(IntegerText(-10), "-10");
-  EXPECT_EQ(IntegerText(32767), " 32767");
-  EXPECT_EQ(IntegerText(LLONG_MIN), "-9223372036854775808");
 }
 
 }  // namespace

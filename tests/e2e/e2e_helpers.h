@@ -144,14 +144,7 @@ inline int PageToPrintQuestion(PtySession& session) {
 }
 
 // Entries of a folder, sorted, for "nothing else was left there" checks.
-inline std::vector<std::string> FolderEntries(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using dravo::testing::FolderEntries;
 
 // What TerminalRestored looked at, for a failing check's message.
 inline std::string Restoration(const PtySession& session) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <array>
@@ -150,17 +151,31 @@ PtySession::PtySession(std::vector<std::string> argv, PtyOptions options)
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  // The pseudo-terminal's modes are read before the program starts: read
+  // after fork they could already be the program's own.
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  startCanonical_ = CanonicalMode();
+  startEcho_ = EchoOn();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int err = errno;
+    close(slave);
+    close(master_);
+    throw std::runtime_error(std::string("fork: ") + std::strerror(err));
+  }
   if (pid == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(127);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  close(slave);
   pid_ = pid;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  startCanonical_ = CanonicalMode();
-  startEcho_ = EchoOn();
 }
 
 PtySession::~PtySession() {
@@ -463,30 +478,6 @@ PlainRun RunWithoutTerminal(std::vector<std::string> argv, const std::string& in
   }
   result.exitStatus = timedOut ? -1 : StatusOf(status);
   return result;
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "dravo-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::WriteFile(const std::string& name, const std::string& content) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
-  file << content;
-  if (!file) throw std::runtime_error("cannot write " + path_ + "/" + name);
-}
-
-std::string TempFolder::ReadFile(const std::string& name) const {
-  std::ifstream file(path_ + "/" + name, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 std::string DravonelleBinary() {

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace dravo::test {
 
 using namespace std::chrono_literals;
@@ -155,22 +157,8 @@ PlainRun RunWithoutTerminal(std::vector<std::string> argv, const std::string& in
                             const std::string& workingDirectory = {},
                             std::chrono::milliseconds timeout = 10s);
 
-// A fresh empty folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  // Writes `content` to Path()/name.
-  void WriteFile(const std::string& name, const std::string& content) const;
-  std::string ReadFile(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+// A fresh empty folder for one test (tests/support/temp_folder.h).
+using TempFolder = dravo::testing::TempFolder;
 
 // The program under test: $DRAVO_BINARY_DIR/dravonelle, or the same
 // under the build folder these tests were built in.

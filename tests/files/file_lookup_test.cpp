@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 class FileLookupTest : public ::testing::Test {
@@ -31,7 +31,7 @@ class FileLookupTest : public ::testing::Test {
     std::filesystem::create_directory(dir / "Folder.csv");
     ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(FileLookupTest, Classification) {
@@ -78,7 +78,7 @@ TEST_F(FileLookupTest, ReasonsForTheUser) {
 
 TEST_F(FileLookupTest, RelativeNamesStayRelative) {
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
+  std::filesystem::current_path(dir.Path());
   const FileLookup got = CheckFileForReading("DATA/LIST.CSV");
   const FileLookup plain = CheckFileForReading("STARS.CSV");
   std::filesystem::current_path(before);

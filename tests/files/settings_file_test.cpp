@@ -6,16 +6,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "temp_dir.h"
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
 
+using testing::FolderEntries;
 using testing::ReadFile;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 const std::string kHeadingLines =
@@ -82,7 +90,7 @@ TEST(LoadSettings, PartialAndHandWrittenFiles) {
 }
 
 TEST(LoadSettings, UnreadableFilesLoadNothing) {
-  TempDir dir;
+  TempFolder dir;
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   for (const char* name : {"missing", "folder", "pipe"}) {
@@ -93,33 +101,132 @@ TEST(LoadSettings, UnreadableFilesLoadNothing) {
   }
 }
 
-TEST(SaveSettings, WritesAndReplaces) {
-  TempDir dir;
+TEST(SaveSettings, WritesAndReplacesTouchingNoOtherFile) {
+  TempFolder dir;
   const std::string path = dir / kSettingsFileName;
   WriteFile(path, "old contents");
-  WriteFile(path + ".tmp", "left by an interrupted save");
+  // Files that look like temporary files but are someone else's.
+  WriteFile(path + ".tmp", "another program's");
+  WriteFile(path + "." + std::to_string(::getpid()) + ".0", "left by a stopped run");
   std::string reason = "unset";
   ASSERT_TRUE(SaveSettings(path, Used(), reason)) << reason;
   EXPECT_EQ(ReadFile(path), SettingsFileBytes(Used()));
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(ReadFile(path + ".tmp"), "another program's");
+  EXPECT_EQ(ReadFile(path + "." + std::to_string(::getpid()) + ".0"), "left by a stopped run");
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
   SettingsTexts back = Defaults();
   EXPECT_EQ(LoadSettings(path, back), kSettingCount);
   EXPECT_EQ(back, Used());
 }
 
+TEST(SaveSettings, KeepsTheModeOfTheFileItReplaces) {
+  struct Case {
+    const char* why;
+    bool oldFile;
+    mode_t oldMode;
+    mode_t umask;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"a private file stays private", true, 0600, 022, 0600},
+      {"a group-readable file stays so", true, 0640, 077, 0640},
+      {"a first file follows the umask 022", false, 0, 022, 0644},
+      {"a first file follows the umask 077", false, 0, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder dir;
+    const std::string path = dir / kSettingsFileName;
+    if (c.oldFile) {
+      WriteFile(path, "old contents");
+      ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+    }
+    const mode_t saved = ::umask(c.umask);
+    std::string reason;
+    const bool ok = SaveSettings(path, Used(), reason);
+    ::umask(saved);
+    ASSERT_TRUE(ok) << reason;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(ReadFile(path), SettingsFileBytes(Used()));
+  }
+}
+
+// Two programs, each saving from two threads, hammer one folder while it is
+// read: the file is always there and always one complete save, and no
+// temporary file is left behind.
+TEST(SaveSettings, ConcurrentSaversNeverLeaveAPartialOrMissingFile) {
+  TempFolder dir;
+  const std::string path = dir / kSettingsFileName;
+  SettingsTexts a = Used();
+  SettingsTexts b = Defaults();
+  a[kSettingFileName] = std::string(3000, 'a') + ".csv";  // long enough to be seen half-written
+  b[kSettingFileName] = std::string(5000, 'b') + ".csv";
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, a, reason)) << reason;
+  const std::set<std::string> complete = {SettingsFileBytes(a), SettingsFileBytes(b)};
+
+  constexpr int kSaves = 150;
+  std::vector<pid_t> children;
+  for (const SettingsTexts* texts : {&a, &b}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::atomic<bool> failed{false};
+      auto saver = [&] {
+        for (int i = 0; i < kSaves; ++i) {
+          std::string why;
+          if (!SaveSettings(path, *texts, why)) failed = true;
+        }
+      };
+      std::thread other(saver);
+      saver();
+      other.join();
+      ::_exit(failed ? 1 : 0);
+    }
+    children.push_back(pid);
+  }
+
+  int reads = 0;
+  int bad = 0;
+  int failedSavers = 0;
+  while (!children.empty()) {
+    if (complete.count(ReadFile(path)) == 0) ++bad;
+    ++reads;
+    for (auto it = children.begin(); it != children.end();) {
+      int status = 0;
+      if (::waitpid(*it, &status, WNOHANG) == *it) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedSavers;
+        it = children.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  EXPECT_EQ(failedSavers, 0);
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  EXPECT_EQ(complete.count(ReadFile(path)), 1u);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{kSettingsFileName});
+}
+
 TEST(SaveSettings, FailureLeavesTheOldFileIntact) {
-  TempDir dir;
+  TempFolder dir;
   const std::string old = SettingsFileBytes(Defaults());
   {
-    SCOPED_TRACE("a folder in the way of the temporary file");
-    const std::string path = dir / kSettingsFileName;
-    WriteFile(path, old);
-    std::filesystem::create_directory(path + ".tmp");
-    std::string reason;
-    EXPECT_FALSE(SaveSettings(path, Used(), reason));
-    EXPECT_NE(reason.find("Is a directory"), std::string::npos) << reason;
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));
+    SCOPED_TRACE("the settings file cannot be replaced: its folder is read-only");
+    if (::geteuid() != 0) {
+      std::filesystem::create_directory(dir / "locked");
+      const std::string path = dir / "locked/Dravo2.ini";
+      WriteFile(path, old);
+      ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+      std::string reason;
+      EXPECT_FALSE(SaveSettings(path, Used(), reason));
+      EXPECT_NE(reason.find("Permission denied"), std::string::npos) << reason;
+      EXPECT_EQ(ReadFile(path), old);
+      EXPECT_EQ(FolderEntries(dir / "locked"), std::vector<std::string>{kSettingsFileName});
+      ::chmod((dir / "locked").c_str(), 0755);
+    }
   }
   {
     SCOPED_TRACE("a folder named like the settings file");

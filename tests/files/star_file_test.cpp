@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
 
 using namespace std::string_literals;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 const std::string kHeadings = "Eclipsing binaries\r\nName, RA, Dec, Epoch, Period\r\n";
@@ -308,7 +308,7 @@ TEST(ReadStarFile, ShippedListReadsWhole) {
 }
 
 TEST(ReadStarFile, CannotOpen) {
-  TempDir dir;
+  TempFolder dir;
   {
     SCOPED_TRACE("missing file");
     const StarFileResult r = ReadStarFile(dir / "nothing.csv", "NOTHING.csv");
@@ -321,7 +321,7 @@ TEST(ReadStarFile, CannotOpen) {
   }
   {
     SCOPED_TRACE("a folder");
-    const StarFileResult r = ReadStarFile(dir.path(), "STARS");
+    const StarFileResult r = ReadStarFile(dir.Path(), "STARS");
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.error.failure, ReadFailure::CannotOpen);
     EXPECT_EQ(r.error.systemReason, "Is a directory");
@@ -338,7 +338,7 @@ TEST(ReadStarFile, CannotOpen) {
 }
 
 TEST(ReadStarFile, FindsTheFileInAnyCase) {
-  TempDir dir;
+  TempFolder dir;
   WriteFile(dir / "mystars.csv", kHeadings + kTwAnd);
   const StarFileResult r = ReadStarFile(dir / "MYSTARS.CSV", "MYSTARS.CSV");
   ASSERT_TRUE(r.ok) << DescribeStarFileError(r.error);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "predict/event_order.h"
+#include "support/selection_sort.h"
 
 namespace dravo {
 namespace {

@@ -107,6 +107,7 @@ TEST(NumberTextInteger, SignCharacterThenDigits) {
   EXPECT_EQ(NumberText(7LL), " 7");
   EXPECT_EQ(NumberText(0LL), " 0");
   EXPECT_EQ(NumberText(-10LL), "-10");
+  EXPECT_EQ(NumberText(32767LL), " 32767");
   EXPECT_EQ(NumberText(std::numeric_limits<long long>::min()), "-9223372036854775808");
   EXPECT_EQ(PrintedNumber(7LL), " 7 ");
   EXPECT_EQ(PrintedNumber(122.50515), " 122.50515 ");

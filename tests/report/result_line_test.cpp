@@ -95,6 +95,26 @@ TEST(BuildResultLine, NamesDatesAndClockFields) {
   EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "X", 12345, 12, 1, 0, 0, 0, 1, 1), 3).substr(22, 8), "2345 Dec");
 }
 
+TEST(BuildResultLine, ControlBytesOfANameShowAsQuestionMarks) {
+  const struct {
+    std::string name;
+    std::string column;  // the name column, padded to 12
+    const char* why;
+  } cases[] = {
+      {"RZ Cas", "RZ Cas      ", "a plain name is unchanged"},
+      {"\x82t\x82 \xE1", "\x82t\x82 \xE1       ", "code-page-437 letters stay"},
+      {"AB\r\nCD", "AB??CD      ", "CR and LF"},
+      {std::string("A\0B", 3), "A?B         ", "a zero byte"},
+      {"\tX\x1b[2J\x7f", "?X?[2J?     ", "tab, escape and DEL"},
+      {"\x1f\x20~", "? ~         ", "31 is a control byte; the blank and 126 are not"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, c.name, 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3),
+              " 51234.5  " + c.column + "1999 Feb 24   23:22:13    47.8    58.2   I");
+  }
+}
+
 TEST(NightNumber, LocalNoonToLocalNoon) {
   // Time zone 7: local noon is 19:00 UT, i.e. JD n + 7/24.
   EXPECT_EQ(NightNumber(51234.76543217812, 7), 51234);

@@ -1,5 +1,5 @@
 // A terminal whose keys come from a script, for tests and fuzzing.
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 #include "app/console/screen_model.h"
 
