@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "files/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo::testing {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/console/console.h"
-#include "app/console/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "app/program_flow.h"
 #include "cli_runner.h"
-#include "files/temp_dir.h"
+#include "support/temp_folder.h"
 #include "support/fake_printer.h"
 #include "text/cp437.h"
 
@@ -26,7 +26,7 @@ namespace {
 using testing::CliRun;
 using testing::ReadFile;
 using testing::RunCli;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 std::string ShippedList() {
@@ -63,15 +63,15 @@ std::string DialogueReport(const std::string& folder) {
 
 TEST(CommandLine, ReportIsByteForByteTheDialoguesPrintedReport) {
   for (const std::string& stars : {ShippedList(), std::string(kQuirkyStars)}) {
-    TempDir folder;
+    TempFolder folder;
     WriteFile(folder / "DravoLst.csv", stars);
-    const std::string printed = DialogueReport(folder.path());
+    const std::string printed = DialogueReport(folder.Path());
     ASSERT_GT(printed.size(), 500u);
-    const CliRun cp437 = RunCli(folder.path(), {"predict", "--no-settings", "--date", "2026-12-22",
+    const CliRun cp437 = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22",
                                                 "--encoding", "cp437", "--output", "report.txt"});
     ASSERT_EQ(cp437.status, 0) << cp437.err;
     EXPECT_EQ(ReadFile(folder / "report.txt"), printed);
-    const CliRun utf8 = RunCli(folder.path(), {"predict", "--no-settings", "--date", "2026-12-22"});
+    const CliRun utf8 = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22"});
     EXPECT_EQ(utf8.out, Cp437ToUtf8(printed, true));
   }
 }
@@ -124,14 +124,14 @@ std::string ReportLocalTime(const std::string& line) {
 }
 
 TEST(CommandLine, EachFormatReadsBackAndAgreesWithTheReportToTheSecond) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
   const std::vector<std::string> common = {"predict", "--no-settings", "--date", "2026-12-22",
                                            "--secondary"};
   const auto run = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = common;
     args.insert(args.end(), extra.begin(), extra.end());
-    const CliRun r = RunCli(folder.path(), args);
+    const CliRun r = RunCli(folder.Path(), args);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   };
@@ -205,12 +205,12 @@ std::map<std::string, std::string> LocalTimes(const std::string& folder, std::ve
 }
 
 TEST(CommandLine, ZoneRulesCrossTheChangeToWinterTime) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
   // Europe/Prague leaves summer time on 2026 October 25 at 01:00 UT.
-  const auto zone = LocalTimes(folder.path(), {"--zone", "Europe/Prague"}, "2026-10-22", "7");
-  const auto summer = LocalTimes(folder.path(), {"--time-zone", "-2"}, "2026-10-22", "7");
-  const auto winter = LocalTimes(folder.path(), {"--time-zone", "-1"}, "2026-10-22", "7");
+  const auto zone = LocalTimes(folder.Path(), {"--zone", "Europe/Prague"}, "2026-10-22", "7");
+  const auto summer = LocalTimes(folder.Path(), {"--time-zone", "-2"}, "2026-10-22", "7");
+  const auto winter = LocalTimes(folder.Path(), {"--time-zone", "-1"}, "2026-10-22", "7");
   ASSERT_GT(zone.size(), 50u);
   std::size_t before = 0, after = 0;
   for (const auto& [jd, local] : zone) {
@@ -231,11 +231,11 @@ TEST(CommandLine, ZoneRulesCrossTheChangeToWinterTime) {
 }
 
 TEST(CommandLine, FractionalOffsetsLieHalfAnHourBetweenTheirNeighbours) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
-  const auto india = LocalTimes(folder.path(), {"--time-zone", "-5.5"}, "2026-12-22", "3");
-  const auto five = LocalTimes(folder.path(), {"--time-zone", "-5"}, "2026-12-22", "3");
-  const auto six = LocalTimes(folder.path(), {"--time-zone", "-6"}, "2026-12-22", "3");
+  const auto india = LocalTimes(folder.Path(), {"--time-zone", "-5.5"}, "2026-12-22", "3");
+  const auto five = LocalTimes(folder.Path(), {"--time-zone", "-5"}, "2026-12-22", "3");
+  const auto six = LocalTimes(folder.Path(), {"--time-zone", "-6"}, "2026-12-22", "3");
   const auto minutes = [](const std::string& iso) {  // minutes of the local clock within a day
     return std::stoi(iso.substr(11, 2)) * 60 + std::stoi(iso.substr(14, 2)) +
            std::stoi(iso.substr(8, 2)) * 1440;
@@ -253,7 +253,7 @@ TEST(CommandLine, FractionalOffsetsLieHalfAnHourBetweenTheirNeighbours) {
 }
 
 TEST(CommandLine, FailuresGiveOneLineAndTheirStatus) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
   WriteFile(folder / "bad.csv", "Bad\r\nName\r\nX,1,2,3,4\r\n\r\n");
   WriteFile(folder / "zero.csv", "Zero\r\nName\r\nStuck,12.0,60.0,51544.5,0\r\n");
@@ -281,7 +281,7 @@ TEST(CommandLine, FailuresGiveOneLineAndTheirStatus) {
     std::string joined;
     for (const std::string& a : row.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const CliRun r = RunCli(folder.path(), row.args);
+    const CliRun r = RunCli(folder.Path(), row.args);
     EXPECT_EQ(r.status, row.status);
     EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -289,18 +289,18 @@ TEST(CommandLine, FailuresGiveOneLineAndTheirStatus) {
   }
   // Nothing half-written: only what the test made is in the folder.
   std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     (void)entry;
     ++entries;
   }
   EXPECT_EQ(entries, 4u);
   // --help and --version work without a terminal.
-  EXPECT_EQ(RunCli(folder.path(), {"--help"}).status, 0);
-  const CliRun version = RunCli(folder.path(), {"--version"});
+  EXPECT_EQ(RunCli(folder.Path(), {"--help"}).status, 0);
+  const CliRun version = RunCli(folder.Path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("dravonelle 2.3", 0), 0u);
   // Standard input as the star file.
-  const CliRun piped = RunCli(folder.path(), {"predict", "--no-settings", "--stars", "-", "--date",
+  const CliRun piped = RunCli(folder.Path(), {"predict", "--no-settings", "--stars", "-", "--date",
                                               "2026-12-22", "--nights", "1"},
                               folder / "DravoLst.csv");
   EXPECT_EQ(piped.status, 0) << piped.err;
@@ -316,7 +316,7 @@ namespace {
 using testing::CliRun;
 using testing::ReadFile;
 using testing::RunCli;
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 // Minimum times by star and type from a CSV run: "SW Lac I" -> JD (UT).
@@ -334,7 +334,7 @@ std::multimap<std::string, double> TimesByStar(const std::string& csv) {
 }
 
 TEST(CommandLine, HeliocentricElementsMoveTheMinimaByTheLightTime) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
   // A star at the north ecliptic pole: the Earth's orbit lies across its line
   // of sight, so its light time hardly changes through the year.
@@ -346,7 +346,7 @@ TEST(CommandLine, HeliocentricElementsMoveTheMinimaByTheLightTime) {
   const auto run = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = base;
     args.insert(args.end(), extra.begin(), extra.end());
-    const CliRun r = RunCli(folder.path(), args);
+    const CliRun r = RunCli(folder.Path(), args);
     EXPECT_EQ(r.status, 0) << r.err;
     return TimesByStar(r.out);
   };
@@ -379,9 +379,9 @@ TEST(CommandLine, HeliocentricElementsMoveTheMinimaByTheLightTime) {
   for (const std::string file : {"pole.csv"}) {
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--stars", file});
-    const auto plain = TimesByStar(RunCli(folder.path(), args).out);
+    const auto plain = TimesByStar(RunCli(folder.Path(), args).out);
     args.insert(args.end(), {"--elements", "hjd"});
-    const auto helio = TimesByStar(RunCli(folder.path(), args).out);
+    const auto helio = TimesByStar(RunCli(folder.Path(), args).out);
     for (const auto& [star, t] : plain) {
       for (auto b = helio.equal_range(star).first; b != helio.equal_range(star).second; ++b) {
         const double shift = (b->second - t) * 86400;
@@ -406,7 +406,7 @@ TEST(CommandLine, HeliocentricElementsMoveTheMinimaByTheLightTime) {
 }
 
 TEST(CommandLine, CatalogueEclipsesAndTheirCoverage) {
-  TempDir folder;
+  TempFolder folder;
   // A catalogue as an observer exports it: named columns in another order,
   // sexagesimal coordinates, full Julian dates, durations in hours.
   WriteFile(folder / "mine.csv",
@@ -421,7 +421,7 @@ TEST(CommandLine, CatalogueEclipsesAndTheirCoverage) {
       args.insert(args.end(), {"--format", "json", "--compact"});
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunCli(folder.path(), args);
+    return RunCli(folder.Path(), args);
   };
   const CliRun mid = run({});
   ASSERT_EQ(mid.status, 0) << mid.err;
@@ -455,7 +455,7 @@ TEST(CommandLine, CatalogueEclipsesAndTheirCoverage) {
 }
 
 TEST(CommandLine, ChartsInEveryFormat) {
-  TempDir folder;
+  TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
   struct Row {
     const char* format;
@@ -464,7 +464,7 @@ TEST(CommandLine, ChartsInEveryFormat) {
   const Row rows[] = {{"png", "\x89PNG\r\n"}, {"pdf", "%PDF-"}, {"svg", "<?xml"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format);
-    const CliRun r = RunCli(folder.path(), {"predict", "--no-settings", "--date", "2026-12-22",
+    const CliRun r = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22",
                                             "--duration", "2", "--format", row.format, "-o", "chart"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(folder / "chart").rfind(row.starts, 0), 0u);

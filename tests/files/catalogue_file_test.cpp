@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
 
-using testing::TempDir;
+using testing::TempFolder;
 using testing::WriteFile;
 
 // Algol as the shipped list gives it: 3h08m10.13s, +40 57 20.4,
@@ -406,7 +406,7 @@ TEST(CatalogueFile, HeaderOnlyIsAnEmptyCatalogue) {
 // --- Files on disk ----------------------------------------------------------
 
 TEST(CatalogueFile, ReadsRegularFilesAndRefusesTheRest) {
-  TempDir dir;
+  TempFolder dir;
   const std::string csv = "name,ra,dec,epoch,period\nAlgol,47,40,55528.105,2.867326\n";
   WriteFile(dir / "list.csv", csv);
   const CatalogueResult read = ReadCatalogueFile(dir / "list.csv");
@@ -414,7 +414,7 @@ TEST(CatalogueFile, ReadsRegularFilesAndRefusesTheRest) {
   ASSERT_EQ(read.stars.size(), 1u);
   EXPECT_EQ(read.stars[0].name, "Algol");
 
-  const CatalogueResult folder = ReadCatalogueFile(dir.path());
+  const CatalogueResult folder = ReadCatalogueFile(dir.Path());
   EXPECT_EQ(folder.error.failure, CatalogueFailure::CannotOpen);
   EXPECT_EQ(DescribeCatalogueError("here", folder.error), "here cannot be opened: Is a directory");
 
@@ -431,7 +431,7 @@ TEST(CatalogueFile, ReadsRegularFilesAndRefusesTheRest) {
 }
 
 TEST(CatalogueFile, SizeLimit) {
-  TempDir dir;
+  TempFolder dir;
   CatalogueOptions options;
   options.maxBytes = std::size_t{1} << 20;
   std::string csv = "name,ra,dec,epoch,period\n";

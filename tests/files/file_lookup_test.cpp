@@ -113,12 +113,12 @@ TEST(ClassifyFileError, SystemErrors) {
 // the user's data folder ($XDG_DATA_HOME/dravonelle); a path from the root
 // is never redirected.
 TEST(CheckStarFileForReading, MissingHereIsLookedForInTheUsersDataFolder) {
-  TempDir dataHome;
+  TempFolder dataHome;
   std::filesystem::create_directory(dataHome / "dravonelle");
   WriteFile(dataHome / "dravonelle/Mine.csv", "x");
   const char* old = std::getenv("XDG_DATA_HOME");
   const std::string kept = old != nullptr ? old : "";
-  setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
   EXPECT_EQ(StarDataFolders().front(), dataHome / "dravonelle");
 
   const FileLookup found = CheckStarFileForReading("MINE.CSV");

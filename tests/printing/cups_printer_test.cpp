@@ -15,7 +15,7 @@
 #include "text/cp437.h"
 #include "tests/support/cups_sandbox.h"
 #include "tests/support/silent_server.h"
-#include "tests/files/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace dravo {
 namespace {
@@ -70,8 +70,8 @@ TEST(CupsPrinter, NoServerGivesAClearMessage) {
 // A server that takes the connection and never answers: told as such, and
 // within the few seconds Print waits in all, not blamed on the printer.
 TEST(CupsPrinter, ServerThatNeverAnswersIsToldWithinSeconds) {
-  testing::TempDir dir;
-  testing::SilentServer silent(dir.path());
+  testing::TempFolder dir;
+  testing::SilentServer silent(dir.Path());
   ASSERT_TRUE(silent.Listening()) << silent.Path();
   ScopedEnv server("CUPS_SERVER", silent.Path());
   CupsPrinter printer;
