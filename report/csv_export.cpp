@@ -46,7 +46,8 @@ std::string CsvText(const ExportData& data) {
                          "altitude", "azimuth_shown", "altitude_shown", "hour_angle", "airmass",
                          "elements_time", "moon_altitude", "moon_illuminated", "moon_distance",
                          "moon_flag", "eclipse_start", "eclipse_end", "observable_fraction",
-                         "observable_start", "observable_end"});
+                         "observable_start", "observable_end", "night_dark", "night_dark_begin",
+                         "night_dark_end"});
   for (const ExportRow& r : data.rows) {
     std::vector<std::string> fields = {
         r.jdText, IsoText(r.ut, true), IsoText(r.local), r.nightDate, r.nightWeekday, r.star, r.type,
@@ -67,6 +68,16 @@ std::string CsvText(const ExportData& data) {
     } else {
       fields.insert(fields.end(), {"", "", "", "", ""});
     }
+    // The night's dark span (the Sun below MaxSun), local time.
+    std::string kind, begin, end;
+    for (const ExportNight& n : data.nights) {
+      if (n.date != r.nightDate) continue;
+      kind = n.darkKind;
+      if (n.darkBeginLocal) begin = IsoText(*n.darkBeginLocal);
+      if (n.darkEndLocal) end = IsoText(*n.darkEndLocal);
+      break;
+    }
+    fields.insert(fields.end(), {kind, begin, end});
     out += Row(fields);
   }
   return out;
