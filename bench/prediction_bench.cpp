@@ -127,6 +127,8 @@ BENCHMARK(WholeCalculation)
     ->ArgNames({"stars", "days"})
     ->Args({200, 365})
     ->Args({10000, 30})
+    ->Args({200, 3650})
+    ->Args({100000, 30})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
