@@ -140,7 +140,7 @@ void SortMillionEvents(benchmark::State& state) {
   for (int k = 0; k < 1'000'000; ++k) {
     MinimumEvent& e = original.events.emplace_back();
     e.JD = 61000 + day(random) * 0.001;
-    e.Star = "Star " + std::to_string(k % 10000);
+    e.Star = static_cast<uint32_t>(k % 10000);
   }
   for (auto _ : state) {
     state.PauseTiming();

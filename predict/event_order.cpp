@@ -38,19 +38,19 @@ void ExchangeSlots(MinimumEvent& a, MinimumEvent& b) {
 // The fields the sort moves, out of their slot for a moment.
 struct MovedFields {
   double JD = 0;
-  std::string Star;
+  uint32_t Star = 0;
   double Azim = 0;
   double Alt = 0;
   MinimumType Type = MinimumType::Primary;
 };
 
 MovedFields TakeFields(MinimumEvent& e) {
-  return {e.JD, std::move(e.Star), e.Azim, e.Alt, e.Type};
+  return {e.JD, e.Star, e.Azim, e.Alt, e.Type};
 }
 
 void PutFields(MinimumEvent& e, MovedFields&& f) {
   e.JD = f.JD;
-  e.Star = std::move(f.Star);
+  e.Star = f.Star;
   e.Azim = f.Azim;
   e.Alt = f.Alt;
   e.Type = f.Type;

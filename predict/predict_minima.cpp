@@ -63,6 +63,8 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
   SunGrid sunGrid(sunCheck, window, longitude);
 
   std::vector<MinimumEvent>& events = result.table.events;
+  result.table.names.reserve(stars.StarCount());
+  for (const StarEntry& star : stars.stars) result.table.names.push_back(star.Name);
   for (std::size_t index = 0; index < stars.StarCount(); ++index) {
     const StarEntry& star = stars.stars[index];
 
@@ -121,7 +123,7 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
 
       MinimumEvent& event = events.emplace_back();
       event.JD = t;
-      event.Star = star.Name;
+      event.Star = static_cast<uint32_t>(index);
       event.Azim = horizon::AzimuthOf(site, starTerms, starAngle.h, starZenith, ArcCosDegrees);
       event.Alt = altitude;
       const bool primary =

@@ -64,8 +64,8 @@ long double LocalNoonDays(double jd, int16_t timeZone) {
 
 }  // namespace
 
-std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType) {
-  std::string star = event.Star;
+std::string BuildResultLine(const EventTable& table, const MinimumEvent& event, int gapBeforeType) {
+  std::string star = table.StarName(event);
   if (star.size() < kNameWidth) star.resize(kNameWidth, ' ');  // longer names are not cut
 
   std::string line = DateNumberText(event.JD);

@@ -165,10 +165,10 @@ TEST(ShowResults, LaterNightLinesYellowAndSecondaryOnlyNightStaysEmpty) {
   ReportParameters p = ExampleParameters();
   p.SecMin = false;
   EventTable table;
-  table.events.push_back(NightEvent(0, 1, "A Primary"));
-  table.events.push_back(NightEvent(1, 1, "B Second", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 2, "B Second2", MinimumType::Secondary));
-  table.events.push_back(NightEvent(2, 1, "C Primary"));
+  table.events.push_back(NightEvent(table, 0, 1, "A Primary"));
+  table.events.push_back(NightEvent(table, 1, 1, "B Second", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 2, "B Second2", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 2, 1, "C Primary"));
   ListingRun run(p, table, 1, "N");
   const ScreenModel& s = run.Screen();
   EXPECT_EQ(Trimmed(s, 12), kWednesday);
@@ -186,10 +186,10 @@ TEST(ShowResults, OneDayEndsAtTheFirstChangeOfNightEvenForAHiddenEvent) {
   p.SecMin = false;
   p.Numdays = 1;
   EventTable table;
-  table.events.push_back(NightEvent(0, 1, "A One"));
-  table.events.push_back(NightEvent(0, 2, "A Two", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 1, "B Hidden", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 2, "B Shown"));
+  table.events.push_back(NightEvent(table, 0, 1, "A One"));
+  table.events.push_back(NightEvent(table, 0, 2, "A Two", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 1, "B Hidden", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 2, "B Shown"));
   ListingRun run(p, table, 1, "N");
   const ScreenModel& s = run.Screen();
   EXPECT_EQ(Trimmed(s, 12), kWednesday);
@@ -203,7 +203,7 @@ TEST(ShowResults, OneDayEndsAtTheFirstChangeOfNightEvenForAHiddenEvent) {
 TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
   ReportParameters p = ExampleParameters();
   EventTable table;
-  for (int i = 0; i < 10; ++i) table.events.push_back(NightEvent(0, i * 0.5, "Star " + std::to_string(i)));
+  for (int i = 0; i < 10; ++i) table.events.push_back(NightEvent(table, 0, i * 0.5, "Star " + std::to_string(i)));
   {
     // "Y" is taken by the paging prompt; the question then gets "N".
     ListingRun run(p, table, 1, "YN");
@@ -220,9 +220,9 @@ TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
   {
     // An eleventh line (and a hidden secondary, which counts for nothing)
     // is written on the blanked row.
-    table.events.push_back(NightEvent(0, 5.2, "Star 10"));
+    table.events.push_back(NightEvent(table, 0, 5.2, "Star 10"));
     p.SecMin = false;
-    table.events.insert(table.events.begin() + 3, NightEvent(0, 1.2, "Hidden", MinimumType::Secondary));
+    table.events.insert(table.events.begin() + 3, NightEvent(table, 0, 1.2, "Hidden", MinimumType::Secondary));
     ListingRun run(p, table, 1, "YN");
     const ScreenModel& s = run.Screen();
     // The question scrolled the screen up one row.
@@ -237,7 +237,7 @@ TEST(ShowResults, LongListingPagesEveryTenLinesAndScrolls) {
   ReportParameters p = ExampleParameters();
   EventTable table;
   for (int night = 0; night < 5; ++night) {
-    for (int i = 0; i < 6; ++i) table.events.push_back(NightEvent(night, i, "N" + std::to_string(night)));
+    for (int i = 0; i < 6; ++i) table.events.push_back(NightEvent(table, night, i, "N" + std::to_string(night)));
   }
   // 30 result lines: three prompts, then the question.
   ListingRun run(p, table, 1, "abcN");

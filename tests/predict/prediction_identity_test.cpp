@@ -64,37 +64,41 @@ std::vector<ReferenceCandidate> ReferenceCandidates(const SearchInputs& in,
   return out;
 }
 
-std::vector<MinimumEvent> ReferenceSearch(const SearchInputs& in, const SearchWindow& window,
-                                          const StarTable& stars) {
-  std::vector<MinimumEvent> events;
+EventTable ReferenceSearch(const SearchInputs& in, const SearchWindow& window,
+                           const StarTable& stars) {
+  EventTable table;
+  std::vector<MinimumEvent>& events = table.events;
   for (const StarEntry& star : stars.stars) {
+    const uint32_t name = table.AddName(star.Name);
     for (const ReferenceCandidate& r : ReferenceCandidates(in, window, star)) {
       if (r.altitude > in.MinStar && r.sunAltitude < in.MaxSun) {
         MinimumEvent& event = events.emplace_back();
         event.JD = r.t;
-        event.Star = star.Name;
+        event.Star = name;
         event.Azim = r.azimuth;
         event.Alt = r.altitude;
         event.Type = r.primary ? MinimumType::Primary : MinimumType::Secondary;
       }
     }
   }
-  return events;
+  return table;
 }
 
 // Bit for bit, zeros' signs included.
-void ExpectIdentical(const std::vector<MinimumEvent>& expected,
-                     const std::vector<MinimumEvent>& actual) {
+void ExpectIdentical(const EventTable& expectedTable, const EventTable& actualTable) {
+  const std::vector<MinimumEvent>& expected = expectedTable.events;
+  const std::vector<MinimumEvent>& actual = actualTable.events;
   ASSERT_EQ(expected.size(), actual.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
     const MinimumEvent& e = expected[k];
     const MinimumEvent& a = actual[k];
+    const std::string& name = expectedTable.StarName(e);
     ASSERT_EQ(std::bit_cast<uint64_t>(e.JD), std::bit_cast<uint64_t>(a.JD)) << "event " << k + 1;
     ASSERT_EQ(std::bit_cast<uint64_t>(e.Azim), std::bit_cast<uint64_t>(a.Azim))
-        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
+        << "event " << k + 1 << " of " << name << " at " << e.JD;
     ASSERT_EQ(std::bit_cast<uint64_t>(e.Alt), std::bit_cast<uint64_t>(a.Alt))
-        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
-    ASSERT_EQ(e.Star, a.Star);
+        << "event " << k + 1 << " of " << name << " at " << e.JD;
+    ASSERT_EQ(name, actualTable.StarName(a));
     ASSERT_EQ(e.Type, a.Type);
   }
 }
@@ -125,7 +129,7 @@ TEST(PredictionIdentity, ShippedListOverAYear) {
     const PredictionResult result = PredictMinima(in, stars);
     ASSERT_TRUE(result.ok);
     EXPECT_GT(result.table.EventCount(), 100u);
-    ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+    ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table);
   }
 }
 
@@ -183,7 +187,7 @@ TEST(PredictionIdentity, RandomStarsAndSites) {
     }
     const PredictionResult result = PredictMinima(c.in, stars);
     ASSERT_TRUE(result.ok);
-    ExpectIdentical(ReferenceSearch(c.in, result.window, stars), result.table.events);
+    ExpectIdentical(ReferenceSearch(c.in, result.window, stars), result.table);
   }
 }
 
@@ -277,7 +281,7 @@ TEST(PredictionIdentity, AcrossTheSeamsOfTheSunsPosition) {
       const PredictionResult result = PredictMinima(in, stars);
       ASSERT_TRUE(result.ok);
       kept += result.table.EventCount();
-      ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+      ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table);
     }
   }
   EXPECT_GT(kept, 10000u);  // the Sun's limit cuts through most of these nights

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -15,22 +16,23 @@
 namespace dravo {
 namespace {
 
-MinimumEvent Event(double jd, std::string star) {
+// An event of `table` for star `star` (its name added to the table).
+MinimumEvent Event(EventTable& table, double jd, std::string star) {
   MinimumEvent event;
   event.JD = jd;
-  event.Star = std::move(star);
+  event.Star = table.AddName(std::move(star));
   return event;
 }
 
 EventTable TableOf(const std::vector<std::pair<double, std::string>>& slots) {
   EventTable table;
-  for (const auto& [jd, star] : slots) table.events.push_back(Event(jd, star));
+  for (const auto& [jd, star] : slots) table.events.push_back(Event(table, jd, star));
   return table;
 }
 
 std::vector<std::string> StarsOf(const EventTable& table) {
   std::vector<std::string> stars;
-  for (const MinimumEvent& event : table.events) stars.push_back(event.Star);
+  for (const MinimumEvent& event : table.events) stars.push_back(table.StarName(event));
   return stars;
 }
 
@@ -40,8 +42,8 @@ void ExpectSameOrder(const EventTable& expected, const EventTable& actual) {
   for (std::size_t k = 1; k <= expected.EventCount(); ++k) {
     const MinimumEvent& e = expected.Slot(k);
     const MinimumEvent& a = actual.Slot(k);
-    ASSERT_EQ(e.Star, a.Star) << "slot " << k;
-    ASSERT_EQ(e.JD, a.JD) << "slot " << k;
+    ASSERT_EQ(expected.StarName(e), actual.StarName(a)) << "slot " << k;
+    ASSERT_EQ(std::bit_cast<uint64_t>(e.JD), std::bit_cast<uint64_t>(a.JD)) << "slot " << k;  // NaN too
     ASSERT_EQ(e.Azim, a.Azim) << "slot " << k;
     ASSERT_EQ(e.Alt, a.Alt) << "slot " << k;
     ASSERT_EQ(e.Type, a.Type) << "slot " << k;
@@ -93,7 +95,7 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
       std::uniform_int_distribution<std::size_t> pick(0, std::min(distinct, std::size(times)) - 1);
       EventTable plain;
       for (std::size_t k = 1; k <= size; ++k) {
-        MinimumEvent event = Event(times[pick(random)], "S" + std::to_string(k));
+        MinimumEvent event = Event(plain, times[pick(random)], "S" + std::to_string(k));
         event.Azim = static_cast<double>(k);
         event.Alt = -static_cast<double>(k);
         event.Type = k % 2 ? MinimumType::Primary : MinimumType::Secondary;
@@ -128,7 +130,7 @@ TEST(PredictionSort, AMillionEventsComeOutInTimeOrder) {
   EventTable table;
   table.events.reserve(1'000'000);
   for (int k = 0; k < 1'000'000; ++k) {
-    table.events.push_back(Event(61000 + day(random) * 0.001, std::to_string(k)));
+    table.events.push_back(Event(table, 61000 + day(random) * 0.001, std::to_string(k)));
   }
   std::vector<std::string> before = StarsOf(table);
   SortEventsByTime(table);
