@@ -132,6 +132,27 @@ BENCHMARK(WholeCalculation)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The sort alone on the events of the 100,000 stars over 30 days, as the
+// search leaves them (a run per star, copies of a star tied).
+void SortSearchEvents(benchmark::State& state) {
+  StarFileResult file = ReadStarBytes(ReplicatedStarFile(100000), "DravoLst.csv");
+  SearchInputs in = DefaultInputs(30);
+  const PredictionResult result = PredictMinima(in, file.table);
+  if (!file.ok || !result.ok) {
+    state.SkipWithError("search failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventTable table = result.table;
+    state.ResumeTiming();
+    SortEventsByTime(table);
+    benchmark::DoNotOptimize(table.events.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(result.table.EventCount()));
+}
+BENCHMARK(SortSearchEvents)->Unit(benchmark::kMillisecond);
+
 // The sort alone on a million events with many equal times.
 void SortMillionEvents(benchmark::State& state) {
   std::mt19937_64 random(7);

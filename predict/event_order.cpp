@@ -44,11 +44,9 @@ struct MovedFields {
   MinimumType Type = MinimumType::Primary;
 };
 
-MovedFields TakeFields(MinimumEvent& e) {
-  return {e.JD, e.Star, e.Azim, e.Alt, e.Type};
-}
+MovedFields TakeFields(const MinimumEvent& e) { return {e.JD, e.Star, e.Azim, e.Alt, e.Type}; }
 
-void PutFields(MinimumEvent& e, MovedFields&& f) {
+void PutFields(MinimumEvent& e, const MovedFields& f) {
   e.JD = f.JD;
   e.Star = f.Star;
   e.Azim = f.Azim;
@@ -56,8 +54,37 @@ void PutFields(MinimumEvent& e, MovedFields&& f) {
   e.Type = f.Type;
 }
 
+// Slots and events are counted in 31 bits; the top bit of an entry of the
+// time order marks an event whose time equals the one before it.
+constexpr uint32_t kSameTime = 0x8000'0000u;
+constexpr uint32_t kIndexBits = 0x7fff'ffffu;
+
+// The events' slots (0-based) in increasing order of their keys, each
+// group of equal keys together (in no particular order inside: the passes
+// order a group by the members' slots at its turn), flagged with
+// kSameTime after its first member; `finite` receives the number of keys
+// below +infinity (they come first). The keys are sorted beside their
+// slots, so that no comparison looks anything up in the table: O(n log n)
+// with the memory read in order, where sorting slots by looked-up keys
+// missed the cache at every comparison once the table outgrew it.
+std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t& finite) {
+  const std::size_t count = events.size();
+  std::vector<std::pair<double, uint32_t>> keyed(count);
+  for (std::size_t k = 0; k < count; ++k) keyed[k] = {OrderKey(events[k].JD), static_cast<uint32_t>(k)};
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint32_t> order(count);
+  finite = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const bool same = k > 0 && !(keyed[k - 1].first < keyed[k].first);
+    order[k] = keyed[k].second | (same ? kSameTime : 0);
+    if (keyed[k].first < kNoTimeYet) ++finite;
+  }
+  return order;
+}
+
 // Which event (by its slot before sorting) the selection passes leave in
-// each slot, given the events' order keys.
+// each slot.
 //
 // A pass picks the lowest slot holding the smallest remaining time and
 // exchanges it with the pass's own slot i. Times are taken in increasing
@@ -68,31 +95,31 @@ void PutFields(MinimumEvent& e, MovedFields&& f) {
 // the moment the group's turn comes, and only the pushed-out events need
 // following. Times of +infinity are never picked: they stay where the
 // earlier exchanges left them.
-std::vector<std::size_t> SelectionOrigins(const std::vector<double>& keys) {
-  const std::size_t count = keys.size();
-  std::vector<std::size_t> byTime(count);
-  for (std::size_t k = 0; k < count; ++k) byTime[k] = k;
-  std::sort(byTime.begin(), byTime.end(),
-            [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events) {
+  const std::size_t count = events.size();
+  std::size_t finite = 0;
+  std::vector<uint32_t> byTime = TimeOrder(events, finite);
 
-  std::vector<std::size_t> slotOf(count);    // event -> its slot now
-  std::vector<std::size_t> eventIn(count);   // slot -> the event in it now
-  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = k;
+  std::vector<uint32_t> slotOf(count);   // event -> its slot now
+  std::vector<uint32_t> eventIn(count);  // slot -> the event in it now
+  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = static_cast<uint32_t>(k);
 
-  std::size_t i = 0;  // the next pass's slot
-  for (std::size_t from = 0; from < count;) {
-    if (!(keys[byTime[from]] < kNoTimeYet)) break;
+  uint32_t i = 0;  // the next pass's slot
+  for (std::size_t from = 0; from < finite;) {
     std::size_t to = from + 1;
-    while (to < count && !(keys[byTime[from]] < keys[byTime[to]])) ++to;
+    while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
+    for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
     // The group's members in the order of their slots now.
-    std::sort(byTime.begin() + static_cast<std::ptrdiff_t>(from),
-              byTime.begin() + static_cast<std::ptrdiff_t>(to),
-              [&](std::size_t a, std::size_t b) { return slotOf[a] < slotOf[b]; });
+    if (to - from > 1) {
+      std::sort(byTime.begin() + static_cast<std::ptrdiff_t>(from),
+                byTime.begin() + static_cast<std::ptrdiff_t>(to),
+                [&](uint32_t a, uint32_t b) { return slotOf[a] < slotOf[b]; });
+    }
     for (std::size_t g = from; g < to; ++g, ++i) {
-      const std::size_t picked = byTime[g];
-      const std::size_t m = slotOf[picked];
+      const uint32_t picked = byTime[g];
+      const uint32_t m = slotOf[picked];
       if (m == i) continue;
-      const std::size_t pushed = eventIn[i];
+      const uint32_t pushed = eventIn[i];
       eventIn[m] = pushed;
       slotOf[pushed] = m;
       eventIn[i] = picked;
@@ -108,11 +135,13 @@ std::vector<std::size_t> SelectionOrigins(const std::vector<double>& keys) {
 void SortEventsByTime(EventTable& table) {
   const std::size_t count = table.EventCount();
   if (count < 2) return;
+  if (count > kIndexBits) {  // beyond the 31-bit slots: the plain passes
+    SelectionSortEventsByTime(table);
+    return;
+  }
 
-  // The passes run on the keys; the events themselves move once at the end.
-  std::vector<double> keys(count);
-  for (std::size_t k = 0; k < count; ++k) keys[k] = OrderKey(table.events[k].JD);
-  const std::vector<std::size_t> origin = SelectionOrigins(keys);
+  // The passes run on the slots; the events themselves move once at the end.
+  const std::vector<uint32_t> origin = SelectionOrigins(table.events);
 
   // Slot k receives the event that was in slot origin[k]: follow each cycle
   // of that permutation. The local date and time belong to the slot, not to
@@ -120,13 +149,13 @@ void SortEventsByTime(EventTable& table) {
   std::vector<bool> done(count, false);
   for (std::size_t start = 0; start < count; ++start) {
     if (done[start] || origin[start] == start) continue;
-    MovedFields first = TakeFields(table.events[start]);
+    const MovedFields first = TakeFields(table.events[start]);
     std::size_t k = start;
     for (;;) {
       done[k] = true;
       const std::size_t from = origin[k];
       if (from == start) {
-        PutFields(table.events[k], std::move(first));
+        PutFields(table.events[k], first);
         break;
       }
       PutFields(table.events[k], TakeFields(table.events[from]));
@@ -158,10 +187,12 @@ std::size_t FindFirstIndex(const EventTable& table, double windowStart) {
   return firstIndex;
 }
 
-void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
-  if (firstIndex < 1) firstIndex = 1;
+namespace {
+
+// FillLocalTimes on slots [first, last].
+void FillLocalTimesOf(EventTable& table, std::size_t first, std::size_t last, int16_t timeZone) {
   LocalDateCache dates;
-  for (std::size_t k = firstIndex; k <= table.EventCount(); ++k) {
+  for (std::size_t k = first; k <= last; ++k) {
     MinimumEvent& event = table.Slot(k);
     const LocalDateTime local = ReducedJDToLocal(event.JD, timeZone, dates);
     event.LocalYear = local.year;
@@ -172,6 +203,13 @@ void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone)
     // A whole number of seconds, 0 to 60, held in single precision.
     event.LocalSecond = static_cast<float>(local.second);
   }
+}
+
+}  // namespace
+
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
+  if (firstIndex < 1) firstIndex = 1;
+  FillLocalTimesOf(table, firstIndex, table.EventCount(), timeZone);
 }
 
 }  // namespace dravo

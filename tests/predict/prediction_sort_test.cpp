@@ -111,6 +111,51 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
   }
 }
 
+// Tables shaped as the search leaves them: one run of increasing times per
+// star, the runs of copies of a star sharing their times exactly, runs that
+// touch, and now and then a time out of order, a +infinity or a NaN. The
+// fast sort merges the runs; the order of every tie must still be the
+// selection sort's.
+TEST(PredictionSort, AgreesWithTheSelectionSortOnRunsPerStar) {
+  std::mt19937_64 random(6221);
+  std::uniform_int_distribution<int> step(0, 40);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EventTable plain;
+    const int stars = 1 + round % 17;
+    const int copies = 1 + round % 4;
+    for (int s = 0; s < stars; ++s) {
+      std::vector<double> times;
+      double t = 61000 + step(random) * 0.125;
+      const int length = step(random);
+      for (int k = 0; k < length; ++k) {
+        times.push_back(t);
+        t += step(random) * 0.125;  // 0 now and then: equal times in one run
+      }
+      if (round % 5 == 0 && !times.empty()) times[times.size() / 2] = 60000;
+      if (round % 7 == 0) times.push_back(inf);
+      if (round % 11 == 0) times.insert(times.begin(), nan);
+      for (int c = 0; c < copies; ++c) {
+        for (const double time : times) {
+          MinimumEvent event = Event(plain, time, "S" + std::to_string(s) + "." + std::to_string(c));
+          event.Azim = static_cast<double>(plain.EventCount());
+          event.LocalYear = static_cast<int16_t>(plain.EventCount());  // belongs to the slot
+          plain.events.push_back(event);
+        }
+      }
+    }
+    EventTable fast = plain;
+    SelectionSortEventsByTime(plain);
+    SortEventsByTime(fast);
+    ExpectSameOrder(plain, fast);
+    for (std::size_t k = 1; k <= fast.EventCount(); ++k) {
+      ASSERT_EQ(static_cast<std::size_t>(fast.Slot(k).LocalYear), k - 1);
+    }
+  }
+}
+
 TEST(PredictionSort, NotANumberIsNeverSelected) {
   // No search produces such a time; both sorts leave it behind every time
   // and agree on the rest.
