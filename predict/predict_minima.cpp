@@ -14,8 +14,17 @@
 //  - an altitude far from its limit is decided on the cosine of the zenith
 //    distance, without the arc cosine (a margin far wider than any rounding
 //    keeps every decision the same);
-//  - the sidereal time at 0h UT is computed once per day (sidereal_time.h);
-//  - the star's azimuth is computed only for a kept minimum.
+//  - the sidereal time at 0h UT is computed once per day, and the steps of
+//    the sidereal time that are exact in double are done in double
+//    (sidereal_time.h, SiderealClock);
+//  - the Sun grid is looked up before the star: a candidate at a surely
+//    bright Sun needs neither the sidereal time nor the star's cosine (both
+//    tests are pure functions of the instant, so their order changes no
+//    decision);
+//  - a star that cannot reach MinStar at this site skips its candidates
+//    after the checks of its cycle range;
+//  - the star's arc cosine is taken only near MinStar or for a kept
+//    minimum, and its azimuth only for a kept minimum.
 // A test checks that the search gives bit-identical events to one that
 // calls the plain astro routines for every candidate, on the shipped star
 // list over a year and on random stars and sites.
@@ -44,95 +53,152 @@ constexpr float kHalfCycle = 0.5f;
 // minimum: 0.1 held in single precision, 0.10000000149011612.
 constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
 
-}  // namespace
+// What the search holds for one calculation: the site's and the limits'
+// terms. Shared, read only, by every thread.
+struct SearchContext {
+  SearchWindow window;
+  double longitude = 0;
+  double minStar = 0;
+  horizon::SiteTerms site;
+  horizon::CosineLimit starLimit;
+  SunCheck sunCheck;
+};
 
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
-  PredictionResult result;
-  result.window = FixWindow(inputs);
-  const SearchWindow& window = result.window;
+SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
+  SearchContext c;
+  c.window = window;
+  c.longitude = inputs.LongitudeDegrees;
+  c.minStar = inputs.MinStar;
+  c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
+  c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
+  c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),
+                        inputs.MaxSun};
+  return c;
+}
 
-  PrepareStarPositions(stars, window.DecimalYear);
+// Whether the star's computed cosine of the zenith distance stays clearly
+// below MinStar's at every hour angle. The cosine is Store(sinProduct +
+// cosProduct * c) with c = cos(h) a double in [-1, 1]; every rounding is
+// monotonic and cosProduct * c is at most |cosProduct| in magnitude, so the
+// cosine never exceeds Store(sinProduct + |cosProduct|). Below the limit by
+// the margin, every candidate would be dropped by the margin test.
+bool NeverHighEnough(const SearchContext& c, const horizon::ObjectTerms& star) {
+  if (!c.starLimit.usable) return false;
+  const double highest = astro_detail::Store(star.sinProduct + std::fabs(star.cosProduct));
+  return highest < c.starLimit.cosine - horizon::kCosineMargin;
+}
 
-  const double longitude = inputs.LongitudeDegrees;
-  const double minStar = inputs.MinStar;
-  const double maxSun = inputs.MaxSun;
+// Searches stars [first, last) in star order, appending their events;
+// false, with `error` set, at the first star that cannot be searched (its
+// events and those of later stars are not appended).
+bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
+                 std::size_t last, SunGrid& sunGrid, std::vector<MinimumEvent>& events,
+                 SearchError& error) {
+  const SearchWindow& window = c.window;
+  const double minStar = c.minStar;
+  const horizon::SiteTerms& site = c.site;
+  const horizon::CosineLimit& starLimit = c.starLimit;
+  const SunCheck& sunCheck = c.sunCheck;
+  sidereal::SiderealClock clock(c.longitude);
 
-  const horizon::SiteTerms site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
-  const horizon::CosineLimit starLimit = horizon::CosineLimitOf(minStar);
-  const SunCheck sunCheck{site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(maxSun), maxSun};
-  SunGrid sunGrid(sunCheck, window, longitude);
-
-  std::vector<MinimumEvent>& events = result.table.events;
-  result.table.names.reserve(stars.StarCount());
-  for (const StarEntry& star : stars.stars) result.table.names.push_back(star.Name);
-  for (std::size_t index = 0; index < stars.StarCount(); ++index) {
+  for (std::size_t index = first; index < last; ++index) {
     const StarEntry& star = stars.stars[index];
 
-    SearchError error;
-    error.star = star.Name;
-    error.record = index + 1;
-    error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    const auto fail = [&](SearchFailure failure) {
+      error.failure = failure;
+      error.star = star.Name;
+      error.record = index + 1;
+      error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    };
 
     // The divisions of the cycle range need a period; none happens without.
     if (star.Period == 0) {
-      error.failure = SearchFailure::DivisionByZero;
-      result.error = std::move(error);
-      return result;
+      fail(SearchFailure::DivisionByZero);
+      return false;
     }
     const double startBound = CycleBound(window.WindowStart, star.Epoch, star.Period);
     const double endBound = CycleBound(window.WindowEnd, star.Epoch, star.Period);
     if (!CycleInRange(startBound) || !CycleInRange(endBound)) {
-      error.failure = SearchFailure::CycleOutOfRange;
-      result.error = std::move(error);
-      return result;
+      fail(SearchFailure::CycleOutOfRange);
+      return false;
     }
     const double candidates = (endBound - startBound) * 2 + 1;
     if (candidates > kMaxCandidatesPerStar) {
-      error.failure = SearchFailure::TooManyCandidates;
+      fail(SearchFailure::TooManyCandidates);
       error.candidates = candidates;
-      result.error = std::move(error);
-      return result;
+      return false;
     }
+
+    const horizon::ObjectTerms starTerms = horizon::TermsOf(site, star.DecDegreesOfDate);
+    if (NeverHighEnough(c, starTerms)) continue;
 
     // Exact: half-integers below 2^23 in magnitude.
     const float cycleStart = static_cast<float>(startBound);
     const float cycleEnd = static_cast<float>(endBound);
 
-    const horizon::ObjectTerms starTerms = horizon::TermsOf(site, star.DecDegreesOfDate);
+    const auto starIndex = static_cast<uint32_t>(index);
     const long double epoch = star.Epoch;
     const long double period = star.Period;
-    sidereal::SiderealDay day;
 
     for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-      const double siderealTime = sidereal::LocalSiderealTime(t, longitude, day);
-
-      const horizon::HourAngle starAngle =
-          horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
-      const double starCosine = starAngle.cosZenith;
-      // Clearly below MinStar: the arc cosine would not change the answer.
-      if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
-      const double starZenith = ArcCosDegrees(starCosine);
-      const double altitude = 90 - starZenith;
-      if (!(altitude > minStar)) continue;
 
       const SunSide side = sunGrid.SideAt(t);
       if (side == SunSide::High) continue;
+
+      const double siderealTime = clock.At(t);
+      const horizon::HourAngle starAngle =
+          horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
+      const double starCosine = starAngle.cosZenith;
+      // Clearly below MinStar: the arc cosine would not change the answer;
+      // clearly above: it is needed only if the minimum is kept.
+      if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
+      const bool clearlyHigh =
+          starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
+      double starZenith = 0;
+      if (!clearlyHigh) {
+        starZenith = ArcCosDegrees(starCosine);
+        if (!(90 - starZenith > minStar)) continue;
+      }
+
       if (side == SunSide::Unknown && !sunCheck.SunLowEnough(t, siderealTime)) continue;
 
+      if (clearlyHigh) starZenith = ArcCosDegrees(starCosine);
       MinimumEvent& event = events.emplace_back();
       event.JD = t;
-      event.Star = static_cast<uint32_t>(index);
+      event.Star = starIndex;
       event.Azim = horizon::AzimuthOf(site, starTerms, starAngle.h, starZenith, ArcCosDegrees);
-      event.Alt = altitude;
+      event.Alt = 90 - starZenith;
       const bool primary =
           std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) <
           kPrimaryThreshold;
       event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
     }
   }
-  result.ok = true;
+  return true;
+}
+
+// The star names of the table, each once, in star order.
+std::vector<std::string> NamesOf(const StarTable& stars) {
+  std::vector<std::string> names;
+  names.reserve(stars.StarCount());
+  for (const StarEntry& star : stars.stars) names.push_back(star.Name);
+  return names;
+}
+
+}  // namespace
+
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
+  PredictionResult result;
+  result.window = FixWindow(inputs);
+  PrepareStarPositions(stars, result.window.DecimalYear);
+  result.table.names = NamesOf(stars);
+
+  const SearchContext context = MakeContext(inputs, result.window);
+  SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
+  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, result.table.events,
+                          result.error);
   return result;
 }
 

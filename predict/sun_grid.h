@@ -87,7 +87,10 @@ class SunGrid {
     if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) {
       return SunSide::Unknown;
     }
-    const auto k = static_cast<std::size_t>(std::nearbyint(offset));
+    // The nearest grid point, or at an exact half its upper neighbour: the
+    // reach below is taken from the point actually used, so any point gives
+    // a sound answer.
+    const auto k = static_cast<std::size_t>(offset + 0.5);
     const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
     double& altitude = altitudes_[k];
     if (std::isnan(altitude)) {
