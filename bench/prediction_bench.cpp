@@ -132,6 +132,44 @@ BENCHMARK(WholeCalculation)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The whole calculation in `jobs` threads (search, sort and local times;
+// the star file is read in one).
+void WholeCalculationInThreads(benchmark::State& state) {
+  const auto starCount = static_cast<std::size_t>(state.range(0));
+  const auto numdays = static_cast<int16_t>(state.range(1));
+  const auto jobs = static_cast<unsigned>(state.range(2));
+  const std::string bytes = ReplicatedStarFile(starCount);
+
+  double candidates = 0;
+  for (auto _ : state) {
+    StarFileResult file = ReadStarBytes(bytes, "DravoLst.csv");
+    if (!file.ok) {
+      state.SkipWithError("star file did not read");
+      return;
+    }
+    SearchInputs in = DefaultInputs(numdays);
+    PredictionResult result = PredictMinimaInThreads(in, file.table, jobs);
+    if (!result.ok) {
+      state.SkipWithError("search failed");
+      return;
+    }
+    SortEventsByTime(result.table, jobs);
+    const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
+    FillLocalTimes(result.table, first, in.TimeZone, jobs);
+    benchmark::DoNotOptimize(result.table.events.data());
+    candidates += CandidatesOf(file.table, result.window);
+  }
+  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+}
+BENCHMARK(WholeCalculationInThreads)
+    ->ArgNames({"stars", "days", "jobs"})
+    ->Args({100000, 365, 1})
+    ->Args({100000, 365, 2})
+    ->Args({100000, 365, 4})
+    ->Args({100000, 365, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The sort alone on the events of the 100,000 stars over 30 days, as the
 // search leaves them (a run per star, copies of a star tied).
 void SortSearchEvents(benchmark::State& state) {

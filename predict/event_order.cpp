@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,25 @@ void PutFields(MinimumEvent& e, const MovedFields& f) {
 constexpr uint32_t kSameTime = 0x8000'0000u;
 constexpr uint32_t kIndexBits = 0x7fff'ffffu;
 
+// Runs `work(part)` for part 0..parts-1, one thread each (the last on the
+// calling thread).
+template <typename Work>
+void InParts(std::size_t parts, Work work) {
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  for (std::size_t part = 0; part + 1 < parts; ++part) threads.emplace_back(work, part);
+  work(parts - 1);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Below this many events per thread a thread costs more than it saves.
+constexpr std::size_t kEventsPerThread = 1 << 16;
+
+std::size_t PartsFor(std::size_t count, unsigned jobs) {
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  return std::max<std::size_t>(1, std::min<std::size_t>(jobs, count / kEventsPerThread));
+}
+
 // The events' slots (0-based) in increasing order of their keys, each
 // group of equal keys together (in no particular order inside: the passes
 // order a group by the members' slots at its turn), flagged with
@@ -66,20 +86,47 @@ constexpr uint32_t kIndexBits = 0x7fff'ffffu;
 // below +infinity (they come first). The keys are sorted beside their
 // slots, so that no comparison looks anything up in the table: O(n log n)
 // with the memory read in order, where sorting slots by looked-up keys
-// missed the cache at every comparison once the table outgrew it.
-std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t& finite) {
+// missed the cache at every comparison once the table outgrew it. In
+// `parts` threads: each sorts a share, and the shares are merged.
+std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t parts,
+                                std::size_t& finite) {
   const std::size_t count = events.size();
-  std::vector<std::pair<double, uint32_t>> keyed(count);
-  for (std::size_t k = 0; k < count; ++k) keyed[k] = {OrderKey(events[k].JD), static_cast<uint32_t>(k)};
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint32_t> order(count);
-  finite = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const bool same = k > 0 && !(keyed[k - 1].first < keyed[k].first);
-    order[k] = keyed[k].second | (same ? kSameTime : 0);
-    if (keyed[k].first < kNoTimeYet) ++finite;
+  using Keyed = std::pair<double, uint32_t>;
+  std::vector<Keyed> keyed(count);
+  const auto earlier = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+  const auto bound = [&](std::size_t part) { return count * part / parts; };
+  InParts(parts, [&](std::size_t part) {
+    for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
+      keyed[k] = {OrderKey(events[k].JD), static_cast<uint32_t>(k)};
+    }
+    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bound(part)),
+              keyed.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), earlier);
+  });
+  // Neighbouring shares merged, pairs of them at a time in threads.
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
+    InParts(merges, [&](std::size_t m) {
+      const std::size_t first = 2 * width * m;
+      const std::size_t middle = std::min(parts, first + width);
+      const std::size_t last = std::min(parts, first + 2 * width);
+      if (middle < last) {
+        std::inplace_merge(keyed.begin() + static_cast<std::ptrdiff_t>(bound(first)),
+                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(middle)),
+                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(last)), earlier);
+      }
+    });
   }
+  std::vector<uint32_t> order(count);
+  std::vector<std::size_t> finiteIn(parts, 0);
+  InParts(parts, [&](std::size_t part) {
+    for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
+      const bool same = k > 0 && !(keyed[k - 1].first < keyed[k].first);
+      order[k] = keyed[k].second | (same ? kSameTime : 0);
+      if (keyed[k].first < kNoTimeYet) ++finiteIn[part];
+    }
+  });
+  finite = 0;
+  for (const std::size_t n : finiteIn) finite += n;
   return order;
 }
 
@@ -95,27 +142,42 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
 // the moment the group's turn comes, and only the pushed-out events need
 // following. Times of +infinity are never picked: they stay where the
 // earlier exchanges left them.
-std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events) {
+std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
+                                       std::size_t parts) {
   const std::size_t count = events.size();
   std::size_t finite = 0;
-  std::vector<uint32_t> byTime = TimeOrder(events, finite);
+  std::vector<uint32_t> byTime = TimeOrder(events, parts, finite);
 
   std::vector<uint32_t> slotOf(count);   // event -> its slot now
   std::vector<uint32_t> eventIn(count);  // slot -> the event in it now
   for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = static_cast<uint32_t>(k);
 
+  // The passes touch slotOf and eventIn all over: what a pass a little
+  // ahead will read is fetched early (a hint only; a value changed in
+  // between is read again by the pass).
+  constexpr std::size_t kAhead = 16;
+  std::vector<uint64_t> group;  // slot now << 32 | member, of one group
   uint32_t i = 0;  // the next pass's slot
   for (std::size_t from = 0; from < finite;) {
     std::size_t to = from + 1;
     while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
     for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
-    // The group's members in the order of their slots now.
+    // The group's members in the order of their slots now: each slot read
+    // once, beside its member, and the pairs sorted.
     if (to - from > 1) {
-      std::sort(byTime.begin() + static_cast<std::ptrdiff_t>(from),
-                byTime.begin() + static_cast<std::ptrdiff_t>(to),
-                [&](uint32_t a, uint32_t b) { return slotOf[a] < slotOf[b]; });
+      group.clear();
+      for (std::size_t g = from; g < to; ++g) {
+        group.push_back(uint64_t{slotOf[byTime[g]]} << 32 | byTime[g]);
+      }
+      std::sort(group.begin(), group.end());
+      for (std::size_t g = from; g < to; ++g) byTime[g] = static_cast<uint32_t>(group[g - from]);
     }
     for (std::size_t g = from; g < to; ++g, ++i) {
+      if (g + kAhead < finite) {
+        __builtin_prefetch(&slotOf[byTime[g + kAhead] & kIndexBits]);
+        __builtin_prefetch(&slotOf[eventIn[i + kAhead]]);
+        __builtin_prefetch(&eventIn[slotOf[byTime[g + kAhead / 2] & kIndexBits]]);
+      }
       const uint32_t picked = byTime[g];
       const uint32_t m = slotOf[picked];
       if (m == i) continue;
@@ -130,37 +192,67 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events) 
   return eventIn;
 }
 
+// Slot k receives the event that was in slot origin[k], in place: follow
+// each cycle of that permutation. The local date and time belong to the
+// slot, not to the event, and stay.
+void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin) {
+  const std::size_t count = events.size();
+  std::vector<bool> done(count, false);
+  for (std::size_t start = 0; start < count; ++start) {
+    if (done[start] || origin[start] == start) continue;
+    const MovedFields first = TakeFields(events[start]);
+    std::size_t k = start;
+    for (;;) {
+      done[k] = true;
+      const std::size_t from = origin[k];
+      if (from == start) {
+        PutFields(events[k], first);
+        break;
+      }
+      PutFields(events[k], TakeFields(events[from]));
+      k = from;
+    }
+  }
+}
+
+// The same into a new table, in `parts` threads, each writing its own
+// slots in order and fetching the events it reads a little ahead: a cycle
+// has to be followed one event at a time, a copy does not (at the cost of
+// a second table while it runs).
+void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin,
+                   std::size_t parts) {
+  const std::size_t count = events.size();
+  std::vector<MinimumEvent> sorted(count);
+  constexpr std::size_t kAhead = 8;
+  InParts(parts, [&](std::size_t part) {
+    const std::size_t last = count * (part + 1) / parts;
+    for (std::size_t k = count * part / parts; k < last; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&events[origin[k + kAhead]]);
+      sorted[k] = events[k];  // the local fields stay with the slot
+      PutFields(sorted[k], TakeFields(events[origin[k]]));
+    }
+  });
+  events.swap(sorted);
+}
+
 }  // namespace
 
-void SortEventsByTime(EventTable& table) {
+void SortEventsByTime(EventTable& table) { SortEventsByTime(table, 1); }
+
+void SortEventsByTime(EventTable& table, unsigned jobs) {
   const std::size_t count = table.EventCount();
   if (count < 2) return;
   if (count > kIndexBits) {  // beyond the 31-bit slots: the plain passes
     SelectionSortEventsByTime(table);
     return;
   }
-
+  const std::size_t parts = PartsFor(count, jobs);
   // The passes run on the slots; the events themselves move once at the end.
-  const std::vector<uint32_t> origin = SelectionOrigins(table.events);
-
-  // Slot k receives the event that was in slot origin[k]: follow each cycle
-  // of that permutation. The local date and time belong to the slot, not to
-  // the event, and stay.
-  std::vector<bool> done(count, false);
-  for (std::size_t start = 0; start < count; ++start) {
-    if (done[start] || origin[start] == start) continue;
-    const MovedFields first = TakeFields(table.events[start]);
-    std::size_t k = start;
-    for (;;) {
-      done[k] = true;
-      const std::size_t from = origin[k];
-      if (from == start) {
-        PutFields(table.events[k], first);
-        break;
-      }
-      PutFields(table.events[k], TakeFields(table.events[from]));
-      k = from;
-    }
+  const std::vector<uint32_t> origin = SelectionOrigins(table.events, parts);
+  if (parts == 1) {
+    PermuteInPlace(table.events, origin);
+  } else {
+    PermuteByCopy(table.events, origin, parts);
   }
 }
 
@@ -210,6 +302,33 @@ void FillLocalTimesOf(EventTable& table, std::size_t first, std::size_t last, in
 void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
   if (firstIndex < 1) firstIndex = 1;
   FillLocalTimesOf(table, firstIndex, table.EventCount(), timeZone);
+}
+
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone, unsigned jobs) {
+  if (firstIndex < 1) firstIndex = 1;
+  const std::size_t count = table.EventCount();
+  if (firstIndex > count) return;
+  const std::size_t slots = count - firstIndex + 1;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  // Below a few thousand slots a thread costs more than it saves.
+  constexpr std::size_t kSlotsPerThread = 4096;
+  const std::size_t threadCount =
+      std::max<std::size_t>(1, std::min<std::size_t>(jobs, slots / kSlotsPerThread));
+  if (threadCount == 1) {
+    FillLocalTimesOf(table, firstIndex, count, timeZone);
+    return;
+  }
+  // Each slot is converted on its own (each thread with its own date
+  // cache, which only remembers lookups): the same fields as one thread.
+  std::vector<std::thread> threads;
+  threads.reserve(threadCount - 1);
+  for (std::size_t k = 1; k < threadCount; ++k) {
+    const std::size_t first = firstIndex + slots * k / threadCount;
+    const std::size_t last = firstIndex + slots * (k + 1) / threadCount - 1;
+    threads.emplace_back([&table, first, last, timeZone] { FillLocalTimesOf(table, first, last, timeZone); });
+  }
+  FillLocalTimesOf(table, firstIndex, firstIndex + slots / threadCount - 1, timeZone);
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace dravo

@@ -31,7 +31,10 @@
 
 #include "predict/predict_minima.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,80 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, result.table.events,
                           result.error);
+  return result;
+}
+
+unsigned JobCount(unsigned jobs) {
+  if (jobs != 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs) {
+  jobs = JobCount(jobs);
+  const std::size_t count = stars.StarCount();
+  if (jobs == 1 || count < 2) return PredictMinima(inputs, stars);
+
+  PredictionResult result;
+  result.window = FixWindow(inputs);
+  result.table.names = NamesOf(stars);
+  const SearchContext context = MakeContext(inputs, result.window);
+
+  // Chunks of consecutive stars, several per thread so that the threads
+  // finish together; taken in turn from a shared counter.
+  struct Chunk {
+    std::size_t first = 0, last = 0;
+    std::vector<MinimumEvent> events;
+    SearchError error;
+    bool ok = true;
+  };
+  const std::size_t chunkCount = std::min<std::size_t>(count, std::size_t{jobs} * 16);
+  std::vector<Chunk> chunks(chunkCount);
+  for (std::size_t k = 0; k < chunkCount; ++k) {
+    chunks[k].first = count * k / chunkCount;
+    chunks[k].last = count * (k + 1) / chunkCount;
+  }
+  std::atomic<std::size_t> next{0};
+  // The lowest chunk that failed: later chunks need not be searched.
+  std::atomic<std::size_t> firstFailed{chunkCount};
+  const auto work = [&] {
+    SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
+    for (;;) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= chunkCount) return;
+      Chunk& chunk = chunks[k];
+      // Every star's positions of date, as PredictMinima prepares them,
+      // also after a failure.
+      PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
+      if (k > firstFailed.load()) continue;
+      chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.events,
+                             chunk.error);
+      if (!chunk.ok) {
+        std::size_t seen = firstFailed.load();
+        while (k < seen && !firstFailed.compare_exchange_weak(seen, k)) {
+        }
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
+  threads.reserve(threadCount - 1);
+  for (unsigned k = 1; k < threadCount; ++k) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+
+  // Star order, up to and including the first chunk that failed.
+  const std::size_t used = std::min(chunkCount, firstFailed.load() + 1);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < used; ++k) total += chunks[k].events.size();
+  std::vector<MinimumEvent>& events = result.table.events;
+  events.reserve(total);
+  for (std::size_t k = 0; k < used; ++k) {
+    events.insert(events.end(), chunks[k].events.begin(), chunks[k].events.end());
+    std::vector<MinimumEvent>().swap(chunks[k].events);
+  }
+  result.ok = firstFailed.load() == chunkCount;
+  if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
   return result;
 }
 

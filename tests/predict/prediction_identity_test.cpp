@@ -397,5 +397,64 @@ TEST(PredictionIdentity, DaytimeRunsPolarAndEquatorialSitesLongWindows) {
   }
 }
 
+// The search in threads joins the chunks in star order: the same events,
+// bit for bit, and the same star positions, for any number of threads; a
+// star that cannot be searched stops it with the same error and the same
+// events before it.
+TEST(PredictionInThreads, SameResultAsOneThread) {
+  StarTable shipped = ShippedList();
+  StarTable stars;
+  for (int copy = 0; copy < 6; ++copy) {
+    for (StarEntry star : shipped.stars) {
+      star.Name += " " + std::to_string(copy);
+      star.Period *= 1 + 0.01 * copy;
+      stars.stars.push_back(star);
+    }
+  }
+  const auto expectSame = [](const PredictionResult& one, const PredictionResult& many) {
+    ASSERT_EQ(one.ok, many.ok);
+    ASSERT_EQ(one.table.names, many.table.names);
+    ExpectIdentical(one.table, many.table);
+    EXPECT_EQ(one.error.failure, many.error.failure);
+    EXPECT_EQ(one.error.star, many.error.star);
+    EXPECT_EQ(one.error.record, many.error.record);
+    EXPECT_EQ(one.error.line, many.error.line);
+    EXPECT_EQ(one.error.candidates, many.error.candidates);
+  };
+  SearchInputs in = prediction_test::DefaultInputs(60);
+  StarTable oneStars = stars;
+  SearchInputs oneIn = in;
+  const PredictionResult one = PredictMinima(oneIn, oneStars);
+  ASSERT_TRUE(one.ok);
+  for (const unsigned jobs : {1u, 2u, 3u, 8u, 0u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    StarTable manyStars = stars;
+    SearchInputs manyIn = in;
+    expectSame(one, PredictMinimaInThreads(manyIn, manyStars, jobs));
+    EXPECT_EQ(manyIn.Year, oneIn.Year);
+    for (std::size_t k = 0; k < stars.StarCount(); ++k) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(manyStars.stars[k].RaDegreesOfDate),
+                std::bit_cast<uint64_t>(oneStars.stars[k].RaDegreesOfDate));
+      ASSERT_EQ(std::bit_cast<uint64_t>(manyStars.stars[k].DecDegreesOfDate),
+                std::bit_cast<uint64_t>(oneStars.stars[k].DecDegreesOfDate));
+    }
+  }
+  // Two stars that cannot be searched, in different chunks: the first one
+  // is told.
+  StarTable failing = stars;
+  failing.stars[300].Period = 0;
+  failing.stars[500].Period = 1e-9;
+  StarTable oneFailing = failing;
+  SearchInputs failIn = in;
+  const PredictionResult oneFailed = PredictMinima(failIn, oneFailing);
+  ASSERT_FALSE(oneFailed.ok);
+  for (const unsigned jobs : {2u, 5u, 8u}) {
+    SCOPED_TRACE("failing, jobs " + std::to_string(jobs));
+    StarTable manyStars = failing;
+    SearchInputs manyIn = in;
+    expectSame(oneFailed, PredictMinimaInThreads(manyIn, manyStars, jobs));
+  }
+}
+
 }  // namespace
 }  // namespace dravo

@@ -156,6 +156,42 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRunsPerStar) {
   }
 }
 
+// In threads the keys are sorted in shares and the events copied into a
+// new table: on tables too large for the selection sort, the same slots as
+// the one-thread sort (itself checked against the selection sort above),
+// local fields included. Runs per star with tied copies, as the search
+// leaves them, and a shuffled table; a few +infinity and NaN times.
+TEST(PredictionSort, ThreadsGiveTheSameOrderAsOneThread) {
+  std::mt19937_64 random(515);
+  std::uniform_int_distribution<int> step(0, 30);
+  EventTable runs;
+  for (int s = 0; s < 3000; ++s) {
+    double t = 61000 + step(random) * 0.25;
+    for (int k = 0; k < 100; ++k, t += step(random) * 0.25) {
+      MinimumEvent event = Event(runs, t, "S" + std::to_string(s));
+      event.LocalYear = static_cast<int16_t>(k);
+      runs.events.push_back(event);
+    }
+  }
+  runs.events[777].JD = std::numeric_limits<double>::infinity();
+  runs.events[123456].JD = std::numeric_limits<double>::quiet_NaN();
+  EventTable shuffled = runs;
+  std::shuffle(shuffled.events.begin(), shuffled.events.end(), random);
+  for (const EventTable* original : {&runs, &shuffled}) {
+    EventTable one = *original;
+    SortEventsByTime(one);
+    for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs));
+      EventTable many = *original;
+      SortEventsByTime(many, jobs);
+      ExpectSameOrder(one, many);
+      for (std::size_t k = 1; k <= one.EventCount(); ++k) {
+        ASSERT_EQ(one.Slot(k).LocalYear, many.Slot(k).LocalYear) << "slot " << k;
+      }
+    }
+  }
+}
+
 TEST(PredictionSort, NotANumberIsNeverSelected) {
   // No search produces such a time; both sorts leave it behind every time
   // and agree on the rest.
@@ -229,6 +265,32 @@ TEST(PredictionLocalTimes, FilledFromFirstIndexOn) {
   EventTable none;
   FillLocalTimes(none, FindFirstIndex(none, 0), 7);  // EventCount 0: nothing to do
   EXPECT_EQ(none.EventCount(), 0u);
+}
+
+// Each slot's local time on its own: in threads, slot ranges split anywhere,
+// the same fields as in one thread.
+TEST(PredictionLocalTimes, ThreadsFillTheSameFields) {
+  std::mt19937_64 random(88);
+  std::uniform_real_distribution<double> unit(0, 1);
+  EventTable one;
+  for (int k = 0; k < 40000; ++k) one.events.push_back(Event(one, 51000 + 4000 * unit(random), "S"));
+  for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+    for (const std::size_t first : {std::size_t{1}, std::size_t{7}, std::size_t{39999}, std::size_t{40001}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", first " + std::to_string(first));
+      EventTable expected = one;
+      EventTable actual = one;
+      FillLocalTimes(expected, first, -5);
+      FillLocalTimes(actual, first, -5, jobs);
+      for (std::size_t k = 1; k <= one.EventCount(); ++k) {
+        const MinimumEvent& e = expected.Slot(k);
+        const MinimumEvent& a = actual.Slot(k);
+        ASSERT_TRUE(e.LocalYear == a.LocalYear && e.LocalMonth == a.LocalMonth &&
+                    e.LocalDay == a.LocalDay && e.LocalHour == a.LocalHour &&
+                    e.LocalMinute == a.LocalMinute && e.LocalSecond == a.LocalSecond)
+            << "slot " << k;
+      }
+    }
+  }
 }
 
 }  // namespace
