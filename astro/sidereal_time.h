@@ -8,7 +8,9 @@
 // Astronomical Algorithms, ch. 12.
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "astro/numeric.h"
 
@@ -70,12 +72,26 @@ inline double LocalSiderealTime(double jd, double longitude, SiderealDay& day) {
 //    product by 24 is exact too (58 bits), and the one rounding to double is
 //    the one rounding of the double product.
 //  - longitude / 15, formed once in long double: the same value at every call.
+//  - The day's sidereal time at 0h UT, for the days from firstJD to lastJD
+//    (the second constructor), is kept per day once computed: a function
+//    of the day alone, it is the same value whenever the day comes back.
 // The rest (the product by the sidereal ratio, the sum with the day's
 // sidereal time, the reductions) is LocalSiderealTime's own code.
 class SiderealClock {
  public:
   explicit SiderealClock(double longitude)
       : longitude_(longitude), longitudeHours_(static_cast<long double>(longitude) / 15) {}
+
+  SiderealClock(double longitude, double firstJD, double lastJD) : SiderealClock(longitude) {
+    // Only days whose bounds are doubles (as for the day test), and not
+    // absurdly many of them.
+    if (firstJD >= 2 && lastJD <= 0x1p51 && lastJD >= firstJD && lastJD - firstJD <= kMaxKeptDays) {
+      firstDay_ = std::floor(static_cast<long double>(firstJD) + 0.5L);
+      const long double last = std::floor(static_cast<long double>(lastJD) + 0.5L);
+      keptS0_.assign(static_cast<std::size_t>(last - firstDay_) + 1,
+                     std::numeric_limits<double>::quiet_NaN());
+    }
+  }
 
   double At(double jd) {
     using astro_detail::Store;
@@ -84,7 +100,7 @@ class SiderealClock {
       u = (jd - day_.d0) * 24;
     } else {
       const long double shifted = static_cast<long double>(jd) + 0.5L;
-      if (!(shifted >= day_.floor && shifted < day_.floor + 1)) Renew(shifted);
+      if (!(shifted >= day_.floor && shifted < day_.floor + 1)) NewDay(shifted);
       u = Store((static_cast<long double>(jd) - day_.d0) * 24);  // stored, UT hours
     }
     double l = Store((static_cast<long double>(u) * kSiderealPerSolar - longitudeHours_) +
@@ -97,6 +113,31 @@ class SiderealClock {
   double longitude() const { return longitude_; }
 
  private:
+  static constexpr double kMaxKeptDays = 1 << 22;
+
+  // The day of `shifted` (jd + 0.5), from the kept days when it is one.
+  void NewDay(long double shifted) {
+    const long double floor = std::floor(shifted);
+    const long double index = floor - firstDay_;  // NaN without kept days
+    if (!(index >= 0 && index < static_cast<long double>(keptS0_.size()))) {
+      Renew(shifted);
+      return;
+    }
+    double& s0 = keptS0_[static_cast<std::size_t>(index)];
+    if (std::isnan(s0)) {
+      Renew(shifted);
+      s0 = day_.s0;
+      return;
+    }
+    // What Renew gives for this day: floor, floor - 0.5 (exact, as are the
+    // bounds, for kept days) and the kept sidereal time.
+    day_.floor = floor;
+    day_.d0 = static_cast<double>(floor - 0.5L);
+    day_.s0 = s0;
+    low_ = day_.d0;
+    high_ = static_cast<double>(floor + 0.5L);
+  }
+
   // LocalSiderealTime's renewal of the day, and the double bounds of the day
   // where they are exact.
   void Renew(long double shifted) {
@@ -121,6 +162,8 @@ class SiderealClock {
   SiderealDay day_;
   double low_ = std::numeric_limits<double>::quiet_NaN();
   double high_ = std::numeric_limits<double>::quiet_NaN();
+  long double firstDay_ = std::numeric_limits<long double>::quiet_NaN();
+  std::vector<double> keptS0_;  // per kept day, NaN until computed
 };
 
 }  // namespace dravo::sidereal

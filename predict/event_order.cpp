@@ -1,6 +1,7 @@
 #include "predict/event_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -84,20 +85,38 @@ std::size_t PartsFor(std::size_t count, unsigned jobs) {
 // order a group by the members' slots at its turn), flagged with
 // kSameTime after its first member; `finite` receives the number of keys
 // below +infinity (they come first). The keys are sorted beside their
-// slots, so that no comparison looks anything up in the table: O(n log n)
-// with the memory read in order, where sorting slots by looked-up keys
-// missed the cache at every comparison once the table outgrew it. In
+// slots (12 bytes, a third of the table's 48 with the 4 of the result), so
+// that no comparison looks anything up in the table: O(n log n) with the
+// memory read in order, where sorting slots by looked-up keys missed the
+// cache at every comparison once the table outgrew it. In
 // `parts` threads: each sorts a share, and the shares are merged.
+// A key beside its slot in 12 bytes: the key as an unsigned number of the
+// same order (Ordered), in two halves.
+struct Keyed {
+  uint32_t high, low, slot;
+  uint64_t Key() const { return uint64_t{high} << 32 | low; }
+};
+
+// An unsigned number in the order of the doubles (NaN excepted, which
+// OrderKey has replaced): the sign bit set for a positive double, every bit
+// flipped for a negative one. -0 is made +0 first (-0 + 0 is +0), so that
+// the two zeros stay equal, as they compare.
+uint64_t Ordered(double key) {
+  const uint64_t bits = std::bit_cast<uint64_t>(key + 0.0);
+  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
 std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t parts,
                                 std::size_t& finite) {
   const std::size_t count = events.size();
-  using Keyed = std::pair<double, uint32_t>;
   std::vector<Keyed> keyed(count);
-  const auto earlier = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+  const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
+  const uint64_t infinite = Ordered(kNoTimeYet);
   const auto bound = [&](std::size_t part) { return count * part / parts; };
   InParts(parts, [&](std::size_t part) {
     for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
-      keyed[k] = {OrderKey(events[k].JD), static_cast<uint32_t>(k)};
+      const uint64_t key = Ordered(OrderKey(events[k].JD));
+      keyed[k] = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), static_cast<uint32_t>(k)};
     }
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bound(part)),
               keyed.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), earlier);
@@ -120,9 +139,9 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   std::vector<std::size_t> finiteIn(parts, 0);
   InParts(parts, [&](std::size_t part) {
     for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
-      const bool same = k > 0 && !(keyed[k - 1].first < keyed[k].first);
-      order[k] = keyed[k].second | (same ? kSameTime : 0);
-      if (keyed[k].first < kNoTimeYet) ++finiteIn[part];
+      const bool same = k > 0 && keyed[k - 1].Key() == keyed[k].Key();
+      order[k] = keyed[k].slot | (same ? kSameTime : 0);
+      if (keyed[k].Key() < infinite) ++finiteIn[part];
     }
   });
   finite = 0;

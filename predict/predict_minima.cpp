@@ -24,7 +24,10 @@
 //  - a star that cannot reach MinStar at this site skips its candidates
 //    after the checks of its cycle range;
 //  - the star's arc cosine is taken only near MinStar or for a kept
-//    minimum, and its azimuth only for a kept minimum.
+//    minimum, and its azimuth only for a kept minimum;
+//  - the search keeps a candidate's star and cycle number (8 bytes), and
+//    the events are made from them once their number is known, into a
+//    table allocated once: no growth of the table of events.
 // A test checks that the search gives bit-identical events to one that
 // calls the plain astro routines for every candidate, on the shipped star
 // list over a year and on random stars and sites.
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,6 +52,11 @@
 
 namespace dravo {
 namespace {
+
+// Days before the window start whose sidereal time the clocks keep:
+// candidates of the longest periods fall further back, and are computed
+// without (as exactly).
+constexpr double kKeptDaysBefore = 4;
 
 // Step of the cycle number, single precision (exact).
 constexpr float kHalfCycle = 0.5f;
@@ -91,18 +100,28 @@ bool NeverHighEnough(const SearchContext& c, const horizon::ObjectTerms& star) {
   return highest < c.starLimit.cosine - horizon::kCosineMargin;
 }
 
-// Searches stars [first, last) in star order, appending their events;
-// false, with `error` set, at the first star that cannot be searched (its
-// events and those of later stars are not appended).
+// A kept candidate: its star (index) and cycle number, all an event needs
+// to be computed again. 8 bytes, where an event is 48: the search keeps
+// these, and the events are made once their number is known, into a table
+// allocated once (no growth of the table of events at all).
+struct KeptCandidate {
+  uint32_t star;
+  float cycle;
+};
+
+// Searches stars [first, last) in star order, appending their kept
+// candidates; false, with `error` set, at the first star that cannot be
+// searched (its candidates and those of later stars are not appended).
 bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
-                 std::size_t last, SunGrid& sunGrid, std::vector<MinimumEvent>& events,
+                 std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
                  SearchError& error) {
   const SearchWindow& window = c.window;
   const double minStar = c.minStar;
   const horizon::SiteTerms& site = c.site;
   const horizon::CosineLimit& starLimit = c.starLimit;
   const SunCheck& sunCheck = c.sunCheck;
-  sidereal::SiderealClock clock(c.longitude);
+  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
+                                 c.window.WindowEnd + 1);
 
   for (std::size_t index = first; index < last; ++index) {
     const StarEntry& star = stars.stars[index];
@@ -154,32 +173,58 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
       const horizon::HourAngle starAngle =
           horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
       const double starCosine = starAngle.cosZenith;
-      // Clearly below MinStar: the arc cosine would not change the answer;
-      // clearly above: it is needed only if the minimum is kept.
+      // Clearly below or above MinStar: the arc cosine would not change the
+      // answer (it is taken for a kept minimum when its event is made).
       if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
       const bool clearlyHigh =
           starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
-      double starZenith = 0;
-      if (!clearlyHigh) {
-        starZenith = ArcCosDegrees(starCosine);
-        if (!(90 - starZenith > minStar)) continue;
-      }
+      if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > minStar)) continue;
 
       if (side == SunSide::Unknown && !sunCheck.SunLowEnough(t, siderealTime)) continue;
 
-      if (clearlyHigh) starZenith = ArcCosDegrees(starCosine);
-      MinimumEvent& event = events.emplace_back();
-      event.JD = t;
-      event.Star = starIndex;
-      event.Azim = horizon::AzimuthOf(site, starTerms, starAngle.h, starZenith, ArcCosDegrees);
-      event.Alt = 90 - starZenith;
-      const bool primary =
-          std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) <
-          kPrimaryThreshold;
-      event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+      kept.push_back({starIndex, cycle});
     }
   }
   return true;
+}
+
+// The event of a kept candidate, computed again from its star and cycle
+// number by the very operations the search used (the same inline pieces,
+// the same sidereal time from any clock), so every field is what the
+// search would have stored at once. `terms` holds the star's terms for
+// `termsOf` (a star index) and is renewed for another star.
+void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandidate& candidate,
+               sidereal::SiderealClock& clock, horizon::ObjectTerms& terms, uint32_t& termsOf,
+               MinimumEvent& event) {
+  const StarEntry& star = stars.stars[candidate.star];
+  if (termsOf != candidate.star) {
+    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    termsOf = candidate.star;
+  }
+  const float cycle = candidate.cycle;
+  const long double epoch = star.Epoch;
+  const long double period = star.Period;
+  const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+  const horizon::HourAngle starAngle =
+      horizon::HourAngleAndCosine(terms, clock.At(t), star.RaDegreesOfDate);
+  const double starZenith = ArcCosDegrees(starAngle.cosZenith);
+  event.JD = t;
+  event.Star = candidate.star;
+  event.Azim = horizon::AzimuthOf(c.site, terms, starAngle.h, starZenith, ArcCosDegrees);
+  event.Alt = 90 - starZenith;
+  const bool primary =
+      std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
+  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+}
+
+// The events of kept candidates [first, last) into `out`.
+void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                const KeptCandidate* last, MinimumEvent* out) {
+  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
+                                 c.window.WindowEnd + 1);
+  horizon::ObjectTerms terms;
+  uint32_t termsOf = UINT32_MAX;
+  for (; first != last; ++first, ++out) MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
 }
 
 // The star names of the table, each once, in star order.
@@ -200,8 +245,10 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
 
   const SearchContext context = MakeContext(inputs, result.window);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
-  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, result.table.events,
-                          result.error);
+  std::vector<KeptCandidate> kept;
+  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error);
+  result.table.events.resize(kept.size());
+  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data());
   return result;
 }
 
@@ -225,7 +272,8 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
   // finish together; taken in turn from a shared counter.
   struct Chunk {
     std::size_t first = 0, last = 0;
-    std::vector<MinimumEvent> events;
+    std::vector<KeptCandidate> kept;
+    std::size_t offset = 0;  // of the chunk's first event in the table
     SearchError error;
     bool ok = true;
   };
@@ -248,7 +296,7 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
       // also after a failure.
       PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
       if (k > firstFailed.load()) continue;
-      chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.events,
+      chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
                              chunk.error);
       if (!chunk.ok) {
         std::size_t seen = firstFailed.load();
@@ -257,23 +305,35 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
       }
     }
   };
-  std::vector<std::thread> threads;
   const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
-  threads.reserve(threadCount - 1);
-  for (unsigned k = 1; k < threadCount; ++k) threads.emplace_back(work);
-  work();
-  for (std::thread& thread : threads) thread.join();
+  const auto inThreads = [&](const auto& task) {
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount - 1);
+    for (unsigned k = 1; k < threadCount; ++k) threads.emplace_back(task);
+    task();
+    for (std::thread& thread : threads) thread.join();
+  };
+  inThreads(work);
 
-  // Star order, up to and including the first chunk that failed.
+  // Star order, up to and including the first chunk that failed: each
+  // chunk's events made in threads into its place in the table.
   const std::size_t used = std::min(chunkCount, firstFailed.load() + 1);
   std::size_t total = 0;
-  for (std::size_t k = 0; k < used; ++k) total += chunks[k].events.size();
-  std::vector<MinimumEvent>& events = result.table.events;
-  events.reserve(total);
   for (std::size_t k = 0; k < used; ++k) {
-    events.insert(events.end(), chunks[k].events.begin(), chunks[k].events.end());
-    std::vector<MinimumEvent>().swap(chunks[k].events);
+    chunks[k].offset = total;
+    total += chunks[k].kept.size();
   }
+  std::vector<MinimumEvent>& events = result.table.events;
+  events.resize(total);
+  next = 0;
+  inThreads([&] {
+    for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
+      const std::vector<KeptCandidate>& kept = chunks[k].kept;
+      MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
+                 events.data() + chunks[k].offset);
+      std::vector<KeptCandidate>().swap(chunks[k].kept);
+    }
+  });
   result.ok = firstFailed.load() == chunkCount;
   if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
   return result;
