@@ -95,7 +95,7 @@ bool ShowResults(Console& console, const ReportData& data) {
         console.WriteLine(NightLine(event.JD, p.TimeZone));
       }
       if (IsListed(p, event)) {
-        console.WriteLine(BuildResultLine(event, kScreenTypeGap));
+        console.WriteLine(BuildResultLine(table, event, kScreenTypeGap));
         ++pageCount;
       }
       if (pageCount == kLinesPerPage) {

@@ -127,8 +127,69 @@ BENCHMARK(WholeCalculation)
     ->ArgNames({"stars", "days"})
     ->Args({200, 365})
     ->Args({10000, 30})
+    ->Args({200, 3650})
+    ->Args({100000, 30})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The whole calculation in `jobs` threads (search, sort and local times;
+// the star file is read in one).
+void WholeCalculationInThreads(benchmark::State& state) {
+  const auto starCount = static_cast<std::size_t>(state.range(0));
+  const auto numdays = static_cast<int16_t>(state.range(1));
+  const auto jobs = static_cast<unsigned>(state.range(2));
+  const std::string bytes = ReplicatedStarFile(starCount);
+
+  double candidates = 0;
+  for (auto _ : state) {
+    StarFileResult file = ReadStarBytes(bytes, "DravoLst.csv");
+    if (!file.ok) {
+      state.SkipWithError("star file did not read");
+      return;
+    }
+    SearchInputs in = DefaultInputs(numdays);
+    PredictionResult result = PredictMinimaInThreads(in, file.table, jobs);
+    if (!result.ok) {
+      state.SkipWithError("search failed");
+      return;
+    }
+    SortEventsByTime(result.table, jobs);
+    const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
+    FillLocalTimes(result.table, first, in.TimeZone, jobs);
+    benchmark::DoNotOptimize(result.table.events.data());
+    candidates += CandidatesOf(file.table, result.window);
+  }
+  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+}
+BENCHMARK(WholeCalculationInThreads)
+    ->ArgNames({"stars", "days", "jobs"})
+    ->Args({100000, 365, 1})
+    ->Args({100000, 365, 2})
+    ->Args({100000, 365, 4})
+    ->Args({100000, 365, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sort alone on the events of the 100,000 stars over 30 days, as the
+// search leaves them (a run per star, copies of a star tied).
+void SortSearchEvents(benchmark::State& state) {
+  StarFileResult file = ReadStarBytes(ReplicatedStarFile(100000), "DravoLst.csv");
+  SearchInputs in = DefaultInputs(30);
+  const PredictionResult result = PredictMinima(in, file.table);
+  if (!file.ok || !result.ok) {
+    state.SkipWithError("search failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    EventTable table = result.table;
+    state.ResumeTiming();
+    SortEventsByTime(table);
+    benchmark::DoNotOptimize(table.events.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(result.table.EventCount()));
+}
+BENCHMARK(SortSearchEvents)->Unit(benchmark::kMillisecond);
 
 // The sort alone on a million events with many equal times.
 void SortMillionEvents(benchmark::State& state) {
@@ -138,7 +199,7 @@ void SortMillionEvents(benchmark::State& state) {
   for (int k = 0; k < 1'000'000; ++k) {
     MinimumEvent& e = original.events.emplace_back();
     e.JD = 61000 + day(random) * 0.001;
-    e.Star = "Star " + std::to_string(k % 10000);
+    e.Star = static_cast<uint32_t>(k % 10000);
   }
   for (auto _ : state) {
     state.PauseTiming();

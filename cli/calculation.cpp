@@ -237,9 +237,9 @@ bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<Observin
 }
 
 // The key of an event that survives the sort: its instant, star and type.
-using EventKey = std::tuple<double, std::string, int>;
-EventKey KeyOf(const EventTable& table, const MinimumEvent& e) {
-  return {e.JD, table.StarName(e), static_cast<int>(e.Type)};
+using EventKey = std::tuple<double, uint32_t, int>;
+EventKey KeyOf(const EventTable&, const MinimumEvent& e) {
+  return {e.JD, e.Star, static_cast<int>(e.Type)};
 }
 
 // The local dates of the window's nights, from the start date on.
@@ -363,20 +363,16 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   c.firstIndex = FindFirstIndex(c.table, c.window.WindowStart);
 
   // The extras of the listed events; the Moon where it is asked for.
-  std::map<std::string, std::size_t> indexOfName;
-  for (std::size_t k = c.stars.StarCount(); k-- > 0;) indexOfName[c.stars.stars[k].Name] = k;
   const bool wantMoon = o.maxMoonFlag || (o.format != OutputFormat::Report);
   c.extras.assign(c.table.EventCount(), EventExtras{});
   for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {
     const MinimumEvent& e = c.table.Slot(k);
     EventExtras& x = c.extras[k - 1];
+    x.starIndex = e.Star;
     const auto it = found.find(KeyOf(c.table, e));
     if (it != found.end()) {
-      x.starIndex = it->second.starIndex;
       if (clock) x.elementsTime = it->second.elementsTime;
       x.coverage = it->second.coverage;
-    } else {
-      x.starIndex = indexOfName[c.table.StarName(e)];
     }
     if (wantMoon && x.starIndex < c.stars.StarCount()) {
       const StarEntry& star = c.stars.stars[x.starIndex];
@@ -392,6 +388,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   // --max-moon-flag: the flagged events go.
   if (o.maxMoonFlag) {
     EventTable kept;
+    kept.names = c.table.names;
     std::vector<EventExtras> keptExtras;
     for (std::size_t k = 1; k <= c.table.EventCount(); ++k) {
       const EventExtras& x = c.extras[k - 1];

@@ -57,7 +57,7 @@ bool SameOrder(const dravo::EventTable& a, const dravo::EventTable& b) {
     const auto& x = a.Slot(k);
     const auto& y = b.Slot(k);
     // Bit-for-bit identity of the times: NaN never reaches the table.
-    if (!(x.JD == y.JD) || x.Star != y.Star || x.Type != y.Type) return false;
+    if (!(x.JD == y.JD) || a.StarName(x) != b.StarName(y) || x.Type != y.Type) return false;
   }
   return true;
 }

@@ -1,11 +1,14 @@
 #include "predict/event_order.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,26 +31,117 @@ double OrderKey(double jd) { return std::isnan(jd) ? kNoTimeYet : jd; }
 // The fields the sort moves, out of their slot for a moment.
 struct MovedFields {
   double JD = 0;
-  std::string Star;
+  uint32_t Star = 0;
   double Azim = 0;
   double Alt = 0;
   MinimumType Type = MinimumType::Primary;
 };
 
-MovedFields TakeFields(MinimumEvent& e) {
-  return {e.JD, std::move(e.Star), e.Azim, e.Alt, e.Type};
-}
+MovedFields TakeFields(const MinimumEvent& e) { return {e.JD, e.Star, e.Azim, e.Alt, e.Type}; }
 
-void PutFields(MinimumEvent& e, MovedFields&& f) {
+void PutFields(MinimumEvent& e, const MovedFields& f) {
   e.JD = f.JD;
-  e.Star = std::move(f.Star);
+  e.Star = f.Star;
   e.Azim = f.Azim;
   e.Alt = f.Alt;
   e.Type = f.Type;
 }
 
+// Slots and events are counted in 31 bits; the top bit of an entry of the
+// time order marks an event whose time equals the one before it.
+constexpr uint32_t kSameTime = 0x8000'0000u;
+constexpr uint32_t kIndexBits = 0x7fff'ffffu;
+
+// Runs `work(part)` for part 0..parts-1, one thread each (the last on the
+// calling thread).
+template <typename Work>
+void InParts(std::size_t parts, Work work) {
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  for (std::size_t part = 0; part + 1 < parts; ++part) threads.emplace_back(work, part);
+  work(parts - 1);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Below this many events per thread a thread costs more than it saves.
+constexpr std::size_t kEventsPerThread = 1 << 16;
+
+std::size_t PartsFor(std::size_t count, unsigned jobs) {
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  return std::max<std::size_t>(1, std::min<std::size_t>(jobs, count / kEventsPerThread));
+}
+
+// The events' slots (0-based) in increasing order of their keys, each
+// group of equal keys together (in no particular order inside: the passes
+// order a group by the members' slots at its turn), flagged with
+// kSameTime after its first member; `finite` receives the number of keys
+// below +infinity (they come first). The keys are sorted beside their
+// slots (12 bytes, a third of the table's 48 with the 4 of the result), so
+// that no comparison looks anything up in the table: O(n log n) with the
+// memory read in order, where sorting slots by looked-up keys missed the
+// cache at every comparison once the table outgrew it. In
+// `parts` threads: each sorts a share, and the shares are merged.
+// A key beside its slot in 12 bytes: the key as an unsigned number of the
+// same order (Ordered), in two halves.
+struct Keyed {
+  uint32_t high, low, slot;
+  uint64_t Key() const { return uint64_t{high} << 32 | low; }
+};
+
+// An unsigned number in the order of the doubles (NaN excepted, which
+// OrderKey has replaced): the sign bit set for a positive double, every bit
+// flipped for a negative one. -0 is made +0 first (-0 + 0 is +0), so that
+// the two zeros stay equal, as they compare.
+uint64_t Ordered(double key) {
+  const uint64_t bits = std::bit_cast<uint64_t>(key + 0.0);
+  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t parts,
+                                std::size_t& finite) {
+  const std::size_t count = events.size();
+  std::vector<Keyed> keyed(count);
+  const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
+  const uint64_t infinite = Ordered(kNoTimeYet);
+  const auto bound = [&](std::size_t part) { return count * part / parts; };
+  InParts(parts, [&](std::size_t part) {
+    for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
+      const uint64_t key = Ordered(OrderKey(events[k].JD));
+      keyed[k] = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), static_cast<uint32_t>(k)};
+    }
+    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bound(part)),
+              keyed.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), earlier);
+  });
+  // Neighbouring shares merged, pairs of them at a time in threads.
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
+    InParts(merges, [&](std::size_t m) {
+      const std::size_t first = 2 * width * m;
+      const std::size_t middle = std::min(parts, first + width);
+      const std::size_t last = std::min(parts, first + 2 * width);
+      if (middle < last) {
+        std::inplace_merge(keyed.begin() + static_cast<std::ptrdiff_t>(bound(first)),
+                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(middle)),
+                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(last)), earlier);
+      }
+    });
+  }
+  std::vector<uint32_t> order(count);
+  std::vector<std::size_t> finiteIn(parts, 0);
+  InParts(parts, [&](std::size_t part) {
+    for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
+      const bool same = k > 0 && keyed[k - 1].Key() == keyed[k].Key();
+      order[k] = keyed[k].slot | (same ? kSameTime : 0);
+      if (keyed[k].Key() < infinite) ++finiteIn[part];
+    }
+  });
+  finite = 0;
+  for (const std::size_t n : finiteIn) finite += n;
+  return order;
+}
+
 // Which event (by its slot before sorting) the selection passes leave in
-// each slot, given the events' order keys.
+// each slot.
 //
 // A pass picks the lowest slot holding the smallest remaining time and
 // exchanges it with the pass's own slot i. Times are taken in increasing
@@ -58,31 +152,46 @@ void PutFields(MinimumEvent& e, MovedFields&& f) {
 // the moment the group's turn comes, and only the pushed-out events need
 // following. Times of +infinity are never picked: they stay where the
 // earlier exchanges left them.
-std::vector<std::size_t> SelectionOrigins(const std::vector<double>& keys) {
-  const std::size_t count = keys.size();
-  std::vector<std::size_t> byTime(count);
-  for (std::size_t k = 0; k < count; ++k) byTime[k] = k;
-  std::sort(byTime.begin(), byTime.end(),
-            [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
+                                       std::size_t parts) {
+  const std::size_t count = events.size();
+  std::size_t finite = 0;
+  std::vector<uint32_t> byTime = TimeOrder(events, parts, finite);
 
-  std::vector<std::size_t> slotOf(count);    // event -> its slot now
-  std::vector<std::size_t> eventIn(count);   // slot -> the event in it now
-  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = k;
+  std::vector<uint32_t> slotOf(count);   // event -> its slot now
+  std::vector<uint32_t> eventIn(count);  // slot -> the event in it now
+  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = static_cast<uint32_t>(k);
 
-  std::size_t i = 0;  // the next pass's slot
-  for (std::size_t from = 0; from < count;) {
-    if (!(keys[byTime[from]] < kNoTimeYet)) break;
+  // The passes touch slotOf and eventIn all over: what a pass a little
+  // ahead will read is fetched early (a hint only; a value changed in
+  // between is read again by the pass).
+  constexpr std::size_t kAhead = 16;
+  std::vector<uint64_t> group;  // slot now << 32 | member, of one group
+  uint32_t i = 0;  // the next pass's slot
+  for (std::size_t from = 0; from < finite;) {
     std::size_t to = from + 1;
-    while (to < count && !(keys[byTime[from]] < keys[byTime[to]])) ++to;
-    // The group's members in the order of their slots now.
-    std::sort(byTime.begin() + static_cast<std::ptrdiff_t>(from),
-              byTime.begin() + static_cast<std::ptrdiff_t>(to),
-              [&](std::size_t a, std::size_t b) { return slotOf[a] < slotOf[b]; });
+    while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
+    for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
+    // The group's members in the order of their slots now: each slot read
+    // once, beside its member, and the pairs sorted.
+    if (to - from > 1) {
+      group.clear();
+      for (std::size_t g = from; g < to; ++g) {
+        group.push_back(uint64_t{slotOf[byTime[g]]} << 32 | byTime[g]);
+      }
+      std::sort(group.begin(), group.end());
+      for (std::size_t g = from; g < to; ++g) byTime[g] = static_cast<uint32_t>(group[g - from]);
+    }
     for (std::size_t g = from; g < to; ++g, ++i) {
-      const std::size_t picked = byTime[g];
-      const std::size_t m = slotOf[picked];
+      if (g + kAhead < finite) {
+        __builtin_prefetch(&slotOf[byTime[g + kAhead] & kIndexBits]);
+        __builtin_prefetch(&slotOf[eventIn[i + kAhead]]);
+        __builtin_prefetch(&eventIn[slotOf[byTime[g + kAhead / 2] & kIndexBits]]);
+      }
+      const uint32_t picked = byTime[g];
+      const uint32_t m = slotOf[picked];
       if (m == i) continue;
-      const std::size_t pushed = eventIn[i];
+      const uint32_t pushed = eventIn[i];
       eventIn[m] = pushed;
       slotOf[pushed] = m;
       eventIn[i] = picked;
@@ -93,35 +202,67 @@ std::vector<std::size_t> SelectionOrigins(const std::vector<double>& keys) {
   return eventIn;
 }
 
-}  // namespace
-
-void SortEventsByTime(EventTable& table) {
-  const std::size_t count = table.EventCount();
-  if (count < 2) return;
-
-  // The passes run on the keys; the events themselves move once at the end.
-  std::vector<double> keys(count);
-  for (std::size_t k = 0; k < count; ++k) keys[k] = OrderKey(table.events[k].JD);
-  const std::vector<std::size_t> origin = SelectionOrigins(keys);
-
-  // Slot k receives the event that was in slot origin[k]: follow each cycle
-  // of that permutation. The local date and time belong to the slot, not to
-  // the event, and stay.
+// Slot k receives the event that was in slot origin[k], in place: follow
+// each cycle of that permutation. The local date and time belong to the
+// slot, not to the event, and stay.
+void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin) {
+  const std::size_t count = events.size();
   std::vector<bool> done(count, false);
   for (std::size_t start = 0; start < count; ++start) {
     if (done[start] || origin[start] == start) continue;
-    MovedFields first = TakeFields(table.events[start]);
+    const MovedFields first = TakeFields(events[start]);
     std::size_t k = start;
     for (;;) {
       done[k] = true;
       const std::size_t from = origin[k];
       if (from == start) {
-        PutFields(table.events[k], std::move(first));
+        PutFields(events[k], first);
         break;
       }
-      PutFields(table.events[k], TakeFields(table.events[from]));
+      PutFields(events[k], TakeFields(events[from]));
       k = from;
     }
+  }
+}
+
+// The same into a new table, in `parts` threads, each writing its own
+// slots in order and fetching the events it reads a little ahead: a cycle
+// has to be followed one event at a time, a copy does not (at the cost of
+// a second table while it runs).
+void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin,
+                   std::size_t parts) {
+  const std::size_t count = events.size();
+  std::vector<MinimumEvent> sorted(count);
+  constexpr std::size_t kAhead = 8;
+  InParts(parts, [&](std::size_t part) {
+    const std::size_t last = count * (part + 1) / parts;
+    for (std::size_t k = count * part / parts; k < last; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&events[origin[k + kAhead]]);
+      sorted[k] = events[k];  // the local fields stay with the slot
+      PutFields(sorted[k], TakeFields(events[origin[k]]));
+    }
+  });
+  events.swap(sorted);
+}
+
+}  // namespace
+
+void SortEventsByTime(EventTable& table) { SortEventsByTime(table, 1); }
+
+void SortEventsByTime(EventTable& table, unsigned jobs) {
+  const std::size_t count = table.EventCount();
+  if (count < 2) return;
+  if (count > kIndexBits) {
+    // Beyond the 31-bit slots; the kept minima are capped far below this.
+    throw std::length_error("too many events to sort");
+  }
+  const std::size_t parts = PartsFor(count, jobs);
+  // The passes run on the slots; the events themselves move once at the end.
+  const std::vector<uint32_t> origin = SelectionOrigins(table.events, parts);
+  if (parts == 1) {
+    PermuteInPlace(table.events, origin);
+  } else {
+    PermuteByCopy(table.events, origin, parts);
   }
 }
 
@@ -133,10 +274,12 @@ std::size_t FindFirstIndex(const EventTable& table, double windowStart) {
   return firstIndex;
 }
 
-void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
-  if (firstIndex < 1) firstIndex = 1;
+namespace {
+
+// FillLocalTimes on slots [first, last].
+void FillLocalTimesOf(EventTable& table, std::size_t first, std::size_t last, int16_t timeZone) {
   LocalDateCache dates;
-  for (std::size_t k = firstIndex; k <= table.EventCount(); ++k) {
+  for (std::size_t k = first; k <= last; ++k) {
     MinimumEvent& event = table.Slot(k);
     const LocalDateTime local = ReducedJDToLocal(event.JD, timeZone, dates);
     event.LocalYear = local.year;
@@ -147,6 +290,40 @@ void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone)
     // A whole number of seconds, 0 to 60, held in single precision.
     event.LocalSecond = static_cast<float>(local.second);
   }
+}
+
+}  // namespace
+
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
+  if (firstIndex < 1) firstIndex = 1;
+  FillLocalTimesOf(table, firstIndex, table.EventCount(), timeZone);
+}
+
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone, unsigned jobs) {
+  if (firstIndex < 1) firstIndex = 1;
+  const std::size_t count = table.EventCount();
+  if (firstIndex > count) return;
+  const std::size_t slots = count - firstIndex + 1;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  // Below a few thousand slots a thread costs more than it saves.
+  constexpr std::size_t kSlotsPerThread = 4096;
+  const std::size_t threadCount =
+      std::max<std::size_t>(1, std::min<std::size_t>(jobs, slots / kSlotsPerThread));
+  if (threadCount == 1) {
+    FillLocalTimesOf(table, firstIndex, count, timeZone);
+    return;
+  }
+  // Each slot is converted on its own (each thread with its own date
+  // cache, which only remembers lookups): the same fields as one thread.
+  std::vector<std::thread> threads;
+  threads.reserve(threadCount - 1);
+  for (std::size_t k = 1; k < threadCount; ++k) {
+    const std::size_t first = firstIndex + slots * k / threadCount;
+    const std::size_t last = firstIndex + slots * (k + 1) / threadCount - 1;
+    threads.emplace_back([&table, first, last, timeZone] { FillLocalTimesOf(table, first, last, timeZone); });
+  }
+  FillLocalTimesOf(table, firstIndex, firstIndex + slots / threadCount - 1, timeZone);
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace dravo

@@ -18,6 +18,11 @@ namespace dravo {
 // (never produced by the search) is never selected and stays behind them.
 void SortEventsByTime(EventTable& table);
 
+// The same in `jobs` threads (0: one per core) for a large table: the keys
+// are sorted in shares, and the events move by a copy into a new table
+// (twice the table's memory while it runs) instead of in place.
+void SortEventsByTime(EventTable& table, unsigned jobs);
+
 // FirstIndex: the 1-based slot of the first event at or after windowStart,
 // EventCount + 1 when there is none.
 std::size_t FindFirstIndex(const EventTable& table, double windowStart);
@@ -26,5 +31,9 @@ std::size_t FindFirstIndex(const EventTable& table, double windowStart);
 // ReducedJDToLocal with timeZone (hours behind UT); LocalSecond is the whole
 // second held in single precision. Slots before firstIndex are not touched.
 void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone);
+
+// The same in `jobs` threads (0: one per core), each on its own range of
+// slots.
+void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone, unsigned jobs);
 
 }  // namespace dravo

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dravo {
@@ -17,8 +18,8 @@ inline const char* MinimumTypeText(MinimumType type) {
 // One visible minimum. JD..Type are set by the search; the local fields by
 // FillLocalTimes.
 struct MinimumEvent {
-  double JD = 0;  // ReducedJD of the minimum
-  std::string Star;
+  double JD = 0;      // ReducedJD of the minimum
+  uint32_t Star = 0;  // index of the star's name in its table's names
   double Azim = 0;  // degrees
   double Alt = 0;   // degrees
   MinimumType Type = MinimumType::Primary;
@@ -31,14 +32,22 @@ struct MinimumEvent {
 };
 
 // The kept minima. Slots are 1-based as in every message and in FirstIndex:
-// slot k is events[k - 1]; EventCount is events.size().
+// slot k is events[k - 1]; EventCount is events.size(). The table holds
+// every star's name once, so that it can be listed and printed on its own;
+// an event refers to its star's name by index.
 struct EventTable {
   std::vector<MinimumEvent> events;
+  std::vector<std::string> names;  // the star names, each once
   std::size_t EventCount() const { return events.size(); }
   MinimumEvent& Slot(std::size_t k) { return events[k - 1]; }
   const MinimumEvent& Slot(std::size_t k) const { return events[k - 1]; }
   // The name of the star of `event` (an event of this table).
-  const std::string& StarName(const MinimumEvent& event) const { return event.Star; }
+  const std::string& StarName(const MinimumEvent& event) const { return names[event.Star]; }
+  // Adds a name and gives its index (for tables built one event at a time).
+  uint32_t AddName(std::string name) {
+    names.push_back(std::move(name));
+    return static_cast<uint32_t>(names.size() - 1);
+  }
 };
 
 // The search window of one calculation.

@@ -116,6 +116,9 @@ ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
   const SearchWindow& window = result.window;
   PrepareStarPositions(stars, window.DecimalYear);
 
+  result.table.names.reserve(stars.StarCount());
+  for (const StarEntry& star : stars.stars) result.table.names.push_back(star.Name);
+
   std::vector<Candidate> candidates;
   for (std::size_t index = 0; index < stars.StarCount(); ++index) {
     const StarEntry& star = stars.stars[index];
@@ -154,7 +157,7 @@ ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
       if (!kept) continue;
       MinimumEvent& event = result.table.events.emplace_back();
       event.JD = t;
-      event.Star = star.Name;
+      event.Star = static_cast<uint32_t>(index);
       event.Azim = sky.azimuth;
       event.Alt = sky.altitude;
       event.Type = c.primary ? MinimumType::Primary : MinimumType::Secondary;

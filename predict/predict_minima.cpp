@@ -14,15 +14,31 @@
 //  - an altitude far from its limit is decided on the cosine of the zenith
 //    distance, without the arc cosine (a margin far wider than any rounding
 //    keeps every decision the same);
-//  - the sidereal time at 0h UT is computed once per day (sidereal_time.h);
-//  - the star's azimuth is computed only for a kept minimum.
+//  - the sidereal time at 0h UT is computed once per day, and the steps of
+//    the sidereal time that are exact in double are done in double
+//    (sidereal_time.h, SiderealClock);
+//  - the Sun grid is looked up before the star: a candidate at a surely
+//    bright Sun needs neither the sidereal time nor the star's cosine (both
+//    tests are pure functions of the instant, so their order changes no
+//    decision);
+//  - a star that cannot reach MinStar at this site skips its candidates
+//    after the checks of its cycle range;
+//  - the star's arc cosine is taken only near MinStar or for a kept
+//    minimum, and its azimuth only for a kept minimum;
+//  - the search keeps a candidate's star and cycle number (8 bytes), and
+//    the events are made from them once their number is known, into a
+//    table allocated once: no growth of the table of events.
 // A test checks that the search gives bit-identical events to one that
 // calls the plain astro routines for every candidate, on the shipped star
 // list over a year and on random stars and sites.
 
 #include "predict/predict_minima.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +53,11 @@
 namespace dravo {
 namespace {
 
+// Days before the window start whose sidereal time the clocks keep:
+// candidates of the longest periods fall further back, and are computed
+// without (as exactly).
+constexpr double kKeptDaysBefore = 4;
+
 // Step of the cycle number, single precision (exact).
 constexpr float kHalfCycle = 0.5f;
 
@@ -44,99 +65,282 @@ constexpr float kHalfCycle = 0.5f;
 // minimum: 0.1 held in single precision, 0.10000000149011612.
 constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
 
-}  // namespace
+// What the search holds for one calculation: the site's and the limits'
+// terms. Shared, read only, by every thread.
+struct SearchContext {
+  SearchWindow window;
+  double longitude = 0;
+  double minStar = 0;
+  horizon::SiteTerms site;
+  horizon::CosineLimit starLimit;
+  SunCheck sunCheck;
+};
 
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
-  PredictionResult result;
-  result.window = FixWindow(inputs);
-  const SearchWindow& window = result.window;
+SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
+  SearchContext c;
+  c.window = window;
+  c.longitude = inputs.LongitudeDegrees;
+  c.minStar = inputs.MinStar;
+  c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
+  c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
+  c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),
+                        inputs.MaxSun};
+  return c;
+}
 
-  PrepareStarPositions(stars, window.DecimalYear);
+// Whether the star's computed cosine of the zenith distance stays clearly
+// below MinStar's at every hour angle. The cosine is Store(sinProduct +
+// cosProduct * c) with c = cos(h) a double in [-1, 1]; every rounding is
+// monotonic and cosProduct * c is at most |cosProduct| in magnitude, so the
+// cosine never exceeds Store(sinProduct + |cosProduct|). Below the limit by
+// the margin, every candidate would be dropped by the margin test.
+bool NeverHighEnough(const SearchContext& c, const horizon::ObjectTerms& star) {
+  if (!c.starLimit.usable) return false;
+  const double highest = astro_detail::Store(star.sinProduct + std::fabs(star.cosProduct));
+  return highest < c.starLimit.cosine - horizon::kCosineMargin;
+}
 
-  const double longitude = inputs.LongitudeDegrees;
-  const double minStar = inputs.MinStar;
-  const double maxSun = inputs.MaxSun;
+// A kept candidate: its star (index) and cycle number, all an event needs
+// to be computed again. 8 bytes, where an event is 48: the search keeps
+// these, and the events are made once their number is known, into a table
+// allocated once (no growth of the table of events at all).
+struct KeptCandidate {
+  uint32_t star;
+  float cycle;
+};
 
-  const horizon::SiteTerms site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
-  const horizon::CosineLimit starLimit = horizon::CosineLimitOf(minStar);
-  const SunCheck sunCheck{site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(maxSun), maxSun};
-  SunGrid sunGrid(sunCheck, window, longitude);
+// Searches stars [first, last) in star order, appending their kept
+// candidates; false, with `error` set, at the first star that cannot be
+// searched (its candidates and those of later stars are not appended).
+bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
+                 std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
+                 SearchError& error) {
+  const SearchWindow& window = c.window;
+  const double minStar = c.minStar;
+  const horizon::SiteTerms& site = c.site;
+  const horizon::CosineLimit& starLimit = c.starLimit;
+  const SunCheck& sunCheck = c.sunCheck;
+  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
+                                 c.window.WindowEnd + 1);
 
-  std::vector<MinimumEvent>& events = result.table.events;
-  for (std::size_t index = 0; index < stars.StarCount(); ++index) {
+  for (std::size_t index = first; index < last; ++index) {
     const StarEntry& star = stars.stars[index];
 
-    SearchError error;
-    error.star = star.Name;
-    error.record = index + 1;
-    error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    const auto fail = [&](SearchFailure failure) {
+      error.failure = failure;
+      error.star = star.Name;
+      error.record = index + 1;
+      error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    };
 
     // The divisions of the cycle range need a period; none happens without.
     if (star.Period == 0) {
-      error.failure = SearchFailure::DivisionByZero;
-      result.error = std::move(error);
-      return result;
+      fail(SearchFailure::DivisionByZero);
+      return false;
     }
     if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
-      error.failure = star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate;
+      fail(star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate);
       error.value = star.Period < 0 ? star.Period : star.Epoch;
-      result.error = std::move(error);
-      return result;
+      return false;
     }
     const double startBound = CycleBound(window.WindowStart, star.Epoch, star.Period);
     const double endBound = CycleBound(window.WindowEnd, star.Epoch, star.Period);
     if (!CycleInRange(startBound) || !CycleInRange(endBound)) {
-      error.failure = SearchFailure::CycleOutOfRange;
-      result.error = std::move(error);
-      return result;
+      fail(SearchFailure::CycleOutOfRange);
+      return false;
     }
     const double candidates = (endBound - startBound) * 2 + 1;
     if (candidates > kMaxCandidatesPerStar) {
-      error.failure = SearchFailure::TooManyCandidates;
+      fail(SearchFailure::TooManyCandidates);
       error.candidates = candidates;
-      result.error = std::move(error);
-      return result;
+      return false;
     }
+
+    const horizon::ObjectTerms starTerms = horizon::TermsOf(site, star.DecDegreesOfDate);
+    if (NeverHighEnough(c, starTerms)) continue;
 
     // Exact: half-integers below 2^23 in magnitude.
     const float cycleStart = static_cast<float>(startBound);
     const float cycleEnd = static_cast<float>(endBound);
 
-    const horizon::ObjectTerms starTerms = horizon::TermsOf(site, star.DecDegreesOfDate);
+    const auto starIndex = static_cast<uint32_t>(index);
     const long double epoch = star.Epoch;
     const long double period = star.Period;
-    sidereal::SiderealDay day;
 
     for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-      const double siderealTime = sidereal::LocalSiderealTime(t, longitude, day);
-
-      const horizon::HourAngle starAngle =
-          horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
-      const double starCosine = starAngle.cosZenith;
-      // Clearly below MinStar: the arc cosine would not change the answer.
-      if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
-      const double starZenith = ArcCosDegrees(starCosine);
-      const double altitude = 90 - starZenith;
-      if (!(altitude > minStar)) continue;
 
       const SunSide side = sunGrid.SideAt(t);
       if (side == SunSide::High) continue;
+
+      const double siderealTime = clock.At(t);
+      const horizon::HourAngle starAngle =
+          horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
+      const double starCosine = starAngle.cosZenith;
+      // Clearly below or above MinStar: the arc cosine would not change the
+      // answer (it is taken for a kept minimum when its event is made).
+      if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
+      const bool clearlyHigh =
+          starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
+      if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > minStar)) continue;
+
       if (side == SunSide::Unknown && !sunCheck.SunLowEnough(t, siderealTime)) continue;
 
-      MinimumEvent& event = events.emplace_back();
-      event.JD = t;
-      event.Star = star.Name;
-      event.Azim = horizon::AzimuthOf(site, starTerms, starAngle.h, starZenith, ArcCosDegrees);
-      event.Alt = altitude;
-      const bool primary =
-          std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) <
-          kPrimaryThreshold;
-      event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+      kept.push_back({starIndex, cycle});
     }
   }
-  result.ok = true;
+  return true;
+}
+
+// The event of a kept candidate, computed again from its star and cycle
+// number by the very operations the search used (the same inline pieces,
+// the same sidereal time from any clock), so every field is what the
+// search would have stored at once. `terms` holds the star's terms for
+// `termsOf` (a star index) and is renewed for another star.
+void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandidate& candidate,
+               sidereal::SiderealClock& clock, horizon::ObjectTerms& terms, uint32_t& termsOf,
+               MinimumEvent& event) {
+  const StarEntry& star = stars.stars[candidate.star];
+  if (termsOf != candidate.star) {
+    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    termsOf = candidate.star;
+  }
+  const float cycle = candidate.cycle;
+  const long double epoch = star.Epoch;
+  const long double period = star.Period;
+  const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+  const horizon::HourAngle starAngle =
+      horizon::HourAngleAndCosine(terms, clock.At(t), star.RaDegreesOfDate);
+  const double starZenith = ArcCosDegrees(starAngle.cosZenith);
+  event.JD = t;
+  event.Star = candidate.star;
+  event.Azim = horizon::AzimuthOf(c.site, terms, starAngle.h, starZenith, ArcCosDegrees);
+  event.Alt = 90 - starZenith;
+  const bool primary =
+      std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
+  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+}
+
+// The events of kept candidates [first, last) into `out`.
+void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                const KeptCandidate* last, MinimumEvent* out) {
+  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
+                                 c.window.WindowEnd + 1);
+  horizon::ObjectTerms terms;
+  uint32_t termsOf = UINT32_MAX;
+  for (; first != last; ++first, ++out) MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
+}
+
+// The star names of the table, each once, in star order.
+std::vector<std::string> NamesOf(const StarTable& stars) {
+  std::vector<std::string> names;
+  names.reserve(stars.StarCount());
+  for (const StarEntry& star : stars.stars) names.push_back(star.Name);
+  return names;
+}
+
+}  // namespace
+
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
+  PredictionResult result;
+  result.window = FixWindow(inputs);
+  PrepareStarPositions(stars, result.window.DecimalYear);
+  result.table.names = NamesOf(stars);
+
+  const SearchContext context = MakeContext(inputs, result.window);
+  SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
+  std::vector<KeptCandidate> kept;
+  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error);
+  result.table.events.resize(kept.size());
+  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data());
+  return result;
+}
+
+unsigned JobCount(unsigned jobs) {
+  if (jobs != 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs) {
+  jobs = JobCount(jobs);
+  const std::size_t count = stars.StarCount();
+  if (jobs == 1 || count < 2) return PredictMinima(inputs, stars);
+
+  PredictionResult result;
+  result.window = FixWindow(inputs);
+  result.table.names = NamesOf(stars);
+  const SearchContext context = MakeContext(inputs, result.window);
+
+  // Chunks of consecutive stars, several per thread so that the threads
+  // finish together; taken in turn from a shared counter.
+  struct Chunk {
+    std::size_t first = 0, last = 0;
+    std::vector<KeptCandidate> kept;
+    std::size_t offset = 0;  // of the chunk's first event in the table
+    SearchError error;
+    bool ok = true;
+  };
+  const std::size_t chunkCount = std::min<std::size_t>(count, std::size_t{jobs} * 16);
+  std::vector<Chunk> chunks(chunkCount);
+  for (std::size_t k = 0; k < chunkCount; ++k) {
+    chunks[k].first = count * k / chunkCount;
+    chunks[k].last = count * (k + 1) / chunkCount;
+  }
+  std::atomic<std::size_t> next{0};
+  // The lowest chunk that failed: later chunks need not be searched.
+  std::atomic<std::size_t> firstFailed{chunkCount};
+  const auto work = [&] {
+    SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
+    for (;;) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= chunkCount) return;
+      Chunk& chunk = chunks[k];
+      // Every star's positions of date, as PredictMinima prepares them,
+      // also after a failure.
+      PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
+      if (k > firstFailed.load()) continue;
+      chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
+                             chunk.error);
+      if (!chunk.ok) {
+        std::size_t seen = firstFailed.load();
+        while (k < seen && !firstFailed.compare_exchange_weak(seen, k)) {
+        }
+      }
+    }
+  };
+  const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
+  const auto inThreads = [&](const auto& task) {
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount - 1);
+    for (unsigned k = 1; k < threadCount; ++k) threads.emplace_back(task);
+    task();
+    for (std::thread& thread : threads) thread.join();
+  };
+  inThreads(work);
+
+  // Star order, up to and including the first chunk that failed: each
+  // chunk's events made in threads into its place in the table.
+  const std::size_t used = std::min(chunkCount, firstFailed.load() + 1);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < used; ++k) {
+    chunks[k].offset = total;
+    total += chunks[k].kept.size();
+  }
+  std::vector<MinimumEvent>& events = result.table.events;
+  events.resize(total);
+  next = 0;
+  inThreads([&] {
+    for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
+      const std::vector<KeptCandidate>& kept = chunks[k].kept;
+      MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
+                 events.data() + chunks[k].offset);
+      std::vector<KeptCandidate>().swap(chunks[k].kept);
+    }
+  });
+  result.ok = firstFailed.load() == chunkCount;
+  if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
   return result;
 }
 

@@ -69,4 +69,14 @@ struct PredictionResult {
 // per star, in time order. Stops at the first star that cannot be searched.
 PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars);
 
+// The number of threads `jobs` asks for: jobs itself, or for 0 one per core
+// of the machine.
+unsigned JobCount(unsigned jobs);
+
+// PredictMinimaInThreads: PredictMinima with the stars split into chunks of
+// consecutive stars searched in `jobs` threads (0: one per core), each with
+// its own Sun grid. The events are joined in star order: the result, error
+// included, is the one PredictMinima gives, bit for bit.
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs);
+
 }  // namespace dravo

@@ -14,7 +14,13 @@ constexpr double kDegreesPerHour = 15.0;
 }  // namespace
 
 void PrepareStarPositions(StarTable& table, double decimalYear) {
-  for (StarEntry& star : table.stars) {
+  PrepareStarPositions(table, decimalYear, 0, table.StarCount());
+}
+
+void PrepareStarPositions(StarTable& table, double decimalYear, std::size_t first,
+                          std::size_t last) {
+  for (std::size_t index = first; index < last; ++index) {
+    StarEntry& star = table.stars[index];
     if (!star.DecimalPosition) {
       star.RaHours = DmsToDecimal(star.RaSexagesimal);
       star.DecDegrees = DmsToDecimal(star.DecSexagesimal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "files/star_file.h"
 
 namespace dravo {
@@ -9,5 +11,9 @@ namespace dravo {
 // positions of date by Precess from 2000.0 to `decimalYear` (decimal years);
 // RaDegreesOfDate = RaHoursOfDate * 15. The packed fields are kept.
 void PrepareStarPositions(StarTable& table, double decimalYear);
+
+// The same for stars [first, last) only.
+void PrepareStarPositions(StarTable& table, double decimalYear, std::size_t first,
+                          std::size_t last);
 
 }  // namespace dravo

@@ -66,7 +66,10 @@ enum class SunSide { Low, High, Unknown };
 // for every longitude a place can have (and far beyond).
 // Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.85
 // degrees of the grid point's altitude, and a Sun farther than that from
-// MaxSun is decided without computing it at all.
+// MaxSun is decided without computing it at all. The bound holds at any
+// distance (at most one step of the sidereal time at 0h UT lies within
+// the 1.5 hours to the nearest of every eighth point, which is looked up
+// first).
 class SunGrid {
  public:
   SunGrid(const SunCheck& check, const SearchWindow& window, double longitude)
@@ -87,7 +90,27 @@ class SunGrid {
     if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) {
       return SunSide::Unknown;
     }
-    const auto k = static_cast<std::size_t>(std::nearbyint(offset));
+    // The nearest point, or at an exact half its upper neighbour: the
+    // reach is taken from the point actually used, so any point gives a
+    // sound answer. Until the nearest point is computed, the nearest of
+    // every eighth point (3 hours apart) is asked first: more than 22.8
+    // degrees from MaxSun it decides alone, so that the points between
+    // are computed only where the Sun comes near MaxSun.
+    const auto k = static_cast<std::size_t>(offset + 0.5);
+    if (std::isnan(altitudes_[k])) {
+      const std::size_t coarse =
+          static_cast<std::size_t>(offset / kCoarseStep + 0.5) * kCoarseStep;
+      if (coarse < altitudes_.size()) {
+        const SunSide side = SideFrom(coarse, t);
+        if (side != SunSide::Unknown) return side;
+      }
+    }
+    return SideFrom(k, t);
+  }
+
+ private:
+  // What grid point k tells of the Sun at t.
+  SunSide SideFrom(std::size_t k, double t) {
     const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
     double& altitude = altitudes_[k];
     if (std::isnan(altitude)) {
@@ -101,7 +124,7 @@ class SunGrid {
     return SunSide::Unknown;
   }
 
- private:
+  static constexpr std::size_t kCoarseStep = 8;    // points, 1/8 day
   static constexpr double kPointsPerDay = 64;      // grid step 1/64 day, exact
   static constexpr double kReach = 2;              // days of grid beyond the window
   static constexpr double kMaxPoints = 4'000'000;  // about 170 years of grid

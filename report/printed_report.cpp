@@ -58,7 +58,7 @@ void PrintReport(LinePrinter& printer, const ReportData& data) {
     const MinimumEvent& event = table.Slot(n);
     // Every event is handled, also when Numdays is 1.
     if (StartsNewNight(data, n)) Line(printer, kPrinterMargin + NightLineOf(data, n));
-    if (IsListed(p, event)) Line(printer, kPrinterMargin + BuildResultLine(event, kPaperTypeGap));
+    if (IsListed(p, event)) Line(printer, kPrinterMargin + BuildResultLine(table, event, kPaperTypeGap));
   }
   // No closing line and no page feed.
 }

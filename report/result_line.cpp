@@ -65,10 +65,10 @@ long double LocalNoonDays(double jd, int16_t timeZone) {
 
 }  // namespace
 
-std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType) {
+std::string BuildResultLine(const EventTable& table, const MinimumEvent& event, int gapBeforeType) {
   // A quoted name in the star file may hold any byte; a control byte would
   // break the row on the screen and the paging of the paper.
-  std::string star = PrintableText(event.Star);
+  std::string star = PrintableText(table.StarName(event));
   if (star.size() < kNameWidth) star.resize(kNameWidth, ' ');  // longer names are not cut
 
   std::string line = DateNumberText(event.JD);

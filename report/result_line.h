@@ -12,8 +12,9 @@ namespace dravo {
 // to 11), two blanks, star (padded to 12, never cut), year, month name
 // ("???" for a month outside 1..12), day, hour:minute:second (blanks, not
 // zeros, before single digits), azimuth and altitude (cut, not rounded),
-// `gapBeforeType` blanks (3 on screen, 2 on paper) and the type.
-std::string BuildResultLine(const MinimumEvent& event, int gapBeforeType);
+// `gapBeforeType` blanks (3 on screen, 2 on paper) and the type. `event`
+// is an event of `table`, which holds its star's name.
+std::string BuildResultLine(const EventTable& table, const MinimumEvent& event, int gapBeforeType);
 
 // The texts of the result line's columns as shown, leading blanks
 // dropped: the date number (" 61397.63704" without its blank), the azimuth

@@ -172,10 +172,10 @@ TEST(ShowResults, LaterNightLinesYellowAndSecondaryOnlyNightStaysEmpty) {
   ReportParameters p = ExampleParameters();
   p.SecMin = false;
   EventTable table;
-  table.events.push_back(NightEvent(0, 1, "A Primary"));
-  table.events.push_back(NightEvent(1, 1, "B Second", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 2, "B Second2", MinimumType::Secondary));
-  table.events.push_back(NightEvent(2, 1, "C Primary"));
+  table.events.push_back(NightEvent(table, 0, 1, "A Primary"));
+  table.events.push_back(NightEvent(table, 1, 1, "B Second", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 2, "B Second2", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 2, 1, "C Primary"));
   ListingRun run(p, table, 1, "N");
   const ScreenModel& s = run.Screen();
   EXPECT_EQ(Trimmed(s, 12), kWednesday);
@@ -193,10 +193,10 @@ TEST(ShowResults, OneDayEndsAtTheFirstChangeOfNightEvenForAHiddenEvent) {
   p.SecMin = false;
   p.Numdays = 1;
   EventTable table;
-  table.events.push_back(NightEvent(0, 1, "A One"));
-  table.events.push_back(NightEvent(0, 2, "A Two", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 1, "B Hidden", MinimumType::Secondary));
-  table.events.push_back(NightEvent(1, 2, "B Shown"));
+  table.events.push_back(NightEvent(table, 0, 1, "A One"));
+  table.events.push_back(NightEvent(table, 0, 2, "A Two", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 1, "B Hidden", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 1, 2, "B Shown"));
   ListingRun run(p, table, 1, "N");
   const ScreenModel& s = run.Screen();
   EXPECT_EQ(Trimmed(s, 12), kWednesday);
@@ -210,7 +210,7 @@ TEST(ShowResults, OneDayEndsAtTheFirstChangeOfNightEvenForAHiddenEvent) {
 TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
   ReportParameters p = ExampleParameters();
   EventTable table;
-  for (int i = 0; i < 10; ++i) table.events.push_back(NightEvent(0, i * 0.5, "Star " + std::to_string(i)));
+  for (int i = 0; i < 10; ++i) table.events.push_back(NightEvent(table, 0, i * 0.5, "Star " + std::to_string(i)));
   {
     // "Y" is taken by the paging prompt; the question then gets "N".
     ListingRun run(p, table, 1, "YN");
@@ -227,9 +227,9 @@ TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
   {
     // An eleventh line (and a hidden secondary, which counts for nothing)
     // is written on the blanked row.
-    table.events.push_back(NightEvent(0, 5.2, "Star 10"));
+    table.events.push_back(NightEvent(table, 0, 5.2, "Star 10"));
     p.SecMin = false;
-    table.events.insert(table.events.begin() + 3, NightEvent(0, 1.2, "Hidden", MinimumType::Secondary));
+    table.events.insert(table.events.begin() + 3, NightEvent(table, 0, 1.2, "Hidden", MinimumType::Secondary));
     ListingRun run(p, table, 1, "YN");
     const ScreenModel& s = run.Screen();
     // The question scrolled the screen up one row.
@@ -245,7 +245,9 @@ TEST(ShowResults, PagingAfterTenLinesAlsoWhenTheTenthIsTheLast) {
 TEST(ShowResults, EscAtAPagingPromptGoesToThePrintQuestion) {
   ReportParameters p = ExampleParameters();
   EventTable table;
-  for (int i = 0; i < 25; ++i) table.events.push_back(NightEvent(0, i * 0.2, "Star " + std::to_string(i)));
+  for (int i = 0; i < 25; ++i) {
+    table.events.push_back(NightEvent(table, 0, i * 0.2, "Star " + std::to_string(i)));
+  }
   for (const std::string keys : {"\x1b" "N", " " "\x1b" "N"}) {
     SCOPED_TRACE(keys.size());
     ListingRun run(p, table, 1, keys);
@@ -263,7 +265,7 @@ TEST(ShowResults, LongListingPagesEveryTenLinesAndScrolls) {
   ReportParameters p = ExampleParameters();
   EventTable table;
   for (int night = 0; night < 5; ++night) {
-    for (int i = 0; i < 6; ++i) table.events.push_back(NightEvent(night, i, "N" + std::to_string(night)));
+    for (int i = 0; i < 6; ++i) table.events.push_back(NightEvent(table, night, i, "N" + std::to_string(night)));
   }
   // 30 result lines: three prompts, then the question.
   ListingRun run(p, table, 1, "abcN");
@@ -287,7 +289,7 @@ TEST(ShowResults, ControlBytesOfAStarNameShowAsQuestionMarks) {
 
   const ReportParameters p = ExampleParameters();
   EventTable table = ExampleNight();
-  table.events[1].Star = stars.table.stars[0].Name;  // in place of AI Dra
+  table.events[1].Star = table.AddName(stars.table.stars[0].Name);  // in place of AI Dra
   const std::string line = " 51234.87857  AB??C??     1999 Feb 25    2: 5: 9   301.4    8.91   II";
 
   ListingRun run(p, table, 1, "N");
@@ -305,7 +307,7 @@ TEST(ShowResults, ControlBytesOfAStarNameShowAsQuestionMarks) {
             std::string::npos)
       << report;
   // As many lines as with a plain name.
-  table.events[1].Star = "AI Dra";
+  table.events[1].Star = table.AddName("AI Dra");
   const std::string plain = ReportText(ReportData{p, table, 1});
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), std::count(plain.begin(), plain.end(), '\n'));
 }

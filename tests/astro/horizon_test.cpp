@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "astro/sidereal_time.h"
+
 namespace dravo {
 namespace {
 
@@ -124,6 +132,44 @@ TEST(ArcCosDegrees, GuardsAndClamp) {
     SCOPED_TRACE(r.why);
     if (r.tolerance == 0) EXPECT_EQ(ArcCosDegrees(r.x), r.expected);
     else EXPECT_NEAR(ArcCosDegrees(r.x), r.expected, r.tolerance);
+  }
+}
+
+// The search's clock, which keeps the day and does the exact steps in
+// double, against the plain routine, bit for bit: runs of times inside a
+// day and across midnight UT (the day bounds themselves and their
+// neighbours), jumps to other days, times so small, negative or large that
+// the clock falls back to the extended test, and odd longitudes.
+TEST(SiderealClock, EqualsLocalSiderealTimeBitForBit) {
+  std::mt19937_64 random(2718);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double longitudes[] = {0, 122.84, -179.99, 360.5, -3e17};
+  for (const double longitude : longitudes) {
+    // Without kept days, and with days kept for part of the range (the
+    // rest renewed as without).
+    for (const bool keptDays : {false, true}) {
+      sidereal::SiderealClock clock = keptDays ? sidereal::SiderealClock(longitude, 20000, 50000)
+                                               : sidereal::SiderealClock(longitude);
+      const auto expectSame = [&](double jd) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(clock.At(jd)),
+                  std::bit_cast<uint64_t>(LocalSiderealTime(jd, longitude)))
+            << "jd " << jd << " longitude " << longitude << " kept days " << keptDays;
+      };
+      for (int round = 0; round < 2000; ++round) {
+        const double day = std::floor(-20000 + 100000 * unit(random)) + 0.5;  // a 0h UT
+        for (const double jd : {day, std::nextafter(day, 0.0), std::nextafter(day, 1e9), day + 1,
+                                std::nextafter(day + 1, 0.0)}) {
+          expectSame(jd);
+        }
+        for (int k = 0; k < 8; ++k) expectSame(day + unit(random));
+      }
+      for (const double jd : {0.0, 1e-20, -1e-20, 0.5, 1.0, 1.49999, 1.5, 2.0, -0.5, -1.5,
+                              19999.4, 19999.5, 50000.49, 50000.5, 4503599627370495.0,
+                              4503599627370497.0, 1e300, -1e300}) {
+        expectSame(jd);
+        expectSame(jd);  // a second time, from the day it left behind
+      }
+    }
   }
 }
 

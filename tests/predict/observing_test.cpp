@@ -414,14 +414,15 @@ TEST(EclipseCoverage, MidRuleIsTheSearchsOwn) {
   const PredictionResult all = PredictMinima(everything, stars);
   ASSERT_TRUE(kept.ok && all.ok);
   std::set<std::pair<std::string, double>> keptSet;
-  for (const MinimumEvent& e : kept.table.events) keptSet.insert({e.Star, e.JD});
+  for (const MinimumEvent& e : kept.table.events) keptSet.insert({kept.table.StarName(e), e.JD});
   std::map<std::string, const StarEntry*> byName;
   for (const StarEntry& s : stars.stars) byName[s.Name] = &s;
 
   ASSERT_GT(all.table.EventCount(), kept.table.EventCount());
   std::size_t keptByRule = 0;
   for (const MinimumEvent& e : all.table.events) {
-    const StarEntry& star = *byName.at(e.Star);
+    const std::string& name = all.table.StarName(e);
+    const StarEntry& star = *byName.at(name);
     EclipseQuery q;
     q.site = {limits.LatitudeDegrees, limits.LongitudeDegrees};
     q.raDegreesOfDate = star.RaDegreesOfDate;
@@ -430,9 +431,9 @@ TEST(EclipseCoverage, MidRuleIsTheSearchsOwn) {
     q.minStar = limits.MinStar;
     q.maxSun = limits.MaxSun;
     const EclipseCoverage c = CoverEclipse(q);
-    ASSERT_EQ(c.kept, keptSet.count({e.Star, e.JD}) == 1) << e.Star << " at " << e.JD;
+    ASSERT_EQ(c.kept, keptSet.count({name, e.JD}) == 1) << name << " at " << e.JD;
     ASSERT_EQ(StarAltitude(e.JD, q.site, q.raDegreesOfDate, q.decDegreesOfDate), e.Alt)
-        << e.Star << " at " << e.JD;
+        << name << " at " << e.JD;
     keptByRule += c.kept ? 1 : 0;
   }
   EXPECT_EQ(keptByRule, kept.table.EventCount());

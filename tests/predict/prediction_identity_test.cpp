@@ -15,11 +15,14 @@
 
 #include "astro/calendar.h"
 #include "astro/horizon.h"
+#include "astro/horizon_terms.h"
 #include "astro/sexagesimal.h"
 #include "astro/sun.h"
 #include "app/messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
+#include "predict/search_window.h"
+#include "predict/star_positions.h"
 #include "prediction_fixture.h"
 
 namespace dravo {
@@ -64,37 +67,41 @@ std::vector<ReferenceCandidate> ReferenceCandidates(const SearchInputs& in,
   return out;
 }
 
-std::vector<MinimumEvent> ReferenceSearch(const SearchInputs& in, const SearchWindow& window,
-                                          const StarTable& stars) {
-  std::vector<MinimumEvent> events;
+EventTable ReferenceSearch(const SearchInputs& in, const SearchWindow& window,
+                           const StarTable& stars) {
+  EventTable table;
+  std::vector<MinimumEvent>& events = table.events;
   for (const StarEntry& star : stars.stars) {
+    const uint32_t name = table.AddName(star.Name);
     for (const ReferenceCandidate& r : ReferenceCandidates(in, window, star)) {
       if (r.altitude > in.MinStar && r.sunAltitude < in.MaxSun) {
         MinimumEvent& event = events.emplace_back();
         event.JD = r.t;
-        event.Star = star.Name;
+        event.Star = name;
         event.Azim = r.azimuth;
         event.Alt = r.altitude;
         event.Type = r.primary ? MinimumType::Primary : MinimumType::Secondary;
       }
     }
   }
-  return events;
+  return table;
 }
 
 // Bit for bit, zeros' signs included.
-void ExpectIdentical(const std::vector<MinimumEvent>& expected,
-                     const std::vector<MinimumEvent>& actual) {
+void ExpectIdentical(const EventTable& expectedTable, const EventTable& actualTable) {
+  const std::vector<MinimumEvent>& expected = expectedTable.events;
+  const std::vector<MinimumEvent>& actual = actualTable.events;
   ASSERT_EQ(expected.size(), actual.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
     const MinimumEvent& e = expected[k];
     const MinimumEvent& a = actual[k];
+    const std::string& name = expectedTable.StarName(e);
     ASSERT_EQ(std::bit_cast<uint64_t>(e.JD), std::bit_cast<uint64_t>(a.JD)) << "event " << k + 1;
     ASSERT_EQ(std::bit_cast<uint64_t>(e.Azim), std::bit_cast<uint64_t>(a.Azim))
-        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
+        << "event " << k + 1 << " of " << name << " at " << e.JD;
     ASSERT_EQ(std::bit_cast<uint64_t>(e.Alt), std::bit_cast<uint64_t>(a.Alt))
-        << "event " << k + 1 << " of " << e.Star << " at " << e.JD;
-    ASSERT_EQ(e.Star, a.Star);
+        << "event " << k + 1 << " of " << name << " at " << e.JD;
+    ASSERT_EQ(name, actualTable.StarName(a));
     ASSERT_EQ(e.Type, a.Type);
   }
 }
@@ -125,7 +132,7 @@ TEST(PredictionIdentity, ShippedListOverAYear) {
     const PredictionResult result = PredictMinima(in, stars);
     ASSERT_TRUE(result.ok);
     EXPECT_GT(result.table.EventCount(), 100u);
-    ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+    ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table);
   }
 }
 
@@ -183,7 +190,7 @@ TEST(PredictionIdentity, RandomStarsAndSites) {
     }
     const PredictionResult result = PredictMinima(c.in, stars);
     ASSERT_TRUE(result.ok);
-    ExpectIdentical(ReferenceSearch(c.in, result.window, stars), result.table.events);
+    ExpectIdentical(ReferenceSearch(c.in, result.window, stars), result.table);
   }
 }
 
@@ -277,10 +284,176 @@ TEST(PredictionIdentity, AcrossTheSeamsOfTheSunsPosition) {
       const PredictionResult result = PredictMinima(in, stars);
       ASSERT_TRUE(result.ok);
       kept += result.table.EventCount();
-      ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table.events);
+      ExpectIdentical(ReferenceSearch(in, result.window, stars), result.table);
     }
   }
   EXPECT_GT(kept, 10000u);  // the Sun's limit cuts through most of these nights
+}
+
+// Degrees as the star file packs them, DD.MMSS (whole seconds).
+double Packed(double degrees) {
+  const double a = std::fabs(degrees);
+  const double d = std::floor(a);
+  const double m = std::floor((a - d) * 60);
+  const double seconds = std::round(((a - d) * 60 - m) * 60);
+  return std::copysign(d + m / 100 + seconds / 10000, degrees);
+}
+
+StarEntry StarAt(std::string name, double raHours, double decDegrees, double epoch,
+                 double period) {
+  StarEntry star;
+  star.Name = std::move(name);
+  star.RaSexagesimal = Packed(raHours);
+  star.DecSexagesimal = Packed(decDegrees);
+  star.Epoch = epoch;
+  star.Period = period;
+  return star;
+}
+
+// Stars whose culmination lies on either side of MinStar by a little, down
+// to the last digits: a star that can never reach MinStar skips its
+// candidates, one that only just does must keep exactly the candidates near
+// its meridian that the plain search keeps. MinStar is set from the highest
+// cosine the star's terms can give, so that it lies within the margin of
+// the skip, on both sides of it, and well away from it. Sites in both
+// hemispheres, at the equator and near the poles.
+TEST(PredictionIdentity, StarsThatJustReachMinStarOrNever) {
+  const double latitudes[] = {53.76, -33.9, 0, 89.99, -89.9};
+  const double offsets[] = {-0.01, -1e-3, -1e-5, -1e-7, 0, 1e-7, 1e-5, 1e-3};
+  std::size_t kept = 0;
+  for (const double latitude : latitudes) {
+    SearchInputs in = prediction_test::DefaultInputs(4);
+    in.LatitudeDegrees = latitude;
+    in.MaxSun = 90;  // the star's test alone
+    SearchWindow window = FixWindow(in);
+    StarTable base;
+    // A period of about three minutes: candidates pass within a degree of
+    // the meridian. Declinations on the far side of the zenith too.
+    for (const double dec : {latitude - 50, latitude > 0 ? latitude - 80 : latitude + 80}) {
+      if (std::fabs(dec) > 89.9) continue;
+      base.stars.push_back(StarAt("D" + std::to_string(dec), 7.25, dec, window.WindowStart + 0.0007, 0.00213));
+    }
+    PrepareStarPositions(base, window.DecimalYear);
+    const horizon::SiteTerms site = horizon::SiteTermsOf(latitude);
+    for (std::size_t s = 0; s < base.StarCount(); ++s) {
+      const horizon::ObjectTerms terms = horizon::TermsOf(site, base.stars[s].DecDegreesOfDate);
+      const double highest = astro_detail::Store(terms.sinProduct + std::fabs(terms.cosProduct));
+      const double culmination = 90 - ArcCosDegrees(highest);
+      for (const double offset : offsets) {
+        in.MinStar = culmination + offset;
+        SCOPED_TRACE("latitude " + std::to_string(latitude) + ", star " + std::to_string(s) +
+                     ", MinStar culmination " + std::to_string(offset));
+        StarTable stars;
+        stars.stars.push_back(base.stars[s]);
+        SearchInputs run = in;
+        const PredictionResult result = PredictMinima(run, stars);
+        ASSERT_TRUE(result.ok);
+        kept += result.table.EventCount();
+        ExpectIdentical(ReferenceSearch(run, result.window, stars), result.table);
+      }
+    }
+  }
+  EXPECT_GT(kept, 0u);  // some candidates pass just above MinStar
+}
+
+// Sites where the Sun stays up or down for days (polar summer and winter,
+// nights cut short near the Arctic circle) and the equator, with short
+// periods: long runs of daytime candidates one after the other, and windows
+// of several years.
+TEST(PredictionIdentity, DaytimeRunsPolarAndEquatorialSitesLongWindows) {
+  struct Case {
+    double latitude, longitude;
+    int16_t month, numdays;
+    double period;
+  };
+  const Case cases[] = {
+      {78.2, -15.6, 6, 20, 0.0131}, {78.2, -15.6, 12, 20, 0.0131}, {-77.8, -166.7, 6, 20, 0.0173},
+      {66.0, 18.0, 5, 30, 0.0097},  {0, -78.5, 3, 30, 0.0119},     {-0.5, 36.8, 9, 30, 0.0211},
+      {90, 0, 3, 40, 0.0311},       {-90, 0, 9, 40, 0.0311},       {53.76, 122.84, 1, 3650, 0.913},
+      {-33.9, -18.4, 7, 3650, 2.71},
+  };
+  for (const Case& c : cases) {
+    SearchInputs in = prediction_test::DefaultInputs(c.numdays);
+    in.Month = c.month;
+    in.Day = 1;
+    in.TimeZone = 0;
+    in.LatitudeDegrees = c.latitude;
+    in.LongitudeDegrees = c.longitude;
+    in.MinStar = 10;
+    in.MaxSun = -6;
+    SCOPED_TRACE("latitude " + std::to_string(c.latitude) + ", month " + std::to_string(c.month) +
+                 ", " + std::to_string(c.numdays) + " days");
+    StarTable stars;
+    const double start = FixWindow(in).WindowStart;
+    const double decs[] = {c.latitude > 0 ? 60.0 : -60.0, 10, -25};
+    for (int k = 0; k < 3; ++k) {
+      stars.stars.push_back(
+          StarAt("P" + std::to_string(k), 3.1 + 7.3 * k, decs[k], start - 0.37 * k, c.period * (1 + 0.21 * k)));
+    }
+    SearchInputs run = in;
+    const PredictionResult result = PredictMinima(run, stars);
+    ASSERT_TRUE(result.ok);
+    ExpectIdentical(ReferenceSearch(run, result.window, stars), result.table);
+  }
+}
+
+// The search in threads joins the chunks in star order: the same events,
+// bit for bit, and the same star positions, for any number of threads; a
+// star that cannot be searched stops it with the same error and the same
+// events before it.
+TEST(PredictionInThreads, SameResultAsOneThread) {
+  StarTable shipped = ShippedList();
+  StarTable stars;
+  for (int copy = 0; copy < 6; ++copy) {
+    for (StarEntry star : shipped.stars) {
+      star.Name += " " + std::to_string(copy);
+      star.Period *= 1 + 0.01 * copy;
+      stars.stars.push_back(star);
+    }
+  }
+  const auto expectSame = [](const PredictionResult& one, const PredictionResult& many) {
+    ASSERT_EQ(one.ok, many.ok);
+    ASSERT_EQ(one.table.names, many.table.names);
+    ExpectIdentical(one.table, many.table);
+    EXPECT_EQ(one.error.failure, many.error.failure);
+    EXPECT_EQ(one.error.star, many.error.star);
+    EXPECT_EQ(one.error.record, many.error.record);
+    EXPECT_EQ(one.error.line, many.error.line);
+    EXPECT_EQ(one.error.candidates, many.error.candidates);
+  };
+  SearchInputs in = prediction_test::DefaultInputs(60);
+  StarTable oneStars = stars;
+  SearchInputs oneIn = in;
+  const PredictionResult one = PredictMinima(oneIn, oneStars);
+  ASSERT_TRUE(one.ok);
+  for (const unsigned jobs : {1u, 2u, 3u, 8u, 0u}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    StarTable manyStars = stars;
+    SearchInputs manyIn = in;
+    expectSame(one, PredictMinimaInThreads(manyIn, manyStars, jobs));
+    EXPECT_EQ(manyIn.Year, oneIn.Year);
+    for (std::size_t k = 0; k < stars.StarCount(); ++k) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(manyStars.stars[k].RaDegreesOfDate),
+                std::bit_cast<uint64_t>(oneStars.stars[k].RaDegreesOfDate));
+      ASSERT_EQ(std::bit_cast<uint64_t>(manyStars.stars[k].DecDegreesOfDate),
+                std::bit_cast<uint64_t>(oneStars.stars[k].DecDegreesOfDate));
+    }
+  }
+  // Two stars that cannot be searched, in different chunks: the first one
+  // is told.
+  StarTable failing = stars;
+  failing.stars[300].Period = 0;
+  failing.stars[500].Period = 1e-9;
+  StarTable oneFailing = failing;
+  SearchInputs failIn = in;
+  const PredictionResult oneFailed = PredictMinima(failIn, oneFailing);
+  ASSERT_FALSE(oneFailed.ok);
+  for (const unsigned jobs : {2u, 5u, 8u}) {
+    SCOPED_TRACE("failing, jobs " + std::to_string(jobs));
+    StarTable manyStars = failing;
+    SearchInputs manyIn = in;
+    expectSame(oneFailed, PredictMinimaInThreads(manyIn, manyStars, jobs));
+  }
 }
 
 }  // namespace

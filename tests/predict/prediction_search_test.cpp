@@ -113,7 +113,7 @@ TEST(PredictionSearch, PeriodOneFromTheWindowStartAlternatesIAndII) {
   EXPECT_EQ(TypesOf(result.table), "I,II,I,II,I,II,I");
   for (std::size_t k = 1; k <= result.table.EventCount(); ++k) {
     EXPECT_EQ(result.table.Slot(k).JD, start + 0.5 * static_cast<double>(k - 1));
-    EXPECT_EQ(result.table.Slot(k).Star, "Unit");
+    EXPECT_EQ(result.table.StarName(result.table.Slot(k)), "Unit");
   }
   EXPECT_EQ(result.table.Slot(7).JD, result.window.WindowEnd);  // the bound itself is a candidate
 }

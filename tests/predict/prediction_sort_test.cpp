@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -16,22 +17,23 @@
 namespace dravo {
 namespace {
 
-MinimumEvent Event(double jd, std::string star) {
+// An event of `table` for star `star` (its name added to the table).
+MinimumEvent Event(EventTable& table, double jd, std::string star) {
   MinimumEvent event;
   event.JD = jd;
-  event.Star = std::move(star);
+  event.Star = table.AddName(std::move(star));
   return event;
 }
 
 EventTable TableOf(const std::vector<std::pair<double, std::string>>& slots) {
   EventTable table;
-  for (const auto& [jd, star] : slots) table.events.push_back(Event(jd, star));
+  for (const auto& [jd, star] : slots) table.events.push_back(Event(table, jd, star));
   return table;
 }
 
 std::vector<std::string> StarsOf(const EventTable& table) {
   std::vector<std::string> stars;
-  for (const MinimumEvent& event : table.events) stars.push_back(event.Star);
+  for (const MinimumEvent& event : table.events) stars.push_back(table.StarName(event));
   return stars;
 }
 
@@ -41,8 +43,8 @@ void ExpectSameOrder(const EventTable& expected, const EventTable& actual) {
   for (std::size_t k = 1; k <= expected.EventCount(); ++k) {
     const MinimumEvent& e = expected.Slot(k);
     const MinimumEvent& a = actual.Slot(k);
-    ASSERT_EQ(e.Star, a.Star) << "slot " << k;
-    ASSERT_EQ(e.JD, a.JD) << "slot " << k;
+    ASSERT_EQ(expected.StarName(e), actual.StarName(a)) << "slot " << k;
+    ASSERT_EQ(std::bit_cast<uint64_t>(e.JD), std::bit_cast<uint64_t>(a.JD)) << "slot " << k;  // NaN too
     ASSERT_EQ(e.Azim, a.Azim) << "slot " << k;
     ASSERT_EQ(e.Alt, a.Alt) << "slot " << k;
     ASSERT_EQ(e.Type, a.Type) << "slot " << k;
@@ -94,7 +96,7 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
       std::uniform_int_distribution<std::size_t> pick(0, std::min(distinct, std::size(times)) - 1);
       EventTable plain;
       for (std::size_t k = 1; k <= size; ++k) {
-        MinimumEvent event = Event(times[pick(random)], "S" + std::to_string(k));
+        MinimumEvent event = Event(plain, times[pick(random)], "S" + std::to_string(k));
         event.Azim = static_cast<double>(k);
         event.Alt = -static_cast<double>(k);
         event.Type = k % 2 ? MinimumType::Primary : MinimumType::Secondary;
@@ -106,6 +108,87 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
       SortEventsByTime(fast);
       ExpectSameOrder(plain, fast);
       for (std::size_t k = 1; k <= size; ++k) ASSERT_EQ(static_cast<std::size_t>(fast.Slot(k).LocalYear), k);
+    }
+  }
+}
+
+// Tables shaped as the search leaves them: one run of increasing times per
+// star, the runs of copies of a star sharing their times exactly, runs that
+// touch, and now and then a time out of order, a +infinity or a NaN. The
+// fast sort merges the runs; the order of every tie must still be the
+// selection sort's.
+TEST(PredictionSort, AgreesWithTheSelectionSortOnRunsPerStar) {
+  std::mt19937_64 random(6221);
+  std::uniform_int_distribution<int> step(0, 40);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    EventTable plain;
+    const int stars = 1 + round % 17;
+    const int copies = 1 + round % 4;
+    for (int s = 0; s < stars; ++s) {
+      std::vector<double> times;
+      double t = 61000 + step(random) * 0.125;
+      const int length = step(random);
+      for (int k = 0; k < length; ++k) {
+        times.push_back(t);
+        t += step(random) * 0.125;  // 0 now and then: equal times in one run
+      }
+      if (round % 5 == 0 && !times.empty()) times[times.size() / 2] = 60000;
+      if (round % 7 == 0) times.push_back(inf);
+      if (round % 11 == 0) times.insert(times.begin(), nan);
+      for (int c = 0; c < copies; ++c) {
+        for (const double time : times) {
+          MinimumEvent event = Event(plain, time, "S" + std::to_string(s) + "." + std::to_string(c));
+          event.Azim = static_cast<double>(plain.EventCount());
+          event.LocalYear = static_cast<int16_t>(plain.EventCount());  // belongs to the slot
+          plain.events.push_back(event);
+        }
+      }
+    }
+    EventTable fast = plain;
+    SelectionSortEventsByTime(plain);
+    SortEventsByTime(fast);
+    ExpectSameOrder(plain, fast);
+    for (std::size_t k = 1; k <= fast.EventCount(); ++k) {
+      ASSERT_EQ(static_cast<std::size_t>(fast.Slot(k).LocalYear), k - 1);
+    }
+  }
+}
+
+// In threads the keys are sorted in shares and the events copied into a
+// new table: on tables too large for the selection sort, the same slots as
+// the one-thread sort (itself checked against the selection sort above),
+// local fields included. Runs per star with tied copies, as the search
+// leaves them, and a shuffled table; a few +infinity and NaN times.
+TEST(PredictionSort, ThreadsGiveTheSameOrderAsOneThread) {
+  std::mt19937_64 random(515);
+  std::uniform_int_distribution<int> step(0, 30);
+  EventTable runs;
+  for (int s = 0; s < 3000; ++s) {
+    double t = 61000 + step(random) * 0.25;
+    for (int k = 0; k < 100; ++k, t += step(random) * 0.25) {
+      MinimumEvent event = Event(runs, t, "S" + std::to_string(s));
+      event.LocalYear = static_cast<int16_t>(k);
+      runs.events.push_back(event);
+    }
+  }
+  runs.events[777].JD = std::numeric_limits<double>::infinity();
+  runs.events[123456].JD = std::numeric_limits<double>::quiet_NaN();
+  EventTable shuffled = runs;
+  std::shuffle(shuffled.events.begin(), shuffled.events.end(), random);
+  for (const EventTable* original : {&runs, &shuffled}) {
+    EventTable one = *original;
+    SortEventsByTime(one);
+    for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs));
+      EventTable many = *original;
+      SortEventsByTime(many, jobs);
+      ExpectSameOrder(one, many);
+      for (std::size_t k = 1; k <= one.EventCount(); ++k) {
+        ASSERT_EQ(one.Slot(k).LocalYear, many.Slot(k).LocalYear) << "slot " << k;
+      }
     }
   }
 }
@@ -129,7 +212,7 @@ TEST(PredictionSort, AMillionEventsComeOutInTimeOrder) {
   EventTable table;
   table.events.reserve(1'000'000);
   for (int k = 0; k < 1'000'000; ++k) {
-    table.events.push_back(Event(61000 + day(random) * 0.001, std::to_string(k)));
+    table.events.push_back(Event(table, 61000 + day(random) * 0.001, std::to_string(k)));
   }
   std::vector<std::string> before = StarsOf(table);
   SortEventsByTime(table);
@@ -183,6 +266,32 @@ TEST(PredictionLocalTimes, FilledFromFirstIndexOn) {
   EventTable none;
   FillLocalTimes(none, FindFirstIndex(none, 0), 7);  // EventCount 0: nothing to do
   EXPECT_EQ(none.EventCount(), 0u);
+}
+
+// Each slot's local time on its own: in threads, slot ranges split anywhere,
+// the same fields as in one thread.
+TEST(PredictionLocalTimes, ThreadsFillTheSameFields) {
+  std::mt19937_64 random(88);
+  std::uniform_real_distribution<double> unit(0, 1);
+  EventTable one;
+  for (int k = 0; k < 40000; ++k) one.events.push_back(Event(one, 51000 + 4000 * unit(random), "S"));
+  for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+    for (const std::size_t first : {std::size_t{1}, std::size_t{7}, std::size_t{39999}, std::size_t{40001}}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", first " + std::to_string(first));
+      EventTable expected = one;
+      EventTable actual = one;
+      FillLocalTimes(expected, first, -5);
+      FillLocalTimes(actual, first, -5, jobs);
+      for (std::size_t k = 1; k <= one.EventCount(); ++k) {
+        const MinimumEvent& e = expected.Slot(k);
+        const MinimumEvent& a = actual.Slot(k);
+        ASSERT_TRUE(e.LocalYear == a.LocalYear && e.LocalMonth == a.LocalMonth &&
+                    e.LocalDay == a.LocalDay && e.LocalHour == a.LocalHour &&
+                    e.LocalMinute == a.LocalMinute && e.LocalSecond == a.LocalSecond)
+            << "slot " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

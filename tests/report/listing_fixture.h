@@ -24,12 +24,13 @@ inline ReportParameters ExampleParameters() {
   return p;
 }
 
-inline MinimumEvent MakeEvent(double jd, const std::string& star, int year, int month, int day, int hour,
+// An event of `table`; the star's name is added to the table's names.
+inline MinimumEvent MakeEvent(EventTable& table, double jd, const std::string& star, int year, int month, int day, int hour,
                               int minute, float second, double azim, double alt,
                               MinimumType type = MinimumType::Primary) {
   MinimumEvent e;
   e.JD = jd;
-  e.Star = star;
+  e.Star = table.AddName(star);
   e.LocalYear = static_cast<int16_t>(year);
   e.LocalMonth = static_cast<int16_t>(month);
   e.LocalDay = static_cast<int16_t>(day);
@@ -45,20 +46,20 @@ inline MinimumEvent MakeEvent(double jd, const std::string& star, int year, int 
 // RZ Cas, AI Dra (secondary) and TX UMa on the night of 1999 Feb 24.
 inline EventTable ExampleNight() {
   EventTable t;
-  t.events.push_back(MakeEvent(51234.76543217812, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279));
+  t.events.push_back(MakeEvent(t, 51234.76543217812, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279));
   t.events.push_back(
-      MakeEvent(51234.87857123, "AI Dra", 1999, 2, 25, 2, 5, 9, 301.46, 8.912, MinimumType::Secondary));
-  t.events.push_back(MakeEvent(51234.90123456, "TX UMa", 1999, 2, 25, 2, 37, 47, 5.12, 31.93));
+      MakeEvent(t, 51234.87857123, "AI Dra", 1999, 2, 25, 2, 5, 9, 301.46, 8.912, MinimumType::Secondary));
+  t.events.push_back(MakeEvent(t, 51234.90123456, "TX UMa", 1999, 2, 25, 2, 37, 47, 5.12, 31.93));
   return t;
 }
 
 // An event on night `night` (0 = the night of 1999 Feb 24, time zone 7),
 // `hour` hours after 20:00 local; the local fields are only labels here.
-inline MinimumEvent NightEvent(int night, double hour, const std::string& star,
+inline MinimumEvent NightEvent(EventTable& table, int night, double hour, const std::string& star,
                                MinimumType type = MinimumType::Primary) {
   // 20:00 local at time zone 7 is 03:00 UT of the next day: JD 51234.625.
   const double jd = 51234.625 + night + hour / 24.0;
-  return MakeEvent(jd, star, 1999, 2, 24 + night, 20 + static_cast<int>(hour) % 4, 0, 0, 100.5, 45.5, type);
+  return MakeEvent(table, jd, star, 1999, 2, 24 + night, 20 + static_cast<int>(hour) % 4, 0, 0, 100.5, 45.5, type);
 }
 
 }  // namespace dravo::listing_test

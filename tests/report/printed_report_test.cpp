@@ -58,9 +58,9 @@ TEST(PrintReport, OneDayStillPrintsEveryEvent) {
   p.SecMin = false;
   p.Numdays = 1;
   EventTable table;
-  table.events.push_back(NightEvent(0, 1, "A One"));
-  table.events.push_back(NightEvent(1, 1, "B Hidden", MinimumType::Secondary));
-  table.events.push_back(NightEvent(2, 1, "C Shown"));
+  table.events.push_back(NightEvent(table, 0, 1, "A One"));
+  table.events.push_back(NightEvent(table, 1, 1, "B Hidden", MinimumType::Secondary));
+  table.events.push_back(NightEvent(table, 2, 1, "C Shown"));
   const std::string text = ReportText(ReportData{p, table, 1});
   ASSERT_EQ(text.substr(0, kHead.size()), kHead);
   std::vector<std::string> lines;

@@ -17,15 +17,16 @@ namespace {
 using listing_test::MakeEvent;
 
 TEST(BuildResultLine, ExampleNightColumnByColumn) {
-  const MinimumEvent rz = MakeEvent(51234.76543217812, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279);
+  EventTable t;  // holds the events' names
+  const MinimumEvent rz = MakeEvent(t, 51234.76543217812, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279);
   const MinimumEvent ai =
-      MakeEvent(51234.87857123, "AI Dra", 1999, 2, 25, 2, 5, 9, 301.46, 8.912, MinimumType::Secondary);
-  const MinimumEvent tx = MakeEvent(51234.90123456, "TX UMa", 1999, 2, 25, 2, 37, 47, 5.12, 31.93);
-  EXPECT_EQ(BuildResultLine(rz, 3), " 51234.76543  RZ Cas      1999 Feb 24   23:22:13    47.8    58.2   I");
-  EXPECT_EQ(BuildResultLine(ai, 3), " 51234.87857  AI Dra      1999 Feb 25    2: 5: 9   301.4    8.91   II");
-  EXPECT_EQ(BuildResultLine(tx, 2), " 51234.90123  TX UMa      1999 Feb 25    2:37:47     5.1    31.9  I");
+      MakeEvent(t, 51234.87857123, "AI Dra", 1999, 2, 25, 2, 5, 9, 301.46, 8.912, MinimumType::Secondary);
+  const MinimumEvent tx = MakeEvent(t, 51234.90123456, "TX UMa", 1999, 2, 25, 2, 37, 47, 5.12, 31.93);
+  EXPECT_EQ(BuildResultLine(t, rz, 3), " 51234.76543  RZ Cas      1999 Feb 24   23:22:13    47.8    58.2   I");
+  EXPECT_EQ(BuildResultLine(t, ai, 3), " 51234.87857  AI Dra      1999 Feb 25    2: 5: 9   301.4    8.91   II");
+  EXPECT_EQ(BuildResultLine(t, tx, 2), " 51234.90123  TX UMa      1999 Feb 25    2:37:47     5.1    31.9  I");
   // Columns as laid out: star at 15, year at 27, hour at 41, type at 68.
-  const std::string line = BuildResultLine(rz, 3);
+  const std::string line = BuildResultLine(t, rz, 3);
   EXPECT_EQ(line.substr(14, 6), "RZ Cas");
   EXPECT_EQ(line.substr(26, 4), "1999");
   EXPECT_EQ(line.substr(40, 2), "23");
@@ -33,6 +34,7 @@ TEST(BuildResultLine, ExampleNightColumnByColumn) {
 }
 
 TEST(BuildResultLine, AzimuthAndAltitudeAreCutNotRounded) {
+  EventTable t;  // holds the events' names
   const struct {
     double azim;
     double alt;
@@ -49,12 +51,13 @@ TEST(BuildResultLine, AzimuthAndAltitudeAreCutNotRounded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string line = BuildResultLine(MakeEvent(51234.76543217812, "X", 1999, 2, 24, 1, 2, 3, c.azim, c.alt), 3);
+    const std::string line = BuildResultLine(t, MakeEvent(t, 51234.76543217812, "X", 1999, 2, 24, 1, 2, 3, c.azim, c.alt), 3);
     EXPECT_EQ(line.substr(48), c.tail);
   }
 }
 
 TEST(BuildResultLine, DateNumberCutToTwelveAndPaddedWithZeros) {
+  EventTable t;  // holds the events' names
   const struct {
     double jd;
     const char* date;
@@ -72,27 +75,28 @@ TEST(BuildResultLine, DateNumberCutToTwelveAndPaddedWithZeros) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string line = BuildResultLine(MakeEvent(c.jd, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3);
+    const std::string line = BuildResultLine(t, MakeEvent(t, c.jd, "RZ Cas", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3);
     EXPECT_EQ(line.substr(0, line.find("  RZ Cas")), c.date);
   }
 }
 
 TEST(BuildResultLine, NamesDatesAndClockFields) {
+  EventTable t;  // holds the events' names
   // A name of 12 characters or more is neither padded nor cut.
-  EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "V1234 Sagittarii", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3),
+  EXPECT_EQ(BuildResultLine(t, MakeEvent(t, 51234.5, "V1234 Sagittarii", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3),
             " 51234.5  V1234 Sagittarii1999 Feb 24   23:22:13    47.8    58.2   I");
-  EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "ABCDEFGHIJKL", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3)
+  EXPECT_EQ(BuildResultLine(t, MakeEvent(t, 51234.5, "ABCDEFGHIJKL", 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3)
                 .substr(9, 18),
             " ABCDEFGHIJKL1999 ");
   // Blanks instead of leading zeros; second 60; a year of one digit keeps
   // its whole text; a month outside 1..12 cannot index past the table.
-  EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "X", 5, 13, 1, 0, 0, 60, 47.81, 58.279), 3),
+  EXPECT_EQ(BuildResultLine(t, MakeEvent(t, 51234.5, "X", 5, 13, 1, 0, 0, 60, 47.81, 58.279), 3),
             " 51234.5  X            5 ???  1    0: 0:60    47.8    58.2   I");
-  EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "X", 2024, 0, 31, 12, 59, 0, 47.81, 58.279), 3)
+  EXPECT_EQ(BuildResultLine(t, MakeEvent(t, 51234.5, "X", 2024, 0, 31, 12, 59, 0, 47.81, 58.279), 3)
                 .substr(21, 23),
             " 2024 ??? 31   12:59: 0");
   // 10000 and beyond: the last four characters of the year's text.
-  EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, "X", 12345, 12, 1, 0, 0, 0, 1, 1), 3).substr(22, 8), "2345 Dec");
+  EXPECT_EQ(BuildResultLine(t, MakeEvent(t, 51234.5, "X", 12345, 12, 1, 0, 0, 0, 1, 1), 3).substr(22, 8), "2345 Dec");
 }
 
 TEST(BuildResultLine, ControlBytesOfANameShowAsQuestionMarks) {
@@ -110,7 +114,9 @@ TEST(BuildResultLine, ControlBytesOfANameShowAsQuestionMarks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(BuildResultLine(MakeEvent(51234.5, c.name, 1999, 2, 24, 23, 22, 13, 47.81, 58.279), 3),
+    EventTable table;
+    const MinimumEvent event = MakeEvent(table, 51234.5, c.name, 1999, 2, 24, 23, 22, 13, 47.81, 58.279);
+    EXPECT_EQ(BuildResultLine(table, event, 3),
               " 51234.5  " + c.column + "1999 Feb 24   23:22:13    47.8    58.2   I");
   }
 }
