@@ -350,7 +350,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
       found[KeyOf(prediction.table, prediction.table.events[k])] = result.extras[k];
     }
   } else {
-    prediction = PredictMinima(inputs, c.stars);
+    prediction = PredictMinimaInThreads(inputs, c.stars, static_cast<unsigned>(o.jobs));
   }
   p.Year = inputs.Year;
   if (!prediction.ok) {
@@ -359,7 +359,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   }
   c.window = prediction.window;
   c.table = std::move(prediction.table);
-  SortEventsByTime(c.table);
+  SortEventsByTime(c.table, static_cast<unsigned>(o.jobs));
   c.firstIndex = FindFirstIndex(c.table, c.window.WindowStart);
 
   // The extras of the listed events; the Moon where it is asked for.
@@ -403,7 +403,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   }
 
   if (c.zone->IsWholeHours()) {
-    FillLocalTimes(c.table, c.firstIndex, p.TimeZone);
+    FillLocalTimes(c.table, c.firstIndex, p.TimeZone, static_cast<unsigned>(o.jobs));
   } else {
     c.offsetMinutes.assign(c.table.EventCount(), 0);
     for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {

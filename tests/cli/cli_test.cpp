@@ -473,3 +473,24 @@ TEST(CommandLine, ChartsInEveryFormat) {
 
 }  // namespace
 }  // namespace dravo
+
+namespace dravo {
+namespace {
+
+TEST(CommandLine, EveryNumberOfJobsGivesTheSameBytes) {
+  testing::TempFolder folder;
+  testing::WriteFile(folder / "DravoLst.csv", ShippedList());
+  std::string first;
+  for (const char* jobs : {"1", "3", "8"}) {
+    const testing::CliRun r = testing::RunCli(
+        folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22", "--nights", "60",
+                        "--secondary", "--jobs", jobs, "--format", "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first) << "--jobs " << jobs;
+  }
+  EXPECT_GT(first.size(), 100000u);
+}
+
+}  // namespace
+}  // namespace dravo
