@@ -35,6 +35,9 @@ constexpr std::string_view kAmbiguous1 =
 constexpr std::string_view kAmbiguousAdvice = "Rename all but one of them.  ";
 constexpr std::string_view kAmbiguousShortAdvice = "Rename all but one.  ";
 
+constexpr std::string_view kStopped =
+    "CALCULATION STOPPED.  Nothing was listed; every answer is kept.  Press any key.";
+
 constexpr std::string_view kStarFileHeadline = "STAR FILE NOT READ.";
 constexpr std::string_view kSearchHeadline = "STAR NOT SEARCHED.";
 constexpr std::string_view kPrinterHeadline = "NOT PRINTED.";
@@ -175,6 +178,12 @@ void ShowFailure(Console& console, const FailureMessage& message) {
       console.WriteLine(message.rows[i]);
     }
   }
+  console.WaitKey();
+}
+
+void ShowStopped(Console& console) {
+  console.SetColors(kYellow, kBlue);
+  console.WriteText(kStopped);
   console.WaitKey();
 }
 

@@ -49,6 +49,10 @@ FailureMessage WrappedMessage(std::string_view headline, std::string_view detail
 // used). Leaves the colours light red on black.
 void ShowFailure(Console& console, const FailureMessage& message);
 
+// ShowStopped: the notice that Esc stopped a calculation, on one row in the
+// parameter screen's colours, then WaitKey.
+void ShowStopped(Console& console);
+
 // The parameter entry's refusal of a number it cannot hold; written like
 // "Redo from start" in the prompt's colours, then the answer is read again.
 inline constexpr std::string_view kIntegerOverflowText =

@@ -46,7 +46,7 @@ constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
 
 }  // namespace
 
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchProgress* progress) {
   PredictionResult result;
   result.window = FixWindow(inputs);
   const SearchWindow& window = result.window;
@@ -63,6 +63,21 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
   SunGrid sunGrid(sunCheck, window, longitude);
 
   std::vector<MinimumEvent>& events = result.table.events;
+  // The hook between stars and now and then inside one; also the check of
+  // the kept minima against their limit.
+  auto mustStop = [&](std::size_t starsDone, SearchError& error) {
+    if (events.size() > kMaxKeptMinima) {
+      error.failure = SearchFailure::TooManyMinima;
+    } else if (progress != nullptr) {
+      progress->Update(starsDone, stars.StarCount(), events.size());
+      if (!progress->Cancelled()) return false;
+      error.failure = SearchFailure::Cancelled;
+    } else {
+      return false;
+    }
+    result.error = std::move(error);
+    return true;
+  };
   for (std::size_t index = 0; index < stars.StarCount(); ++index) {
     const StarEntry& star = stars.stars[index];
 
@@ -70,6 +85,7 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
     error.star = star.Name;
     error.record = index + 1;
     error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    if (mustStop(index, error)) return result;
 
     // The divisions of the cycle range need a period; none happens without.
     if (star.Period == 0) {
@@ -100,8 +116,13 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
     const long double epoch = star.Epoch;
     const long double period = star.Period;
     sidereal::SiderealDay day;
+    unsigned untilHook = kProgressCandidates;
 
     for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
+      if (--untilHook == 0) {
+        untilHook = kProgressCandidates;
+        if (mustStop(index, error)) return result;
+      }
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
       const double siderealTime = sidereal::LocalSiderealTime(t, longitude, day);
@@ -130,6 +151,12 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
       event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
     }
   }
+  SearchError last;
+  if (!stars.stars.empty()) {
+    last.star = stars.stars.back().Name;
+    last.record = stars.StarCount();
+  }
+  if (mustStop(stars.StarCount(), last)) return result;
   result.ok = true;
   return result;
 }

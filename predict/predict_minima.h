@@ -6,6 +6,7 @@
 
 #include "files/star_file.h"
 #include "predict/minimum_event.h"
+#include "predict/search_progress.h"
 
 namespace dravo {
 
@@ -27,6 +28,8 @@ enum class SearchFailure {
   DivisionByZero,    // Period is 0
   CycleOutOfRange,   // the single-precision cycle count cannot step (|C| >= 2^23) or is not finite
   TooManyCandidates, // the window would need more candidates than kMaxCandidatesPerStar
+  TooManyMinima,     // more than kMaxKeptMinima minima in all would be kept
+  Cancelled,         // the SearchProgress said stop (`star` is the one being searched)
 };
 
 struct SearchError {
@@ -41,6 +44,11 @@ struct SearchError {
 // over a week, or a few minutes over decades); beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
+// Minima kept by one search at the most, all stars together (some 72 bytes
+// each, so under 300 MB, twice that while the table grows); beyond it the
+// search stops rather than run the computer out of memory.
+inline constexpr std::size_t kMaxKeptMinima = 4'000'000;
+
 struct PredictionResult {
   bool ok = false;
   SearchWindow window;
@@ -52,7 +60,10 @@ struct PredictionResult {
 // date, Numdays long), brings every star to the window's decimal year, and
 // keeps each primary and secondary minimum with the star higher than
 // MinStar and the Sun lower than MaxSun (strict). Events in star order and,
-// per star, in time order. Stops at the first star that cannot be searched.
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars);
+// per star, in time order. Stops at the first star that cannot be searched,
+// when more than kMaxKeptMinima minima would be kept, and when `progress`
+// (optional) says it is cancelled.
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars,
+                               SearchProgress* progress = nullptr);
 
 }  // namespace dravo
