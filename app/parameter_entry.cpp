@@ -7,6 +7,7 @@
 #include "app/failure_messages.h"
 #include "astro/sexagesimal.h"
 #include "files/value_of_text.h"
+#include "text/cp437.h"
 
 namespace dravo {
 namespace {
@@ -259,7 +260,9 @@ FileStepResult AskFileName(Console& console, RunParameters& parameters) {
   console.SetColors(kAcceptedColour, kScreenBackground);
   console.WriteLine(parameters.FileName);
 
-  result.lookup = CheckFileForReading(parameters.FileName);
+  // Typed text is code page 437, names on disk are UTF-8: the name is looked
+  // up in UTF-8 (ÉTOILES is found as étoiles.csv), shown and saved as typed.
+  result.lookup = CheckFileForReading(Cp437ToUtf8(parameters.FileName));
   if (result.lookup.check == FileCheck::Passed) {
     result.step = FileStep::CheckPassed;
     parameters.FilePath = result.lookup.path;

@@ -53,13 +53,12 @@ FileStepEnd RunFileStep(Console& console, RunParameters& parameters) {
         return FileStepEnd::StartOver;
       case FileStep::ShellFailed:
       case FileStep::CheckFailed: {
-        // A shell that cannot start is one of the failures that show no
-        // message; the prompt is written again.
+        // The failure is told, then the prompt is written again.
         console.SetColors(kLightRed, kBlack);
         const std::optional<FailureMessage> message =
             result.step == FileStep::CheckFailed
                 ? FileCheckMessage(result.lookup)
-                : std::nullopt;
+                : std::optional<FailureMessage>(ShellMessage(console.ShellFailure()));
         if (message) ShowFailure(console, *message);
         console.SetColors(kLightGrey, kBlue);
         console.WriteLine();

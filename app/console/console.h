@@ -46,6 +46,7 @@ class Console {
 
   // The user's command shell; false when it could not start.
   bool RunShell();
+  std::string ShellFailure() const { return terminal_.ShellFailure(); }
   // "MM-DD-YYYY" from the local date.
   std::string TodayDate();
 
