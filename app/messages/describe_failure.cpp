@@ -21,7 +21,7 @@ constexpr FailureText kFailureTexts[] = {
      "Cycle count out of range - its epoch is too many periods away."},
     {SearchFailure::TooManyCandidates, "Too many minima to test - its period is too short."},
     {SearchFailure::TooManyMinima,
-     "More than 4,000,000 minima in all - ask for fewer nights or fewer stars."},
+     "Over 4,000,000 minima in all - ask for fewer nights or stars."},
     {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
 

@@ -378,8 +378,8 @@ TEST(PredictionCapacity, MoreThanFourMillionMinimaAreRefused) {
   EXPECT_EQ(result.error.star, "S20");
   EXPECT_LE(result.table.EventCount(), kMaxKeptMinima + kProgressCandidates);
   EXPECT_EQ(DescribeSearchError(result.error, "DravoLst.csv"),
-            "Star \"S20\" (record 21, line 23 of DravoLst.csv): More than 4,000,000 minima in all - "
-            "ask for fewer nights or fewer stars.");
+            "Star \"S20\" (record 21, line 23 of DravoLst.csv): Over 4,000,000 minima in all - "
+            "ask for fewer nights or stars.");
 }
 
 // Before 1975 the Sun stands where it really is (it once stood 180 degrees
