@@ -29,7 +29,9 @@
 
 namespace {
 
-std::string g_folder;
+// Where the save situations are planted: a memory file system where there
+// is one (a save syncs to the disk).
+std::string g_root;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,12 +65,17 @@ enum class Situation {
   kCount,
 };
 
+// In a folder of its own, made and removed around each input, so that
+// nothing is left behind however the fuzzer ends.
 void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
-  const std::string sub = g_folder + "/d";
-  std::string path = g_folder + "/" + dravo::kSettingsFileName;
+  std::string folder = g_root + "/dravo_fuzz_settings.XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) std::abort();
+  const std::string here = folder;
+  const std::string sub = here + "/d";
+  std::string path = here + "/" + dravo::kSettingsFileName;
   const std::string temp = path + ".tmp";
   const std::string earlier = "\"earlier\"\r\n";
-  const std::string outside = g_folder + "/outside";
+  const std::string outside = here + "/outside";
   bool mustSucceed = false;
   switch (situation) {
     case Situation::Fresh: mustSucceed = true; break;
@@ -89,7 +96,7 @@ void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
       mustSucceed = ::geteuid() == 0;
       break;
     case Situation::NoRoomToWrite: Plant(path, earlier); break;
-    case Situation::NameTooLong: path = g_folder + "/" + std::string(300, 'N'); break;
+    case Situation::NameTooLong: path = here + "/" + std::string(300, 'N'); break;
     case Situation::kCount: break;
   }
   const std::string before = Contents(path);
@@ -134,9 +141,8 @@ void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
   ::unlink((sub + "/" + dravo::kSettingsFileName).c_str());
   ::unlink(sub.c_str());
   ::rmdir(sub.c_str());
+  if (::rmdir(folder.c_str()) != 0) std::abort();  // something was left in it
 }
-
-void RemoveFolder() { ::rmdir(g_folder.c_str()); }
 
 std::string Sentinel(int i) { return "sentinel-" + std::to_string(i); }
 
@@ -152,12 +158,7 @@ std::string WithoutUnwritableBytes(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory file system where there is one: a save syncs to the disk.
-  std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  pattern += "/dravo_fuzz_settings.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  g_folder = pattern;
-  std::atexit(RemoveFolder);
+  g_root = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   return 0;
 }
 

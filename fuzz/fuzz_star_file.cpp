@@ -44,8 +44,6 @@ constexpr double kMaxCandidatesPerInput = 60000;  // over all the stars kept
 constexpr std::size_t kMaxSortChecked = 2000;     // events compared with the reference sort
 constexpr uint8_t kOpenFailureMark = 0xFE;
 
-std::string g_folder;
-
 dravo::SearchInputs FuzzInputs(std::size_t size) {
   dravo::SearchInputs inputs;
   inputs.Year = 2026;
@@ -94,9 +92,14 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   }
 }
 
+// In a folder of its own, made and removed around each input, so that
+// nothing is left behind however the fuzzer ends.
 void OpenFailure(uint8_t situation, const std::string& bytes) {
-  const std::string base = g_folder + "/s";
-  const std::string other = g_folder + "/t";
+  char folder[] = "/tmp/dravo_fuzz_star_file.XXXXXX";
+  if (::mkdtemp(folder) == nullptr) std::abort();
+  const std::string here = folder;
+  const std::string base = here + "/s";
+  const std::string other = here + "/t";
   std::string path = base;
   switch (situation % 8) {
     case 0: break;  // nothing there
@@ -111,7 +114,7 @@ void OpenFailure(uint8_t situation, const std::string& bytes) {
     case 4:
       if (::symlink(other.c_str(), path.c_str()) != 0 || ::symlink(path.c_str(), other.c_str()) != 0) std::abort();
       break;
-    case 5: path = g_folder + "/" + std::string(256 + bytes.size() % 64, 'N'); break;
+    case 5: path = here + "/" + std::string(256 + bytes.size() % 64, 'N'); break;
     case 6:  // unreadable; root reads anything, so then a read that fails
       WriteFile(path, bytes);
       ::chmod(path.c_str(), 0);
@@ -128,6 +131,7 @@ void OpenFailure(uint8_t situation, const std::string& bytes) {
   ::unlink(other.c_str());
   ::unlink(base.c_str());
   ::rmdir(base.c_str());
+  if (::rmdir(folder) != 0) std::abort();  // something was left in it
 }
 
 bool SameOrder(const dravo::EventTable& a, const dravo::EventTable& b) {
@@ -142,17 +146,6 @@ bool SameOrder(const dravo::EventTable& a, const dravo::EventTable& b) {
 }
 
 }  // namespace
-
-// The private folder of the open failures, removed at exit.
-void RemoveFolder() { ::rmdir(g_folder.c_str()); }
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/dravo_fuzz_star_file.XXXXXX";
-  if (::mkdtemp(folder) == nullptr) std::abort();
-  g_folder = folder;
-  std::atexit(RemoveFolder);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
