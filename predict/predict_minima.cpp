@@ -63,8 +63,8 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchPro
   SunGrid sunGrid(sunCheck, window, longitude);
 
   std::vector<MinimumEvent>& events = result.table.events;
-  // The hook between stars and now and then inside one; also the check of
-  // the kept minima against their limit.
+  // The hook after each star and now and then inside one; also the check
+  // of the kept minima against their limit, naming the star that passed it.
   auto mustStop = [&](std::size_t starsDone, SearchError& error) {
     if (events.size() > kMaxKeptMinima) {
       error.failure = SearchFailure::TooManyMinima;
@@ -85,7 +85,6 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchPro
     error.star = star.Name;
     error.record = index + 1;
     error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
-    if (mustStop(index, error)) return result;
 
     // The divisions of the cycle range need a period; none happens without.
     if (star.Period == 0) {
@@ -150,13 +149,8 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchPro
           kPrimaryThreshold;
       event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
     }
+    if (mustStop(index + 1, error)) return result;
   }
-  SearchError last;
-  if (!stars.stars.empty()) {
-    last.star = stars.stars.back().Name;
-    last.record = stars.StarCount();
-  }
-  if (mustStop(stars.StarCount(), last)) return result;
   result.ok = true;
   return result;
 }

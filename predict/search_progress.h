@@ -5,9 +5,9 @@
 namespace dravo {
 
 // What a long search tells whoever waits for it, and how it is stopped.
-// PredictMinima calls Update between stars and every kProgressCandidates
-// candidates inside a star, then asks Cancelled; a search that is told to
-// stop returns SearchFailure::Cancelled at once. Both are called on the
+// PredictMinima calls Update after each star and every kProgressCandidates
+// candidates inside one, then asks Cancelled; a search that is told to stop
+// returns SearchFailure::Cancelled at once. Both are called on the
 // searching thread and should be cheap (a look at a clock, an atomic).
 class SearchProgress {
  public:

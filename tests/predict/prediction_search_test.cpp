@@ -309,7 +309,7 @@ TEST(PredictionCapacity, TwoMillionEvents) {
   EXPECT_EQ(last.LocalMonth, 2);
 }
 
-// The hook: called between stars and inside a long star, with counts that
+// The hook: called after each star and inside a long star, with counts that
 // only grow; a search told to stop says so; one never told gives the same
 // minima as a search without the hook.
 TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
@@ -345,13 +345,13 @@ TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
   for (std::size_t k = 1; k <= with.table.EventCount(); ++k) {
     ASSERT_EQ(with.table.Slot(k).JD, without.table.Slot(k).JD);
   }
-  EXPECT_EQ(watching.calls, 3u + 160'000 / kProgressCandidates + 1);
+  EXPECT_EQ(watching.calls, 3u + 160'000 / kProgressCandidates);
   EXPECT_EQ(watching.total, 3u);
   EXPECT_EQ(watching.lastStars, 3u);
   EXPECT_EQ(watching.lastMinima, with.table.EventCount());
 
   Recorder stopping;
-  stopping.stopAt = 3;  // the second call inside star B
+  stopping.stopAt = 3;  // the second call inside star B (the first is after A)
   StarTable stopped = stars;
   SearchInputs stoppedInputs = in;
   const PredictionResult cancelled = PredictMinima(stoppedInputs, stopped, &stopping);
@@ -375,10 +375,10 @@ TEST(PredictionCapacity, MoreThanFourMillionMinimaAreRefused) {
   const PredictionResult result = PredictMinima(in, stars);
   ASSERT_FALSE(result.ok);
   EXPECT_EQ(result.error.failure, SearchFailure::TooManyMinima);
-  EXPECT_EQ(result.error.star, "S20");
+  EXPECT_EQ(result.error.star, "S19");  // 20 stars of 200,001 minima pass 4,000,000
   EXPECT_LE(result.table.EventCount(), kMaxKeptMinima + kProgressCandidates);
   EXPECT_EQ(DescribeSearchError(result.error, "DravoLst.csv"),
-            "Star \"S20\" (record 21, line 23 of DravoLst.csv): Over 4,000,000 minima in all - "
+            "Star \"S19\" (record 20, line 22 of DravoLst.csv): Over 4,000,000 minima in all - "
             "ask for fewer nights or stars.");
 }
 
