@@ -12,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DDRAVO_WERROR=ON
 endif
 
-.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke tidy install clean
+.PHONY: all deps run test test-plain test-asan bench fuzz fuzz-smoke fuzz-long tidy install clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -50,6 +50,15 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-all $(FUZZ_BUILD)
+
+# A long campaign, not part of `make test`: at least FUZZ_LONG_RUNS
+# executions per target (default ten million) on FUZZ_LONG_JOBS cores.
+FUZZ_LONG_RUNS ?= 10000000
+FUZZ_LONG_JOBS ?= 4
+fuzz-long: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_LONG_RUNS=$(FUZZ_LONG_RUNS) FUZZ_LONG_JOBS=$(FUZZ_LONG_JOBS) fuzz/run-long $(FUZZ_BUILD)
 
 fuzz-smoke:
 	@if [ -x fuzz/run-all ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=8; fi

@@ -1,6 +1,8 @@
 #include "app/failure_messages.h"
 
 
+#include <cerrno>
+
 #include "app/console/console.h"
 #include "text/ascii.h"
 
@@ -23,6 +25,7 @@ constexpr std::string_view kPathNotFound2 = "Press any key to continue.";
 constexpr std::string_view kBadFileName1 =
     "BAD FILE NAME.  You have typed a filename using illegal characters.          ";
 constexpr std::string_view kBadFileName2 = "Use A-Z, 0-9 or _.  Press any key to try again.";
+constexpr std::string_view kNameTooLong = "Name too long.  ";
 constexpr std::string_view kFileNotFound1 =
     "FILE NOT FOUND.  Somehow the filename was screwed up - try the directory.       ";
 constexpr std::string_view kFileNotFound2 =
@@ -35,6 +38,12 @@ constexpr std::string_view kAmbiguous1 =
     "AMBIGUOUS NAME.  Several files differ from this name only in upper/lower case.";
 constexpr std::string_view kAmbiguousAdvice = "Rename all but one of them.  ";
 constexpr std::string_view kAmbiguousShortAdvice = "Rename all but one.  ";
+
+constexpr std::string_view kStopped =
+    "CALCULATION STOPPED.  Nothing was listed; every answer is kept.  Press any key.";
+
+constexpr std::string_view kNotReadableHeadline = "FILE NOT READABLE.";
+constexpr std::string_view kShellHeadline = "SHELL NOT STARTED.";
 
 constexpr std::string_view kStarFileHeadline = "STAR FILE NOT READ.";
 constexpr std::string_view kSearchHeadline = "STAR NOT SEARCHED.";
@@ -89,6 +98,25 @@ std::vector<std::string> WordRows(std::string_view text) {
   return rows;
 }
 
+// Why a name that exists cannot be read, in a sentence.
+std::string NotReadableReason(const FileLookup& lookup) {
+  switch (lookup.systemError) {
+    case EACCES:
+    case EPERM:
+      return "No permission to read it.";
+    case ELOOP:
+      return "Too many symbolic links on the way to it.";
+    case 0:
+      if (lookup.systemReason == "Not a regular file") {
+        return "It is not a regular file (a FIFO, socket or device).";
+      }
+      break;
+    default:
+      break;
+  }
+  return lookup.systemReason.empty() ? "The system refused it." : lookup.systemReason + ".";
+}
+
 }  // namespace
 
 std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup) {
@@ -98,6 +126,10 @@ std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup) {
     case FileCheck::PathNotFound:
       return FailureMessage{{std::string(kPathNotFound1), std::string(kPathNotFound2)}, true};
     case FileCheck::BadFileName:
+      if (lookup.systemError == ENAMETOOLONG) {
+        return FailureMessage{{std::string(kBadFileName1), std::string(kNameTooLong) + std::string(kBadFileName2)},
+                              true};
+      }
       return FailureMessage{{std::string(kBadFileName1), std::string(kBadFileName2)}, true};
     case FileCheck::FileNotFound:
       return FailureMessage{{std::string(kFileNotFound1), std::string(kFileNotFound2)}, false};
@@ -105,8 +137,9 @@ std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup) {
       return FailureMessage{{Padded(kNotAFile1), Padded(kPressAnyKey)}, false};
     case FileCheck::AmbiguousCase:
       return AmbiguousMessage(lookup.systemReason);
-    case FileCheck::Passed:
     case FileCheck::OtherFailure:
+      return WrappedMessage(kNotReadableHeadline, NotReadableReason(lookup));
+    case FileCheck::Passed:
       break;
   }
   return std::nullopt;
@@ -143,6 +176,10 @@ FailureMessage WrappedMessage(std::string_view headline, std::string_view detail
   return message;
 }
 
+FailureMessage ShellMessage(const std::string& failure) {
+  return WrappedMessage(kShellHeadline, failure.empty() ? "The shell could not be started." : failure);
+}
+
 FailureMessage StarFileMessage(const std::string& description) {
   return WrappedMessage(kStarFileHeadline, description);
 }
@@ -171,6 +208,12 @@ void ShowFailure(Console& console, const FailureMessage& message) {
       console.WriteLine(message.rows[i]);
     }
   }
+  console.WaitKey();
+}
+
+void ShowStopped(Console& console) {
+  console.SetColors(kYellow, kBlue);
+  console.WriteText(kStopped);
   console.WaitKey();
 }
 

@@ -23,10 +23,13 @@ struct FailureMessage {
   bool lastByWriteText = false;
 };
 
-// The message for a failed star-file check, by kind. nullopt for a passed
-// check and for OtherFailure (no access, a device error, ...): then nothing
-// is written and no key is awaited.
+// The message for a failed star-file check, by kind; nullopt for a passed
+// check. OtherFailure is FILE NOT READABLE with the reason (no permission,
+// not a regular file, too many symbolic links, or the system's words).
 std::optional<FailureMessage> FileCheckMessage(const FileLookup& lookup);
+
+// The shell could not be started: `failure` names it and says why.
+FailureMessage ShellMessage(const std::string& failure);
 
 // The star file could not be read as expected: `description` says what
 // failed, in which file, at which record and line.
@@ -48,6 +51,10 @@ FailureMessage WrappedMessage(std::string_view headline, std::string_view detail
 // ShowFailure: light red on black, the rows, then WaitKey (the key is not
 // used). Leaves the colours light red on black.
 void ShowFailure(Console& console, const FailureMessage& message);
+
+// ShowStopped: the notice that Esc stopped a calculation, on one row in the
+// parameter screen's colours, then WaitKey.
+void ShowStopped(Console& console);
 
 // The parameter entry's refusal of a number it cannot hold; written like
 // "Redo from start" in the prompt's colours, then the answer is read again.

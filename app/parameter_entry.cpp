@@ -8,6 +8,7 @@
 #include "astro/sexagesimal.h"
 #include "files/value_of_text.h"
 #include "text/ascii.h"
+#include "text/cp437.h"
 
 namespace dravo {
 namespace {
@@ -253,7 +254,9 @@ FileStepResult AskFileName(Console& console, RunParameters& parameters) {
   console.WriteLine(parameters.FileName);
 
   // Not in the working folder: the user's and the installed data folders.
-  result.lookup = CheckStarFileForReading(parameters.FileName);
+  // Typed text is code page 437, names on disk are UTF-8: the name is looked
+  // up in UTF-8 (ÉTOILES is found as étoiles.csv), shown and saved as typed.
+  result.lookup = CheckStarFileForReading(Cp437ToUtf8(parameters.FileName));
   if (result.lookup.check == FileCheck::Passed) {
     result.step = FileStep::CheckPassed;
     parameters.FilePath = result.lookup.path;

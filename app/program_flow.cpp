@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/calculation_watch.h"
 #include "app/console/console.h"
 #include "app/failure_messages.h"
 #include "app/furniture.h"
@@ -53,13 +54,12 @@ FileStepEnd RunFileStep(Console& console, RunParameters& parameters) {
         return FileStepEnd::StartOver;
       case FileStep::ShellFailed:
       case FileStep::CheckFailed: {
-        // A shell that cannot start is one of the failures that show no
-        // message; the prompt is written again.
+        // The failure is told, then the prompt is written again.
         console.SetColors(kLightRed, kBlack);
         const std::optional<FailureMessage> message =
             result.step == FileStep::CheckFailed
                 ? FileCheckMessage(result.lookup)
-                : std::nullopt;
+                : std::optional<FailureMessage>(ShellMessage(console.ShellFailure()));
         if (message) ShowFailure(console, *message);
         console.SetColors(kLightGrey, kBlue);
         console.WriteLine();
@@ -75,19 +75,31 @@ struct Calculation {
 };
 
 // The calculation: the star file read, the search, the ordering and the
-// local times. A failure is shown and nullopt returned.
+// local times, watched: a long one shows its progress and Esc stops it. A
+// failure or a stop is shown and nullopt returned.
 std::optional<Calculation> Calculate(Console& console, RunParameters& parameters) {
-  StarFileResult stars = ReadStarFile(parameters.FilePath, parameters.FileName);
+  CalculationWatch watch(console, console.CursorRow());
+  StarFileResult stars = ReadStarFile(parameters.FilePath, parameters.FileName, &watch);
+  watch.ClearStatus();
   if (!stars.ok) {
-    ShowFailure(console, StarFileMessage(DescribeStarFileError(stars.error)));
+    if (stars.error.failure == ReadFailure::Cancelled) {
+      ShowStopped(console);
+    } else {
+      ShowFailure(console, StarFileMessage(DescribeStarFileError(stars.error)));
+    }
     return std::nullopt;
   }
   SearchInputs inputs = SearchInputsOf(parameters);
-  PredictionResult prediction = PredictMinima(inputs, stars.table);
+  PredictionResult prediction = PredictMinima(inputs, stars.table, &watch);
+  watch.ClearStatus();
   // A year below 1000 comes back as year + 1900 and is used so from here on.
   parameters.Year = inputs.Year;
   if (!prediction.ok) {
-    ShowFailure(console, SearchMessage(DescribeSearchError(prediction.error, parameters.FileName)));
+    if (prediction.error.failure == SearchFailure::Cancelled) {
+      ShowStopped(console);
+    } else {
+      ShowFailure(console, SearchMessage(DescribeSearchError(prediction.error, parameters.FileName)));
+    }
     return std::nullopt;
   }
   Calculation calculation;

@@ -35,7 +35,9 @@ FileLookup Failed(FileCheck check, std::string reason) {
 }
 
 FileLookup FailedWithErrno(int err, bool finalComponent) {
-  return Failed(ClassifyFileError(err, finalComponent), std::strerror(err));
+  FileLookup result = Failed(ClassifyFileError(err, finalComponent), std::strerror(err));
+  result.systemError = err;
+  return result;
 }
 
 std::vector<std::string> SplitComponents(const std::string& name) {

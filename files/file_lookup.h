@@ -25,8 +25,12 @@ struct FileLookup {
   // for a FIFO, socket or device; for AmbiguousCase the names that match,
   // e.g. "stars.csv, STARS.csv".
   std::string systemReason;
+  int systemError = 0;  // the errno behind a failure, 0 where the refusal is the program's own
 };
 
+// Names are bytes as the system takes them (UTF-8 on disk); the dialogue
+// converts its code-page-437 text before it asks.
+//
 // ResolveFileName: finds the entry a typed name means, without opening it.
 // The exact name always wins; otherwise each component of the path is looked
 // up exactly first, and when the exact name does not exist, a directory entry

@@ -22,7 +22,9 @@ StarFileResult Failure(StarFileError error, StarTable table = {}) {
 
 }  // namespace
 
-StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
+StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
+                             StarFileProgress* progress) {
+  const std::size_t totalBytes = bytes.size();
   StarFileError error;
   error.fileName = shownName;
   error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
@@ -41,6 +43,19 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
   while (!reader.AtEnd()) {
     const std::size_t record = table.stars.size() + 1;
     const std::size_t line = reader.LineNumber();
+    const bool tooMany = table.stars.size() >= kMaxStars;
+    const bool stopped = !tooMany && progress && table.stars.size() % kReadProgressStars == 0 &&
+                         [&] {
+                           progress->Read(table.stars.size(), reader.Position(), totalBytes);
+                           return progress->Cancelled();
+                         }();
+    if (tooMany || stopped) {
+      // Nothing read is kept: the table of a refused file is never used.
+      error.failure = tooMany ? ReadFailure::TooManyStars : ReadFailure::Cancelled;
+      error.record = record;
+      error.line = line;
+      return Failure(std::move(error));
+    }
     StarEntry star;
     bool complete = false;
     if (std::optional<std::string> name = reader.ReadTextItem(failure)) {
@@ -73,15 +88,16 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName) {
   return result;
 }
 
-StarFileResult ReadStarFile(const std::string& path, const std::string& shownName) {
+StarFileResult ReadStarFile(const std::string& path, const std::string& shownName,
+                            StarFileProgress* progress) {
   FileReadError readError;
-  std::optional<std::string> bytes = ReadWholeFile(path, readError);
+  std::optional<std::string> bytes = ReadWholeFile(path, readError, kMaxStarFileBytes);
   if (!bytes && readError.failure == ReadFailure::CannotOpen && readError.systemError == ENOENT) {
     // Typed names are upper-cased by the dialogue: find the file in any case,
     // and in the data folders when it is not in the working folder.
     const FileLookup lookup = ResolveStarFileName(path);
     if (lookup.check == FileCheck::Passed && lookup.path != path) {
-      bytes = ReadWholeFile(lookup.path, readError);
+      bytes = ReadWholeFile(lookup.path, readError, kMaxStarFileBytes);
     }
   }
   if (!bytes) {
@@ -92,7 +108,7 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
     error.systemError = readError.systemError;
     return Failure(std::move(error));
   }
-  return ReadStarBytes(std::move(*bytes), shownName);
+  return ReadStarBytes(std::move(*bytes), shownName, progress);
 }
 
 }  // namespace dravo

@@ -50,6 +50,24 @@ struct StarFileError {
   bool lineFeedsAlone = false;
 };
 
+// The largest star file read (64 MiB) and the most stars kept (some 120 MB
+// of table): a larger file is refused with "File too large" before it is
+// read, a longer one with TooManyStars at the first star beyond.
+inline constexpr std::size_t kMaxStarFileBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxStars = 1'000'000;
+
+// What reading a long star file tells whoever waits for it, and how it is
+// stopped: ReadStarBytes calls Read every kReadProgressStars records (and
+// once before the first), then Cancelled; when told to stop it fails with
+// ReadFailure::Cancelled.
+class StarFileProgress {
+ public:
+  virtual ~StarFileProgress() = default;
+  virtual void Read(std::size_t starsRead, std::size_t bytesRead, std::size_t bytesTotal) = 0;
+  virtual bool Cancelled() = 0;
+};
+inline constexpr std::size_t kReadProgressStars = 4096;
+
 // Result of ReadStarFile: the table, or the error (check `ok` first).
 struct StarFileResult {
   bool ok = false;
@@ -67,9 +85,11 @@ struct StarFileResult {
 // is false. A `path` that does not exist as spelt is resolved as
 // ResolveFileName does (case-insensitive components); a folder, FIFO, socket
 // or device is refused (CannotOpen) without waiting. No field is validated.
-StarFileResult ReadStarFile(const std::string& path, const std::string& shownName);
+StarFileResult ReadStarFile(const std::string& path, const std::string& shownName,
+                            StarFileProgress* progress = nullptr);
 
 // Same rules on bytes already in memory (tests, fuzzing).
-StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName);
+StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
+                             StarFileProgress* progress = nullptr);
 
 }  // namespace dravo

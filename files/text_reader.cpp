@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -320,7 +321,9 @@ std::string Utf8ToCp437IfUtf8(std::string bytes) {
   return out;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error) {
+std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error,
+                                         std::size_t maxBytes) {
+  const off_t limit = static_cast<off_t>(std::min<std::size_t>(maxBytes, kMaxFileBytes));
   auto fail = [&](ReadFailure kind, int err, std::string reason) -> std::optional<std::string> {
     error.failure = kind;
     error.systemError = err;
@@ -337,7 +340,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError&
       fail(ReadFailure::CannotOpen, 0, "Not a regular file");
       return true;
     }
-    if (st.st_size > kMaxFileBytes) {
+    if (st.st_size > limit) {
       fail(ReadFailure::CannotOpen, EFBIG, std::strerror(EFBIG));
       return true;
     }
@@ -383,7 +386,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError&
       return fail(ReadFailure::ReadError, err, std::strerror(err));
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaxFileBytes)) {
+    if (bytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(limit)) {
       ::close(fd);
       return fail(ReadFailure::ReadError, EFBIG, std::strerror(EFBIG));
     }

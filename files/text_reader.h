@@ -52,6 +52,8 @@ class TextReader {
   // number of CRs consumed so far as line ends (by a line, an item
   // terminator, or inside a quoted item).
   std::size_t LineNumber() const;
+  // Bytes consumed so far.
+  std::size_t Position() const { return pos_; }
 
  private:
   // Consumes the LF right after a CR that ended a line or an item (NULs in
@@ -99,8 +101,10 @@ struct FileReadError {
 
 // Reads a whole regular file into memory. The open never waits: a FIFO,
 // socket or device is refused ("Not a regular file"), a folder is refused
-// with "Is a directory". Files above 1 GiB are refused ("File too large").
-std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error);
+// with "Is a directory". Files above `maxBytes` (1 GiB unless told) are
+// refused ("File too large", EFBIG) before anything is read.
+std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error,
+                                         std::size_t maxBytes = std::size_t{1} << 30);
 
 // Same, giving only the system's words.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& systemReason);

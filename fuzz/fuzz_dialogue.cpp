@@ -12,6 +12,7 @@
 // search over 1000 days would need too many candidates are skipped. Slashes
 // are dropped so that a typed file name stays inside the working folder.
 #include <dirent.h>
+#include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -109,19 +110,37 @@ void AddFilteredKeys(dravo::ScriptedTerminal& terminal, const std::string& raw) 
 
 }  // namespace
 
-// Removes the working folder when the fuzzer ends normally.
-void RemoveFolder() {
-  if (chdir("/") != 0) return;
-  if (chdir(g_folder.c_str()) == 0) {
-    ClearFolder();
-    if (chdir("/") != 0) return;
+// The program works in the current folder, so each input runs in the
+// private folder and the fuzzer's own folder comes back after it: relative
+// corpus, artifact and log paths keep meaning what they meant on the
+// command line (with -jobs the workers' logs are written there too).
+int g_home = -1;
+
+class InPrivateFolder {
+ public:
+  InPrivateFolder() {
+    if (::chdir(g_folder.c_str()) != 0) std::abort();
   }
-  rmdir(g_folder.c_str());
+  ~InPrivateFolder() {
+    if (::fchdir(g_home) != 0) std::abort();
+  }
+  InPrivateFolder(const InPrivateFolder&) = delete;
+  InPrivateFolder& operator=(const InPrivateFolder&) = delete;
+};
+
+// Removes the private folder when the fuzzer ends normally.
+void RemoveFolder() {
+  if (::chdir(g_folder.c_str()) == 0) {
+    ClearFolder();
+    if (::fchdir(g_home) != 0) return;
+  }
+  ::rmdir(g_folder.c_str());
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/dravo_fuzz_dialogue.XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  g_home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_home < 0 || mkdtemp(folder) == nullptr) std::abort();
   g_folder = folder;
   std::atexit(RemoveFolder);
   return 0;
@@ -136,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string keys = provider.ConsumeBytesAsString(std::min(provider.remaining_bytes(), kMaxKeys));
   if (!SearchStaysQuick(starBytes)) return -1;  // not added to the corpus
 
+  const InPrivateFolder inFolder;
   ClearFolder();
   WriteFile("DravoLst.csv", starBytes);
   if ((flags & 4) != 0) WriteFile(dravo::kSettingsFileName, settingsBytes);

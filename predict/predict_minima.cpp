@@ -114,7 +114,7 @@ struct KeptCandidate {
 // searched (its candidates and those of later stars are not appended).
 bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
                  std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
-                 SearchError& error) {
+                 SearchError& error, SearchProgress* progress) {
   const SearchWindow& window = c.window;
   const double minStar = c.minStar;
   const horizon::SiteTerms& site = c.site;
@@ -131,6 +131,19 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
       error.star = star.Name;
       error.record = index + 1;
       error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+    };
+    // The hook after each star and now and then inside one; also the check
+    // of the kept minima against their limit, naming the star that passed it.
+    const auto mustStop = [&](std::size_t starsDone) {
+      if (kept.size() > kMaxKeptMinima) {
+        fail(SearchFailure::TooManyMinima);
+        return true;
+      }
+      if (progress == nullptr) return false;
+      progress->Update(starsDone, stars.StarCount(), kept.size());
+      if (!progress->Cancelled()) return false;
+      fail(SearchFailure::Cancelled);
+      return true;
     };
 
     // The divisions of the cycle range need a period; none happens without.
@@ -166,8 +179,13 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
     const auto starIndex = static_cast<uint32_t>(index);
     const long double epoch = star.Epoch;
     const long double period = star.Period;
+    unsigned untilHook = kProgressCandidates;
 
     for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
+      if (--untilHook == 0) {
+        untilHook = kProgressCandidates;
+        if (mustStop(index)) return false;
+      }
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
 
@@ -189,6 +207,7 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
 
       kept.push_back({starIndex, cycle});
     }
+    if (mustStop(index + 1)) return false;
   }
   return true;
 }
@@ -242,7 +261,7 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
 
 }  // namespace
 
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchProgress* progress) {
   PredictionResult result;
   result.window = FixWindow(inputs);
   PrepareStarPositions(stars, result.window.DecimalYear);
@@ -251,7 +270,8 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars) {
   const SearchContext context = MakeContext(inputs, result.window);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
-  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error);
+  result.ok =
+      SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error, progress);
   result.table.events.resize(kept.size());
   MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data());
   return result;
@@ -302,7 +322,7 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
       PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
       if (k > firstFailed.load()) continue;
       chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
-                             chunk.error);
+                             chunk.error, nullptr);
       if (!chunk.ok) {
         std::size_t seen = firstFailed.load();
         while (k < seen && !firstFailed.compare_exchange_weak(seen, k)) {
@@ -323,6 +343,23 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
   // Star order, up to and including the first chunk that failed: each
   // chunk's events made in threads into its place in the table.
   const std::size_t used = std::min(chunkCount, firstFailed.load() + 1);
+
+  // The limit of the kept minima, met as one thread meets it: at the star
+  // whose minima first pass it, unless a star before that one failed (the
+  // kept minima of a failed chunk all come from stars before its failure).
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < used; ++k) {
+    if (counted + chunks[k].kept.size() > kMaxKeptMinima) {
+      const std::size_t index = chunks[k].kept[kMaxKeptMinima - counted].star;
+      result.ok = false;
+      result.error.failure = SearchFailure::TooManyMinima;
+      result.error.star = stars.stars[index].Name;
+      result.error.record = index + 1;
+      result.error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+      return result;
+    }
+    counted += chunks[k].kept.size();
+  }
   std::size_t total = 0;
   for (std::size_t k = 0; k < used; ++k) {
     chunks[k].offset = total;

@@ -7,6 +7,7 @@
 
 #include "files/star_file.h"
 #include "predict/minimum_event.h"
+#include "predict/search_progress.h"
 
 namespace dravo {
 
@@ -34,6 +35,8 @@ enum class SearchFailure {
   FullJulianDate,    // Epoch at or beyond 2400000: a full Julian date where JD - 2400000 belongs
   CycleOutOfRange,   // the single-precision cycle count cannot step (|C| >= 2^23) or is not finite
   TooManyCandidates, // the window would need more candidates than kMaxCandidatesPerStar
+  TooManyMinima,     // more than kMaxKeptMinima minima in all would be kept
+  Cancelled,         // the SearchProgress said stop (`star` is the one being searched)
 };
 
 struct SearchError {
@@ -55,6 +58,11 @@ inline constexpr double kFullJulianDateEpoch = 2'400'000;
 // minutes over twenty years; beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
+// Minima kept by one search at the most, all stars together (some 72 bytes
+// each, so under 300 MB, twice that while the table grows); beyond it the
+// search stops rather than run the computer out of memory.
+inline constexpr std::size_t kMaxKeptMinima = 4'000'000;
+
 struct PredictionResult {
   bool ok = false;
   SearchWindow window;
@@ -66,8 +74,11 @@ struct PredictionResult {
 // date, Numdays long), brings every star to the window's decimal year, and
 // keeps each primary and secondary minimum with the star higher than
 // MinStar and the Sun lower than MaxSun (strict). Events in star order and,
-// per star, in time order. Stops at the first star that cannot be searched.
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars);
+// per star, in time order. Stops at the first star that cannot be searched,
+// when more than kMaxKeptMinima minima would be kept, and when `progress`
+// (optional) says it is cancelled.
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars,
+                               SearchProgress* progress = nullptr);
 
 // The number of threads `jobs` asks for: jobs itself, or for 0 one per core
 // of the machine.

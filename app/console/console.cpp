@@ -20,16 +20,23 @@ bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {}
 
+std::string Console::NextKey(bool wait) {
+  if (keptKeys_.empty()) return terminal_.ReadKey(wait);
+  std::string key = std::move(keptKeys_.front());
+  keptKeys_.pop_front();
+  return key;
+}
+
 std::string Console::PollKey() {
   terminal_.Paint(screen_);
-  return terminal_.ReadKey(false);
+  return NextKey(false);
 }
 
 std::string Console::WaitKey() {
   std::string key;
   while (key.empty()) {
     terminal_.Paint(screen_);
-    key = terminal_.ReadKey(true);
+    key = NextKey(true);
   }
   lastKey_ = key;
   return key;
@@ -78,7 +85,7 @@ std::string Console::ReadLine() {
   redraw();
   for (;;) {
     terminal_.Paint(screen_);
-    const std::string key = terminal_.ReadKey(true);
+    const std::string key = NextKey(true);
     if (key == std::string(1, kEnter)) break;
     if (IsExtended(key)) {
       switch (key[1]) {

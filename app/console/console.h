@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -39,11 +40,18 @@ class Console {
   // Paints the screen, waits for a key and keeps it as LastKey.
   std::string WaitKey();
   const std::string& LastKey() const { return lastKey_; }
+  // A key read from the device while something else was going on (a long
+  // calculation): it is the next key every read above returns.
+  void KeepKey(std::string key) { keptKeys_.push_back(std::move(key)); }
 
   // The user's command shell; false when it could not start.
   bool RunShell();
+  std::string ShellFailure() const { return terminal_.ShellFailure(); }
   // "MM-DD-YYYY" from the local date.
   std::string TodayDate();
+  // The terminal behind the console (the calculation watch paints and
+  // reads keys through it while the screen stands still).
+  Terminal& Device() { return terminal_; }
 
   // Paints the screen now, without waiting for a key (a note shown while
   // the program is busy).
@@ -56,10 +64,12 @@ class Console {
 
  private:
   std::string ReadLine();
+  std::string NextKey(bool wait);
 
   Terminal& terminal_;
   ScreenModel screen_;
   std::string lastKey_;
+  std::deque<std::string> keptKeys_;
 };
 
 // The answer rules on one typed line: the accepted answer, or nullopt-like

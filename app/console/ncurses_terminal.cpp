@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -51,6 +52,18 @@ int g_resizePipe[2] = {-1, -1};
 extern "C" void NoteResize(int) {
   const int savedErrno = errno;
   [[maybe_unused]] const ssize_t n = write(g_resizePipe[1], "r", 1);
+  errno = savedErrno;
+}
+
+// While the shell runs: its process, and an ending signal that came
+// meanwhile (passed on to it; the program ends once the shell has).
+volatile sig_atomic_t g_shellChild = 0;
+volatile sig_atomic_t g_signalDuringShell = 0;
+
+extern "C" void PassToShell(int signalNumber) {
+  const int savedErrno = errno;
+  g_signalDuringShell = signalNumber;
+  if (g_shellChild > 0) kill(static_cast<pid_t>(g_shellChild), signalNumber);
   errno = savedErrno;
 }
 
@@ -203,9 +216,62 @@ std::string UnsuitableTerminalText(const std::string& whatIsWrong) {
   return text + "TERM is " + term + (whatIsWrong.empty() ? "" : ", which " + whatIsWrong);
 }
 
+// The shell to start: $SHELL as a full path; a bare name found on PATH, as
+// a login would; a relative path with a slash is not used (it would depend
+// on the folder the program was started in). Empty, with `failure` set,
+// when there is none.
+std::string ShellPath(std::string& failure) {
+  const char* variable = std::getenv("SHELL");
+  const std::string shell = variable == nullptr || *variable == '\0' ? "/bin/sh" : variable;
+  if (shell[0] == '/') return shell;
+  if (shell.find('/') != std::string::npos) {
+    failure = "SHELL=" + shell + " is a relative path; give the full path, e.g. /bin/sh";
+    return {};
+  }
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty() || folder[0] != '/') continue;  // never the working folder
+    const std::string candidate = folder + "/" + shell;
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  failure = shell + ": not found in the folders of PATH";
+  return {};
+}
+
+// Waits for the shell. After an ending signal it has 2 s to end, then it is
+// killed.
+void WaitForShell(pid_t child) {
+  constexpr int kGraceMs = 2000;
+  constexpr int kStepMs = 20;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, 0);
+    if (done == child || (done < 0 && errno != EINTR)) return;
+    if (g_signalDuringShell != 0) break;
+  }
+  for (int waited = 0; waited < kGraceMs; waited += kStepMs) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child || done < 0) return;
+    usleep(kStepMs * 1000);
+  }
+  kill(child, SIGKILL);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 struct NcursesTerminal::State {
+  std::string shellFailure;
   SCREEN* screen = nullptr;
   bool utf8 = true;
   bool tooSmall = false;
@@ -471,9 +537,13 @@ std::string NcursesTerminal::ReadKey(bool wait) {
   }
 }
 
+std::string NcursesTerminal::ShellFailure() const { return state_->shellFailure; }
+
 bool NcursesTerminal::RunShell() {
-  const char* shell = std::getenv("SHELL");
-  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  state_->shellFailure.clear();
+  const std::string shellPath = ShellPath(state_->shellFailure);
+  if (shellPath.empty()) return false;
+  const char* shell = shellPath.c_str();
 
   def_prog_mode();
   endwin();
@@ -488,6 +558,14 @@ bool NcursesTerminal::RunShell() {
   struct sigaction oldInterrupt {}, oldQuit {};
   sigaction(SIGINT, &ignore, &oldInterrupt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  // SIGTERM and SIGHUP go on to the shell; this program ends after it.
+  struct sigaction pass {};
+  pass.sa_handler = PassToShell;
+  sigfillset(&pass.sa_mask);
+  struct sigaction oldTerminate {}, oldHangup {};
+  g_signalDuringShell = 0;
+  sigaction(SIGTERM, &pass, &oldTerminate);
+  sigaction(SIGHUP, &pass, &oldHangup);
 
   // The child reports a failed exec through this pipe; a successful exec
   // closes it unseen.
@@ -512,21 +590,27 @@ bool NcursesTerminal::RunShell() {
     }
     close(report[1]);
     if (child > 0) {
+      g_shellChild = child;
+      if (g_signalDuringShell != 0) kill(child, g_signalDuringShell);  // came before it was known
       int error = 0;
       ssize_t got = 0;
       do {
         got = read(report[0], &error, sizeof error);
       } while (got < 0 && errno == EINTR);
       started = got == 0;
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+      if (!started) state_->shellFailure = shellPath + ": " + std::strerror(error);
+      WaitForShell(child);
+      g_shellChild = 0;
+    } else {
+      state_->shellFailure = shellPath + ": " + std::strerror(errno);
     }
     close(report[0]);
   }
 
   sigaction(SIGINT, &oldInterrupt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  sigaction(SIGTERM, &oldTerminate, nullptr);
+  sigaction(SIGHUP, &oldHangup, nullptr);
 
   // Take the terminal back in case the shell left another process group in
   // the foreground.
@@ -536,6 +620,13 @@ bool NcursesTerminal::RunShell() {
   sigprocmask(SIG_BLOCK, &blockTtou, &previous);
   tcsetpgrp(STDIN_FILENO, getpgrp());
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+
+  if (g_signalDuringShell != 0) {
+    // The shell has ended; the terminal gets its modes from before the
+    // program back, and the program ends as that signal asks.
+    if (g_haveSavedModes != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);
+    _exit(128 + g_signalDuringShell);
+  }
 
   reset_prog_mode();
   g_inCurses = 1;

@@ -34,7 +34,12 @@ class NcursesTerminal : public Terminal {
 
   void Paint(const ScreenModel& screen) override;
   std::string ReadKey(bool wait) override;
+  // The shell is $SHELL (else /bin/sh): a full path as it is, a bare name
+  // looked up on PATH; a relative path with a slash is refused. SIGTERM and
+  // SIGHUP while it runs are passed on to it; the program then waits for it
+  // (2 s at the most, then SIGKILL), restores the terminal and ends.
   bool RunShell() override;
+  std::string ShellFailure() const override;
   CalendarDate Today() override;
 
   // Leaves curses and prints the last screen rows written, so that the final

@@ -26,6 +26,9 @@ class Terminal {
   // Hand the device to the user's command shell and return when it ends;
   // false when the shell could not be started.
   virtual bool RunShell() = 0;
+  // After RunShell returned false: the shell's path and why it did not
+  // start ("/bin/nosh: No such file or directory").
+  virtual std::string ShellFailure() const { return {}; }
   virtual CalendarDate Today() = 0;
 };
 

@@ -22,7 +22,14 @@ constexpr FailureText kFailureTexts[] = {
     {SearchFailure::CycleOutOfRange,
      "Cycle count out of range - its epoch is too many periods away."},
     {SearchFailure::TooManyCandidates, "Too many minima to test - its period is too short."},
+    {SearchFailure::TooManyMinima,
+     "Over 4,000,000 minima in all - ask for fewer nights or stars."},
+    {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
+
+static_assert(kMaxKeptMinima == 4'000'000 && kMaxStars == 1'000'000 &&
+                  kMaxStarFileBytes == std::size_t{64} << 20,
+              "the limits are written out in the texts");
 
 std::string_view ReasonOf(SearchFailure failure) {
   for (const FailureText& text : kFailureTexts) {
@@ -87,6 +94,10 @@ std::string_view ReadFailureText(ReadFailure failure) {
       return "Overflow";
     case ReadFailure::ReadError:
       return "File could not be read";
+    case ReadFailure::TooManyStars:
+      return "More than 1,000,000 stars";
+    case ReadFailure::Cancelled:
+      return "Stopped before the end of the file";
   }
   return "File could not be read";
 }
@@ -98,6 +109,9 @@ std::string DescribeStarFileError(const StarFileError& error) {
     reason = "File not found";
   }
   if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
+  if (error.failure == ReadFailure::CannotOpen && error.systemError == EFBIG) {
+    reason += " (at most 64 MB)";
+  }
 
   switch (error.failure) {
     case ReadFailure::CannotOpen:
@@ -106,6 +120,8 @@ std::string DescribeStarFileError(const StarFileError& error) {
       return file + " could not be read: " + reason;
     case ReadFailure::InputPastEnd:
     case ReadFailure::Overflow:
+    case ReadFailure::TooManyStars:
+    case ReadFailure::Cancelled:
       break;
   }
   std::string text(ReadFailureText(error.failure));

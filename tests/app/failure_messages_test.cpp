@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "app_test_support.h"
 
 namespace dravo {
@@ -47,12 +49,49 @@ TEST(FileCheckMessage, FixedTextsByKind) {
   }
 }
 
-TEST(FileCheckMessage, NoMessageForOtherFailuresOrAPassedCheck) {
-  for (FileCheck check : {FileCheck::OtherFailure, FileCheck::Passed}) {
+TEST(FileCheckMessage, NoMessageForAPassedCheck) {
+  FileLookup lookup;
+  lookup.check = FileCheck::Passed;
+  EXPECT_FALSE(FileCheckMessage(lookup));
+}
+
+// A name that exists but cannot be read says why; a name too long keeps
+// the BAD FILE NAME text and adds the reason.
+TEST(FileCheckMessage, NotReadableAndNameTooLongGiveTheReason) {
+  struct Case {
+    FileCheck check;
+    int systemError;
+    const char* systemReason;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {FileCheck::OtherFailure, EACCES, "Permission denied", "FILE NOT READABLE.  No permission to read it.",
+       "Press any key to continue."},
+      {FileCheck::OtherFailure, 0, "Not a regular file",
+       "FILE NOT READABLE.  It is not a regular file (a FIFO, socket or device).", "Press any key to continue."},
+      {FileCheck::OtherFailure, ELOOP, "Too many levels of symbolic links",
+       "FILE NOT READABLE.  Too many symbolic links on the way to it.", "Press any key to continue."},
+      {FileCheck::OtherFailure, EROFS, "Read-only file system", "FILE NOT READABLE.  Read-only file system.",
+       "Press any key to continue."},
+      {FileCheck::BadFileName, ENAMETOOLONG, "File name too long",
+       "BAD FILE NAME.  You have typed a filename using illegal characters.",
+       "Name too long.  Use A-Z, 0-9 or _.  Press any key to try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
     FileLookup lookup;
-    lookup.check = check;
-    EXPECT_FALSE(FileCheckMessage(lookup));
+    lookup.check = c.check;
+    lookup.systemError = c.systemError;
+    lookup.systemReason = c.systemReason;
+    const std::optional<FailureMessage> message = FileCheckMessage(lookup);
+    ASSERT_TRUE(message);
+    ASSERT_EQ(message->rows.size(), 2u);
+    EXPECT_EQ(message->rows[0].substr(0, message->rows[0].find_last_not_of(' ') + 1), c.first);
+    EXPECT_EQ(message->rows[1].substr(0, message->rows[1].find_last_not_of(' ') + 1), c.second);
   }
+  EXPECT_EQ(ShellMessage("/bin/nosh: No such file or directory").rows[0],
+            testing::Row("SHELL NOT STARTED.  /bin/nosh: No such file or directory"));
 }
 
 TEST(FileCheckMessage, AmbiguousNameListsTheMatchesWhenTheyFit) {

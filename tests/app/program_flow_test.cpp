@@ -247,17 +247,18 @@ TEST_F(ProgramFlow, ShellComesBackToTheParameterScreen) {
 }
 
 TEST_F(ProgramFlow, AShellThatCannotStartAsksForTheFileNameAgain) {
-  ProgramRun run(kIntroAndDefaults + "S\r");
+  ProgramRun run(kIntroAndDefaults + "S\r" + " ");
   run.terminal.SetShellWorks(false);
   EXPECT_EQ(run.Go(), -1);
   EXPECT_EQ(run.terminal.ShellRuns(), 1);
   const ScreenModel& m = run.Model();
-  // No message and no wait: an empty row, then the prompt.
+  // The shell and the reason, a key, an empty row, then the prompt.
   EXPECT_EQ(m.RowText(14), Row("FILENAME OF STAR DATA? (S for SHELL)      DravoLst.csv"));
   EXPECT_EQ(m.RowText(15), Row("? S"));
-  EXPECT_EQ(m.RowText(16), Row(""));
-  EXPECT_EQ(m.RowText(17), Row("FILENAME OF STAR DATA? (S for SHELL)      DravoLst.csv"));
-  EXPECT_EQ(run.terminal.LastPaintWith("FILE NOT FOUND"), nullptr);
+  EXPECT_EQ(m.RowText(16), Row("SHELL NOT STARTED.  /bin/sh: the scripted shell does not start"));
+  EXPECT_EQ(m.RowText(17), Row("Press any key to continue."));
+  EXPECT_EQ(m.RowText(18), Row(""));
+  EXPECT_EQ(m.RowText(19), Row("FILENAME OF STAR DATA? (S for SHELL)      DravoLst.csv"));
 }
 
 TEST_F(ProgramFlow, WholeCycleEndsWithByeAndSavesTheSettings) {

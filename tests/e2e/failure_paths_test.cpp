@@ -3,6 +3,7 @@
 // goes on with nothing the user typed lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -112,6 +113,40 @@ TEST(FailurePaths, SilentPrintServerShowsPrintingThenNamesTheCause) {
   s.SendKeys("n");
   EXPECT_EQ(s.WaitExit(kStep), 0) << s.ScreenDump();
   EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+}
+
+// Names that exist but cannot be read, and a name too long: each says why
+// and the prompt comes back. A name with a letter beyond ASCII, typed as
+// the keyboard gives it, finds its file.
+TEST(FailurePaths, NamesThatCannotBeReadSayWhyAndNamesBeyondAsciiAreFound) {
+  TempFolder folder;
+  folder.WriteFile("\xC3\xA9toiles.csv", ReadBytes(SourceFile("tests/data/e2e/small.csv")));
+  ASSERT_EQ(mkfifo((folder.Path() + "/PIPE.csv").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("LOOPB.csv", (folder.Path() + "/LOOPA.csv").c_str()), 0);
+  ASSERT_EQ(symlink("LOOPA.csv", (folder.Path() + "/LOOPB.csv").c_str()), 0);
+
+  auto session = StartPastIntro(folder);
+  PtySession& s = *session;
+  AnswerFields(s, {"", "", "", "", "", "", "3"});
+  AnswerFileName(s, "pipe");
+  ExpectFailure(s, "FILE NOT READABLE.", "It is not a regular file", "FILENAME OF STAR DATA?");
+  s.SendKeys("loopa\r");
+  ExpectFailure(s, "FILE NOT READABLE.", "Too many symbolic links", "FILENAME OF STAR DATA?");
+  s.SendKeys(std::string(300, 'n') + "\r");
+  ExpectFailure(s, "BAD FILE NAME.", "Name too long.  Use A-Z, 0-9 or _.", "FILENAME OF STAR DATA?");
+
+  s.SendKeys("\xC3\xA9toiles\r");
+  AnswerSecMinAndConfirm(s, "\r", "\r");
+  ASSERT_GE(PageToPrintQuestion(s), 0) << s.ScreenDump();
+  EXPECT_TRUE(s.ScreenContains(" night ---")) << s.ScreenDump();
+  s.SendKeys("n");
+  ASSERT_TRUE(s.WaitForText("FINISHED!", kStep)) << s.ScreenDump();
+  s.WaitForQuiet(200ms, kStep);
+  s.SendKeys("n");
+  EXPECT_EQ(s.WaitExit(kStep), 0) << s.ScreenDump();
+  EXPECT_EQ(folder.ReadFile("Dravo2.ini"),
+            SettingsBytes({"122.50515", "53.45289", "7", "3", "-10", "30", "\x82TOILES.csv", "N"}))
+      << "saved as typed, in code page 437";
 }
 
 TEST(FailurePaths, NoPrinterAndNoWritableSettingsFileAreToldAndTheRunGoesOn) {

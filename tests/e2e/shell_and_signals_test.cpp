@@ -5,8 +5,10 @@
 // the settings file as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -46,6 +48,76 @@ TEST(ShellEscape, ShellRunsInTheWorkingFolderAndTheParameterScreenComesBack) {
   s.SendKeys("\x03");
   EXPECT_EQ(s.WaitExit(kStep), 130);
   EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+}
+
+// A shell that cannot start is told with its path and the reason; a bare
+// name is found on PATH; a relative path is refused rather than run from
+// the working folder.
+TEST(ShellEscape, ShellsThatCannotStartAreToldAndBareNamesAreFoundOnPath) {
+  struct Case {
+    const char* shell;
+    const char* detail;  // "" when the shell starts
+  };
+  const Case cases[] = {
+      {"/nonexistent/sh", "/nonexistent/sh: No such file or directory"},
+      {"./sh", "SHELL=./sh is a relative path"},
+      {"no-such-shell-here", "no-such-shell-here: not found in the folders of PATH"},
+      {"sh", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shell);
+    TempFolder folder;
+    folder.WriteFile("sh", "#!/bin/sh\necho planted > planted_ran\n");
+    chmod((folder.Path() + "/sh").c_str(), 0755);
+    auto session = StartPastIntro(folder, {{"SHELL", c.shell}});
+    PtySession& s = *session;
+    AnswerFields(s, {});
+    AnswerFileName(s, "s");
+    if (*c.detail != '\0') {
+      ASSERT_TRUE(s.WaitForText("SHELL NOT STARTED.", kStep)) << s.ScreenDump();
+      s.WaitForQuiet(200ms, kStep);
+      const int row = LastRowWith(s, "SHELL NOT STARTED.");
+      EXPECT_EQ(s.CellColors(row, 1), (CellColor{kLightRedColor, kBlackColor, s.CellColors(row, 1).bold}));
+      EXPECT_TRUE(s.ScreenContains(c.detail)) << s.ScreenDump();
+      s.SendKeys(" ");
+      ASSERT_TRUE(WaitUntil(s, [&] { return LastRowWith(s, "FILENAME OF STAR DATA?") > row; })) << s.ScreenDump();
+    } else {
+      ASSERT_TRUE(WaitUntil(s, [&] { return !s.AlternateScreen(); })) << "the shell has the normal screen";
+      s.WaitForQuiet(300ms, kStep);
+      s.SendKeys("exit\r");
+      ASSERT_TRUE(WaitUntil(s, [&] { return s.AlternateScreen() && LastRowWith(s, "LONGITUDE?") == 5; }))
+          << s.ScreenDump();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/planted_ran")) << "the working folder's sh ran";
+    s.SendKeys("\x03");
+    EXPECT_EQ(s.WaitExit(kStep), 130);
+  }
+}
+
+// SIGTERM while the shell runs: the shell gets it too (an interactive one
+// that ignores it is killed after 2 s), and the program ends after it with
+// the terminal restored.
+TEST(WaysOut, SigtermWhileTheShellRunsEndsTheShellAndTheProgram) {
+  TempFolder folder;
+  folder.WriteFile("Dravo2.ini", kOldSettings);
+  auto session = StartPastIntro(folder, {{"SHELL", "/bin/sh"}});
+  PtySession& s = *session;
+  AnswerFields(s, {});
+  AnswerFileName(s, "s");
+  ASSERT_TRUE(WaitUntil(s, [&] { return !s.AlternateScreen(); })) << "the shell has the normal screen";
+  s.WaitForQuiet(300ms, kStep);
+  s.SendKeys("echo $$ > shell_pid\r");
+  const std::string pidFile = folder.Path() + "/shell_pid";
+  ASSERT_TRUE(WaitUntil(s, [&] { return folder.ReadFile("shell_pid").find('\n') != std::string::npos; }));
+  const pid_t shell = std::stoi(folder.ReadFile("shell_pid"));
+
+  const auto sent = std::chrono::steady_clock::now();
+  s.Kill(SIGTERM);
+  EXPECT_EQ(s.WaitExit(kStep), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 10s);
+  EXPECT_NE(kill(shell, 0), 0) << "the shell is gone";
+  EXPECT_TRUE(s.TerminalRestored()) << Restoration(s);
+  EXPECT_EQ(folder.ReadFile("Dravo2.ini"), kOldSettings);
 }
 
 TEST(WaysOut, CtrlCAtAPromptRestoresTheTerminalAndWritesNothing) {

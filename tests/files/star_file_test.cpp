@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -359,6 +361,56 @@ TEST(ReadStarBytes, HundredThousandStars) {
   EXPECT_EQ(r.table.stars.back().Name, "Star 100000");
   EXPECT_EQ(r.table.stars.back().Epoch, 150000);
   EXPECT_EQ(r.table.recordLines.back(), kStars + 2);
+}
+
+// The limits: a file over 64 MB is refused before it is read (a sparse file
+// costs no disk), a file of more than a million stars at the first star
+// beyond, each with the limit in its message.
+TEST(StarFileLimits, TooLargeAndTooManyAreRefusedWithTheLimit) {
+  TempFolder dir;
+  const std::string big = dir / "big.csv";
+  WriteFile(big, kHeadings + kTwAnd);
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxStarFileBytes) + 1), 0);
+  const StarFileResult large = ReadStarFile(big, "BIG.csv");
+  ASSERT_FALSE(large.ok);
+  EXPECT_EQ(DescribeStarFileError(large.error),
+            "Star file \"BIG.csv\" cannot be opened: File too large (at most 64 MB)");
+
+  std::string bytes = kHeadings;
+  for (std::size_t i = 0; i <= kMaxStars; ++i) bytes += "S,1,2,3,4\r\n";
+  const StarFileResult many = ReadStarBytes(std::move(bytes), "MANY.csv");
+  ASSERT_FALSE(many.ok);
+  EXPECT_EQ(many.error.failure, ReadFailure::TooManyStars);
+  EXPECT_EQ(DescribeStarFileError(many.error),
+            "Star file \"MANY.csv\", record 1000001 (line 1000003): More than 1,000,000 stars");
+}
+
+// The reader reports how far it is every few thousand records and stops
+// when told to.
+TEST(StarFileProgress, ReportsAndStops) {
+  struct Recorder final : StarFileProgress {
+    std::vector<std::size_t> stars;
+    std::size_t stopAfter = 0;  // 0: never
+    void Read(std::size_t starsRead, std::size_t bytesRead, std::size_t bytesTotal) override {
+      EXPECT_LE(bytesRead, bytesTotal);
+      stars.push_back(starsRead);
+    }
+    bool Cancelled() override { return stopAfter != 0 && stars.size() >= stopAfter; }
+  };
+  std::string bytes = kHeadings;
+  for (std::size_t i = 0; i < 3 * kReadProgressStars; ++i) bytes += "S,1,2,3,4\r\n";
+
+  Recorder all;
+  const StarFileResult read = ReadStarBytes(bytes, "f", &all);
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(all.stars, (std::vector<std::size_t>{0, kReadProgressStars, 2 * kReadProgressStars}));
+
+  Recorder stopping;
+  stopping.stopAfter = 2;
+  const StarFileResult stopped = ReadStarBytes(bytes, "f", &stopping);
+  ASSERT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.error.failure, ReadFailure::Cancelled);
+  EXPECT_EQ(stopped.error.record, kReadProgressStars + 1);
 }
 
 }  // namespace

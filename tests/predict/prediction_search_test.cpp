@@ -324,6 +324,79 @@ TEST(PredictionCapacity, TwoMillionEvents) {
   EXPECT_EQ(last.LocalMonth, 2);
 }
 
+// The hook: called after each star and inside a long star, with counts that
+// only grow; a search told to stop says so; one never told gives the same
+// minima as a search without the hook.
+TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
+  struct Recorder final : SearchProgress {
+    std::size_t calls = 0, lastStars = 0, lastMinima = 0, total = 0, stopAt = 0;
+    void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) override {
+      EXPECT_GE(starsDone, lastStars);
+      EXPECT_GE(minimaFound, lastMinima);
+      ++calls;
+      lastStars = starsDone;
+      lastMinima = minimaFound;
+      total = starsTotal;
+    }
+    bool Cancelled() override { return stopAt != 0 && calls >= stopAt; }
+  };
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 40;
+  const double start = WindowStartOf(in);
+  // Three stars, the middle one of 160,000 candidates (two calls inside it).
+  const StarTable stars = TableOf({Star("A", start, 1.1), Star("B", start, 0.0005), Star("C", start, 2.3)});
+
+  StarTable plain = stars;
+  SearchInputs plainInputs = in;
+  const PredictionResult without = PredictMinima(plainInputs, plain);
+  ASSERT_TRUE(without.ok);
+
+  Recorder watching;
+  StarTable watched = stars;
+  SearchInputs watchedInputs = in;
+  const PredictionResult with = PredictMinima(watchedInputs, watched, &watching);
+  ASSERT_TRUE(with.ok);
+  ASSERT_EQ(with.table.EventCount(), without.table.EventCount());
+  for (std::size_t k = 1; k <= with.table.EventCount(); ++k) {
+    ASSERT_EQ(with.table.Slot(k).JD, without.table.Slot(k).JD);
+  }
+  EXPECT_EQ(watching.calls, 3u + 160'000 / kProgressCandidates);
+  EXPECT_EQ(watching.total, 3u);
+  EXPECT_EQ(watching.lastStars, 3u);
+  EXPECT_EQ(watching.lastMinima, with.table.EventCount());
+
+  Recorder stopping;
+  stopping.stopAt = 3;  // the second call inside star B (the first is after A)
+  StarTable stopped = stars;
+  SearchInputs stoppedInputs = in;
+  const PredictionResult cancelled = PredictMinima(stoppedInputs, stopped, &stopping);
+  EXPECT_FALSE(cancelled.ok);
+  EXPECT_EQ(cancelled.error.failure, SearchFailure::Cancelled);
+  EXPECT_EQ(cancelled.error.star, "B");
+  EXPECT_EQ(stopping.calls, 3u);
+}
+
+// More minima in all than the program keeps: refused, naming the star at
+// which the limit was passed, before the table grows much further.
+TEST(PredictionCapacity, MoreThanFourMillionMinimaAreRefused) {
+  SearchInputs in = KeepEverything(DefaultInputs());
+  in.Numdays = 100;
+  const double start = WindowStartOf(in);
+  std::vector<StarEntry> list;
+  for (int k = 0; k < 21; ++k) {
+    list.push_back(Star("S" + std::to_string(k), start + 0.0001 * k, 0.001, 1.0 + k, 10.0 + k));
+  }
+  StarTable stars = TableOf(list);
+  const PredictionResult result = PredictMinima(in, stars);
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.error.failure, SearchFailure::TooManyMinima);
+  EXPECT_EQ(result.error.star, "S19");  // 20 stars of 200,001 minima pass 4,000,000
+  EXPECT_LE(result.table.EventCount(), kMaxKeptMinima + kProgressCandidates);
+  EXPECT_EQ(DescribeSearchError(result.error, "DravoLst.csv"),
+            "Star \"S19\" (record 20, line 22 of DravoLst.csv): Over 4,000,000 minima in all - "
+            "ask for fewer nights or stars.");
+}
+
 // Before 1975 the Sun stands where it really is (it once stood 180 degrees
 // away for half of every year): site 0 W, 50 N, zone 0, MaxSun -12,
 // MinStar 20, one night, one candidate per star. Each star transits near

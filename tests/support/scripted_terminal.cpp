@@ -32,4 +32,8 @@ bool ScriptedTerminal::RunShell() {
   return shellWorks_;
 }
 
+std::string ScriptedTerminal::ShellFailure() const {
+  return shellWorks_ ? std::string() : "/bin/sh: the scripted shell does not start";
+}
+
 }  // namespace dravo

@@ -33,6 +33,7 @@ class ScriptedTerminal : public Terminal {
   void Paint(const ScreenModel& screen) override;
   std::string ReadKey(bool wait) override;
   bool RunShell() override;
+  std::string ShellFailure() const override;
   CalendarDate Today() override { return today_; }
 
   void SetShellWorks(bool works) { shellWorks_ = works; }
