@@ -1,6 +1,7 @@
 // The command line's calculation: answers, stars, search, order, local times.
 
 #include "cli/calculation.h"
+#include "cli/progress_line.h"
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "files/value_of_text.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
+#include "report/progress_text.h"
 #include "astro/light_time.h"
 #include "files/catalogue_file.h"
 #include "files/text_reader.h"
@@ -264,7 +266,8 @@ void FindNights(Calculation& c) {
 
 }  // namespace
 
-std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure& failure) {
+std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure& failure,
+                                     ProgressLine* progress) {
   Calculation c;
   RunParameters& p = c.parameters;
   if (!o.noSettings) {
@@ -308,7 +311,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
       stars = ReadStarBytes(*bytes, c.starFileShown);
     } else {
       c.starFileShown = p.FileName;
-      stars = ReadStarFile(p.FileName, p.FileName);
+      stars = ReadStarFile(p.FileName, p.FileName, progress);
     }
     if (!stars.ok) {
       Fail(failure, StatusOf(stars.error), DescribeStarFileError(stars.error));
@@ -350,7 +353,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
       found[KeyOf(prediction.table, prediction.table.events[k])] = result.extras[k];
     }
   } else {
-    prediction = PredictMinimaInThreads(inputs, c.stars, static_cast<unsigned>(o.jobs));
+    prediction = PredictMinimaInThreads(inputs, c.stars, static_cast<unsigned>(o.jobs), progress);
   }
   p.Year = inputs.Year;
   if (!prediction.ok) {
@@ -373,6 +376,14 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     if (it != found.end()) {
       if (clock) x.elementsTime = it->second.elementsTime;
       x.coverage = it->second.coverage;
+    }
+    if (progress != nullptr && k % 4096 == 0) {
+      progress->Stage("The Moon at each minimum... " + GroupedCount(k) + " of " +
+                      GroupedCount(c.table.EventCount()) + " minima");
+      if (progress->Cancelled()) {
+        Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");
+        return std::nullopt;
+      }
     }
     if (wantMoon && x.starIndex < c.stars.StarCount()) {
       const StarEntry& star = c.stars.stars[x.starIndex];

@@ -68,6 +68,10 @@ struct CalculationFailure {
 // Calculate: everything up to the sorted, dated events. nullopt with
 // `failure` set when an option, the settings, the star file or a star
 // cannot be used.
-std::optional<Calculation> Calculate(const PredictOptions& options, CalculationFailure& failure);
+// `progress` (optional) hears how the star file's reading and the search go
+// and can stop them.
+class ProgressLine;
+std::optional<Calculation> Calculate(const PredictOptions& options, CalculationFailure& failure,
+                                     ProgressLine* progress = nullptr);
 
 }  // namespace dravo

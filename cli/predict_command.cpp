@@ -10,6 +10,7 @@
 #include "cli/export_builder.h"
 #include "cli/output_file.h"
 #include "cli/predict_options.h"
+#include "cli/progress_line.h"
 #include "printing/cups_printer.h"
 #include "report/printed_report.h"
 #include "text/cp437.h"
@@ -74,7 +75,13 @@ bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, C
 
 int RunPredict(const PredictOptions& o) {
   CalculationFailure failure;
-  const std::optional<Calculation> calculation = Calculate(o, failure);
+  ProgressLine progress(o.quiet);
+  const std::optional<Calculation> calculation = Calculate(o, failure, &progress);
+  progress.Erase();
+  if (ProgressLine::Interrupted()) {
+    Complain("stopped (Ctrl-C); nothing was written");
+    return kExitInterrupted;
+  }
   if (!calculation) {
     Complain(failure.message);
     return failure.status;

@@ -13,6 +13,7 @@ inline constexpr int kExitBadData = 65;      // the star file cannot be used
 inline constexpr int kExitNoInput = 66;      // an input is missing or unreadable
 inline constexpr int kExitUnavailable = 69;  // the printer
 inline constexpr int kExitCannotWrite = 73;  // the output cannot be written
+inline constexpr int kExitInterrupted = 130; // Ctrl-C during the calculation
 
 enum class OutputFormat { Report, Csv, Json, Ics, Svg, Pdf, Png };
 enum class ReportEncoding { Utf8, Cp437 };

@@ -283,10 +283,11 @@ unsigned JobCount(unsigned jobs) {
   return cores == 0 ? 1 : cores;
 }
 
-PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs) {
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
+                                        SearchProgress* progress) {
   jobs = JobCount(jobs);
   const std::size_t count = stars.StarCount();
-  if (jobs == 1 || count < 2) return PredictMinima(inputs, stars);
+  if (jobs == 1 || count < 2) return PredictMinima(inputs, stars, progress);
 
   PredictionResult result;
   result.window = FixWindow(inputs);
@@ -311,9 +312,18 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
   std::atomic<std::size_t> next{0};
   // The lowest chunk that failed: later chunks need not be searched.
   std::atomic<std::size_t> firstFailed{chunkCount};
+  // What the progress is told, and whether it said stop.
+  std::atomic<std::size_t> starsDone{0}, minimaKept{0};
+  std::atomic<bool> stopped{false};
+  const std::thread::id caller = std::this_thread::get_id();
   const auto work = [&] {
     SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
     for (;;) {
+      if (progress != nullptr && std::this_thread::get_id() == caller) {
+        progress->Update(starsDone.load(), count, minimaKept.load());
+        if (progress->Cancelled()) stopped = true;
+      }
+      if (stopped.load()) return;
       const std::size_t k = next.fetch_add(1);
       if (k >= chunkCount) return;
       Chunk& chunk = chunks[k];
@@ -323,6 +333,8 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
       if (k > firstFailed.load()) continue;
       chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
                              chunk.error, nullptr);
+      starsDone += chunk.last - chunk.first;
+      minimaKept += chunk.kept.size();
       if (!chunk.ok) {
         std::size_t seen = firstFailed.load();
         while (k < seen && !firstFailed.compare_exchange_weak(seen, k)) {
@@ -339,6 +351,11 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
     for (std::thread& thread : threads) thread.join();
   };
   inThreads(work);
+  if (stopped.load()) {
+    result.ok = false;
+    result.error.failure = SearchFailure::Cancelled;
+    return result;
+  }
 
   // Star order, up to and including the first chunk that failed: each
   // chunk's events made in threads into its place in the table.

@@ -88,6 +88,10 @@ unsigned JobCount(unsigned jobs);
 // consecutive stars searched in `jobs` threads (0: one per core), each with
 // its own Sun grid. The events are joined in star order: the result, error
 // included, is the one PredictMinima gives, bit for bit.
-PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs);
+// `progress`, when given, is called on the calling thread between the chunks
+// it searches itself (stars done in all chunks, minima kept so far); when it
+// says stop, no further chunk is begun and the result is Cancelled.
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
+                                        SearchProgress* progress = nullptr);
 
 }  // namespace dravo
