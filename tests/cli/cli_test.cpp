@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <map>
@@ -490,6 +491,43 @@ TEST(CommandLine, EveryNumberOfJobsGivesTheSameBytes) {
     EXPECT_EQ(r.out, first) << "--jobs " << jobs;
   }
   EXPECT_GT(first.size(), 100000u);
+}
+
+}  // namespace
+}  // namespace dravo
+
+namespace dravo {
+namespace {
+
+// Ctrl-C during a long calculation (some ten seconds uninterrupted): one
+// line, status 130, no file.
+TEST(CommandLine, InterruptStopsCleanly) {
+  testing::TempFolder folder;
+  std::string stars = "Many\r\nName\r\n";
+  for (int k = 0; k < 6000; ++k) {
+    stars += "S" + std::to_string(k) + "," + std::to_string(k % 24) + ".1," + std::to_string(20 + k % 60) +
+             ".3,61000." + std::to_string(k % 97) + "," + std::to_string(0.4 + (k % 50) * 0.05) + "\r\n";
+  }
+  testing::WriteFile(folder / "many.csv", stars);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.Path().c_str()) != 0) _exit(127);
+    const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    execl(testing::ProgramPath().c_str(), "dravonelle", "predict", "--no-settings", "--stars",
+          "many.csv", "--nights", "900", "--jobs", "1", "--format", "csv", "-o", "out.csv",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  usleep(700 * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(testing::ReadFile(folder / ".stderr"), "dravonelle: stopped (Ctrl-C); nothing was written\n");
+  EXPECT_EQ(testing::FolderEntries(folder.Path()).size(), 2u);  // the stars and .stderr
 }
 
 }  // namespace
