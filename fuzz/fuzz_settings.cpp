@@ -11,6 +11,7 @@
 //   memory file system (chosen by the input's length): a save that succeeds
 //   reads back what was written and leaves no temporary file; one that
 //   fails says why and leaves the earlier file as it was.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -65,6 +66,23 @@ enum class Situation {
   kCount,
 };
 
+// Whether a file named like the save's temporary files ("Dravo2.ini." and
+// more) other than `planted` lies beside `path`.
+bool LeftoversBeside(const std::string& path, const std::string& planted) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = path.substr(0, slash);
+  const std::string prefix = path.substr(slash + 1) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) == 0 && folder + "/" + name != planted) found = true;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 // In a folder of its own, made and removed around each input, so that
 // nothing is left behind however the fuzzer ends.
 void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
@@ -82,7 +100,11 @@ void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
     case Situation::Replace: Plant(path, earlier); mustSucceed = true; break;
     case Situation::FolderInPlace: ::mkdir(path.c_str(), 0700); break;
     case Situation::TempFileLeft: Plant(path, earlier); Plant(temp, "half"); mustSucceed = true; break;
-    case Situation::TempFolderLeft: Plant(path, earlier); ::mkdir(temp.c_str(), 0700); break;
+    case Situation::TempFolderLeft:
+      Plant(path, earlier);
+      ::mkdir(temp.c_str(), 0700);
+      mustSucceed = true;
+      break;
     case Situation::TempLinkLeft:
       Plant(outside, "keep");
       if (::symlink(outside.c_str(), temp.c_str()) != 0) std::abort();
@@ -125,13 +147,16 @@ void SaveIn(Situation situation, const dravo::SettingsTexts& texts) {
   if (saved) {
     dravo::SettingsTexts back;
     if (!reason.empty() || dravo::LoadSettings(path, back) != dravo::kSettingCount || back != texts) std::abort();
-    if (Exists(path + ".tmp")) std::abort();
     if (situation == Situation::TempLinkLeft && Contents(outside) != "keep") std::abort();
   } else {
     if (reason.empty()) std::abort();
     if (Contents(path) != before) std::abort();  // the earlier file is untouched
-    if (situation != Situation::TempFolderLeft && Exists(path + ".tmp")) std::abort();
   }
+  // What another program left beside the file is never touched, and the
+  // save leaves no temporary file of its own.
+  if (situation == Situation::TempFileLeft && Contents(temp) != "half") std::abort();
+  if (situation == Situation::TempFolderLeft && !Exists(temp)) std::abort();
+  if (LeftoversBeside(path, temp)) std::abort();
 
   for (const std::string& name : {temp, path, outside, sub + "/" + dravo::kSettingsFileName + ".tmp"}) {
     ::unlink(name.c_str());
