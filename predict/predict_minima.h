@@ -61,7 +61,7 @@ inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 // Minima kept by one search at the most, all stars together (some 72 bytes
 // each, so under 300 MB, twice that while the table grows); beyond it the
 // search stops rather than run the computer out of memory.
-inline constexpr std::size_t kMaxKeptMinima = 4'000'000;
+inline constexpr std::size_t kMaxKeptMinima = 10'000'000;
 
 struct PredictionResult {
   bool ok = false;

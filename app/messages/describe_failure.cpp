@@ -23,11 +23,11 @@ constexpr FailureText kFailureTexts[] = {
      "Cycle count out of range - its epoch is too many periods away."},
     {SearchFailure::TooManyCandidates, "Too many minima to test - its period is too short."},
     {SearchFailure::TooManyMinima,
-     "Over 4,000,000 minima in all - ask for fewer nights or stars."},
+     "Over 10,000,000 minima in all - ask for fewer nights or stars."},
     {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
 
-static_assert(kMaxKeptMinima == 4'000'000 && kMaxStars == 1'000'000 &&
+static_assert(kMaxKeptMinima == 10'000'000 && kMaxStars == 1'000'000 &&
                   kMaxStarFileBytes == std::size_t{64} << 20,
               "the limits are written out in the texts");
 

@@ -378,22 +378,22 @@ TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
 
 // More minima in all than the program keeps: refused, naming the star at
 // which the limit was passed, before the table grows much further.
-TEST(PredictionCapacity, MoreThanFourMillionMinimaAreRefused) {
+TEST(PredictionCapacity, MoreThanTenMillionMinimaAreRefused) {
   SearchInputs in = KeepEverything(DefaultInputs());
   in.Numdays = 100;
   const double start = WindowStartOf(in);
   std::vector<StarEntry> list;
-  for (int k = 0; k < 21; ++k) {
-    list.push_back(Star("S" + std::to_string(k), start + 0.0001 * k, 0.001, 1.0 + k, 10.0 + k));
+  for (int k = 0; k < 26; ++k) {
+    list.push_back(Star("S" + std::to_string(k), start + 0.0001 * k, 0.0005, 1.0 + k, 10.0 + k));
   }
   StarTable stars = TableOf(list);
   const PredictionResult result = PredictMinima(in, stars);
   ASSERT_FALSE(result.ok);
   EXPECT_EQ(result.error.failure, SearchFailure::TooManyMinima);
-  EXPECT_EQ(result.error.star, "S19");  // 20 stars of 200,001 minima pass 4,000,000
+  EXPECT_EQ(result.error.star, "S24");  // 25 stars of 400,001 minima pass 10,000,000
   EXPECT_LE(result.table.EventCount(), kMaxKeptMinima + kProgressCandidates);
   EXPECT_EQ(DescribeSearchError(result.error, "DravoLst.csv"),
-            "Star \"S19\" (record 20, line 22 of DravoLst.csv): Over 4,000,000 minima in all - "
+            "Star \"S24\" (record 25, line 27 of DravoLst.csv): Over 10,000,000 minima in all - "
             "ask for fewer nights or stars.");
 }
 
