@@ -7,6 +7,7 @@
 // Counters: candidates (half cycles tested) and events (kept minima) per
 // second of the whole calculation.
 
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,7 +37,11 @@ std::string ReadShippedList() {
 
 // The shipped list's records repeated until `count` stars, each copy's name
 // followed by its copy number ("TW And 2"). The list has unquoted names.
-std::string ReplicatedStarFile(std::size_t count) {
+// With `distinct`, each copy's epoch is moved by its copy number times
+// 0.000137 day (12 s), so that no two copies share a minimum: a catalogue
+// of different stars rather than copies of 96, whose minima tie a
+// thousandfold.
+std::string ReplicatedStarFile(std::size_t count, bool distinct = false) {
   const std::string list = ReadShippedList();
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -54,10 +59,20 @@ std::string ReplicatedStarFile(std::size_t count) {
     if (!lines[k].empty()) records.push_back(lines[k]);
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const std::string& record = records[k % records.size()];
+    std::string record = records[k % records.size()];
+    const std::size_t copy = k / records.size();
+    if (distinct && copy > 0) {
+      // The epoch is the fourth field.
+      std::size_t at = 0;
+      for (int field = 0; field < 3; ++field) at = record.find(',', at) + 1;
+      const std::size_t end = record.find(',', at);
+      const double epoch = std::stod(record.substr(at, end - at)) + 0.000137 * static_cast<double>(copy);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.6f", epoch);
+      record = record.substr(0, at) + text + record.substr(end);
+    }
     const std::size_t comma = record.find(',');
-    bytes += record.substr(0, comma) + " " + std::to_string(k / records.size() + 1) +
-             record.substr(comma) + "\r\n";
+    bytes += record.substr(0, comma) + " " + std::to_string(copy + 1) + record.substr(comma) + "\r\n";
   }
   return bytes;
 }
@@ -138,7 +153,8 @@ void WholeCalculationInThreads(benchmark::State& state) {
   const auto starCount = static_cast<std::size_t>(state.range(0));
   const auto numdays = static_cast<int16_t>(state.range(1));
   const auto jobs = static_cast<unsigned>(state.range(2));
-  const std::string bytes = ReplicatedStarFile(starCount);
+  const bool distinct = state.range(3) != 0;
+  const std::string bytes = ReplicatedStarFile(starCount, distinct);
 
   double candidates = 0;
   for (auto _ : state) {
@@ -162,11 +178,13 @@ void WholeCalculationInThreads(benchmark::State& state) {
   state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WholeCalculationInThreads)
-    ->ArgNames({"stars", "days", "jobs"})
-    ->Args({100000, 365, 1})
-    ->Args({100000, 365, 2})
-    ->Args({100000, 365, 4})
-    ->Args({100000, 365, 8})
+    ->ArgNames({"stars", "days", "jobs", "distinct"})
+    ->Args({100000, 365, 1, 0})
+    ->Args({100000, 365, 2, 0})
+    ->Args({100000, 365, 4, 0})
+    ->Args({100000, 365, 8, 0})
+    ->Args({100000, 365, 1, 1})
+    ->Args({100000, 365, 8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
