@@ -38,7 +38,7 @@ constexpr std::size_t kMaxSettingsBytes = 600;
 constexpr std::size_t kMaxKeys = 1500;
 constexpr int kMaxDigitsPerLine = 3;
 constexpr double kDaysBound = 1001;                // 999 days and the slack of the window
-constexpr double kMaxCandidatesPerInput = 400000;  // half cycles over all stars
+constexpr double kMaxCandidatesPerInput = 60000;  // half cycles over all stars
 
 std::string g_folder;
 
