@@ -240,7 +240,7 @@ bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<Observin
 
 // The key of an event that survives the sort: its instant, star and type.
 using EventKey = std::tuple<double, uint32_t, int>;
-EventKey KeyOf(const EventTable&, const MinimumEvent& e) {
+EventKey KeyOf(const MinimumEvent& e) {
   return {e.JD, e.Star, static_cast<int>(e.Type)};
 }
 
@@ -350,7 +350,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     ObservingResult result = PredictObservable(inputs, c.stars, options);
     prediction = std::move(result.prediction);
     for (std::size_t k = 0; k < prediction.table.events.size() && k < result.extras.size(); ++k) {
-      found[KeyOf(prediction.table, prediction.table.events[k])] = result.extras[k];
+      found[KeyOf(prediction.table.events[k])] = result.extras[k];
     }
   } else {
     prediction = PredictMinimaInThreads(inputs, c.stars, static_cast<unsigned>(o.jobs), progress);
@@ -372,7 +372,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     const MinimumEvent& e = c.table.Slot(k);
     EventExtras& x = c.extras[k - 1];
     x.starIndex = e.Star;
-    const auto it = found.find(KeyOf(c.table, e));
+    const auto it = found.find(KeyOf(e));
     if (it != found.end()) {
       if (clock) x.elementsTime = it->second.elementsTime;
       x.coverage = it->second.coverage;
@@ -421,13 +421,7 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
       MinimumEvent& e = c.table.Slot(k);
       const int offset = c.zone->OffsetMinutesAt(e.JD);
       c.offsetMinutes[k - 1] = offset;
-      const LocalDateTime local = ReducedJDToLocal(e.JD + offset / 1440.0, 0);
-      e.LocalYear = local.year;
-      e.LocalMonth = local.month;
-      e.LocalDay = local.day;
-      e.LocalHour = local.hour;
-      e.LocalMinute = local.minute;
-      e.LocalSecond = static_cast<float>(local.second);
+      StoreLocalTime(e, ReducedJDToLocal(e.JD + offset / 1440.0, 0));
     }
     // The report's time-zone line: the offset at the window start, in whole hours.
     p.TimeZone = static_cast<int16_t>(

@@ -54,12 +54,7 @@ ChartInput BuildChartInput(const Calculation& c) {
                    Degrees(p.MinStar) + " degrees; " + Cp437ToUtf8(c.starFileShown);
   for (const NightSky& n : c.nights) {
     ChartNight night;
-    const int offset = c.zone->OffsetMinutesAt(n.span.begin);
-    const ExportTime noon = ExportTimeOf(n.span.begin, offset);
-    char date[40];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", noon.year, noon.month, noon.day);
-    const std::string weekday = NightLineAt(n.span.begin + 1.0 / 1440, offset).substr(0, 3);
-    night.label = weekday + " " + date;
+    night.label = std::string(DayNameOfNight(n.night)).substr(0, 3) + " " + NightDateText(n.night);
     night.dark = SpansOf(n.dark.dark, n.span);
     night.civil = SpansOf(n.twilight[0].dark, n.span);
     night.nautical = SpansOf(n.twilight[1].dark, n.span);

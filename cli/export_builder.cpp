@@ -7,6 +7,7 @@
 
 #include "astro/airmass.h"
 #include "astro/calendar.h"
+#include "astro/horizon.h"
 #include "report/report_lines.h"
 #include "report/result_line.h"
 #include "text/cp437.h"
@@ -14,38 +15,18 @@
 namespace dravo {
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
-
-// The hour angle (hours, -12..12) from the azimuth (from north through
-// east), the altitude and the latitude, all degrees: the star's position
-// in the horizon system turned back to the equator.
-double HourAngleHours(double azimuth, double altitude, double latitude) {
-  const double a = azimuth * kRadiansPerDegree, h = altitude * kRadiansPerDegree,
-               phi = latitude * kRadiansPerDegree;
-  const double x = std::sin(h) * std::cos(phi) - std::cos(h) * std::cos(a) * std::sin(phi);
-  const double y = -std::cos(h) * std::sin(a);
-  return -std::atan2(y, x) / kRadiansPerDegree / 15;
-}
-
 std::string DateText(const LocalDateTime& t) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
   return text;
 }
 
-// The local date on which a night begins, from its night number (days
-// since local noon of the scale's origin: reduced JD N is noon of that date).
-std::string NightDate(long long night) {
+}  // namespace
+
+std::string NightDateText(long long night) {
+  // Reduced JD N is noon UT of the date whose local noon begins night N.
   return DateText(ReducedJDToLocal(static_cast<double>(night), 0));
 }
-
-std::string Weekday(long long night) {
-  long long index = night % 7;
-  if (index < 0) index += 7;
-  return kDayNames[index];
-}
-
-}  // namespace
 
 ExportTime ExportTimeOf(double reducedJd, int offsetMinutes) {
   // A whole-hour offset goes through the dialogue's own conversion, so that
@@ -99,15 +80,16 @@ ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
     r.local = ExportTimeOf(e.JD, offset);
     const long long night =
         c.offsetMinutes.empty() ? NightNumber(e.JD, p.TimeZone) : NightNumberAt(e.JD, offset);
-    r.nightDate = NightDate(night);
-    r.nightWeekday = Weekday(night);
+    r.nightDate = NightDateText(night);
+    r.nightWeekday = DayNameOfNight(night);
     r.star = Cp437ToUtf8(c.table.StarName(e));
     r.type = MinimumTypeText(e.Type);
     r.azimuth = e.Azim;
     r.altitude = e.Alt;
     r.azimuthText = ShownAzimuth(e.Azim);
     r.altitudeText = ShownAltitude(e.Alt);
-    r.hourAngle = HourAngleHours(e.Azim, e.Alt, p.LatitudeDegrees);
+    r.hourAngle = HourAngle(LocalSiderealTime(e.JD, p.LongitudeDegrees),
+                            c.stars.stars[e.Star].RaHoursOfDate);
     const double airmass = Airmass(e.Alt);
     if (std::isfinite(airmass)) r.airmass = airmass;
     if (k - 1 < c.extras.size()) {
@@ -136,12 +118,8 @@ ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
   }
   for (const NightSky& n : c.nights) {
     ExportNight night;
-    const int offset = c.zone->OffsetMinutesAt(n.span.begin);
-    const ExportTime noon = ExportTimeOf(n.span.begin, offset);
-    char date[40];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", noon.year, noon.month, noon.day);
-    night.date = date;
-    night.weekday = Weekday(NightNumberAt(n.span.begin + 1.0 / 1440, offset));
+    night.date = NightDateText(n.night);
+    night.weekday = DayNameOfNight(n.night);
     switch (n.dark.kind) {
       case DarkKind::Span:
         night.darkKind = "span";

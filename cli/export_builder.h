@@ -10,6 +10,10 @@ namespace dravo {
 // nights, shown texts, hour angle and airmass; names in UTF-8.
 ExportData BuildExportData(const Calculation& calculation, const PredictOptions& options);
 
+// "2026-12-22": the local date on which night number `night` (as
+// NightNumber counts them) begins.
+std::string NightDateText(long long night);
+
 // The ExportTime of a ReducedJD (UT) with local time `offsetMinutes` ahead
 // of UT, to the whole second as the listing rounds it.
 ExportTime ExportTimeOf(double reducedJd, int offsetMinutes);

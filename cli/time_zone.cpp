@@ -64,14 +64,10 @@ double ZoneRule::LocalToReducedJD(int year, int month, int day, int hour, int mi
     return ToReducedJD(date::sys_seconds(local.time_since_epoch()) +
                        std::chrono::minutes(minutesBehind_));
   }
+  // Unique or ambiguous (the earlier instant, with the first offset); a
+  // time that does not occur is taken with the offset before the change,
+  // which lands one change later.
   const date::local_info info = zone_->get_info(local);
-  switch (info.result) {
-    case date::local_info::unique:
-    case date::local_info::ambiguous:
-      return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
-    case date::local_info::nonexistent:
-      return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
-  }
   return ToReducedJD(date::sys_seconds(local.time_since_epoch()) - info.first.offset);
 }
 

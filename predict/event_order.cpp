@@ -281,18 +281,21 @@ void FillLocalTimesOf(EventTable& table, std::size_t first, std::size_t last, in
   LocalDateCache dates;
   for (std::size_t k = first; k <= last; ++k) {
     MinimumEvent& event = table.Slot(k);
-    const LocalDateTime local = ReducedJDToLocal(event.JD, timeZone, dates);
-    event.LocalYear = local.year;
-    event.LocalMonth = local.month;
-    event.LocalDay = local.day;
-    event.LocalHour = local.hour;
-    event.LocalMinute = local.minute;
-    // A whole number of seconds, 0 to 60, held in single precision.
-    event.LocalSecond = static_cast<float>(local.second);
+    StoreLocalTime(event, ReducedJDToLocal(event.JD, timeZone, dates));
   }
 }
 
 }  // namespace
+
+void StoreLocalTime(MinimumEvent& event, const LocalDateTime& local) {
+  event.LocalYear = local.year;
+  event.LocalMonth = local.month;
+  event.LocalDay = local.day;
+  event.LocalHour = local.hour;
+  event.LocalMinute = local.minute;
+  // A whole number of seconds, 0 to 60, held in single precision.
+  event.LocalSecond = static_cast<float>(local.second);
+}
 
 void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone) {
   if (firstIndex < 1) firstIndex = 1;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "astro/calendar.h"
 #include "predict/minimum_event.h"
 
 namespace dravo {
@@ -26,6 +27,10 @@ void SortEventsByTime(EventTable& table, unsigned jobs);
 // FirstIndex: the 1-based slot of the first event at or after windowStart,
 // EventCount + 1 when there is none.
 std::size_t FindFirstIndex(const EventTable& table, double windowStart);
+
+// StoreLocalTime: `local` into the event's local date and time fields
+// (the seconds held in single precision).
+void StoreLocalTime(MinimumEvent& event, const LocalDateTime& local);
 
 // FillLocalTimes: local date and time of slots firstIndex..EventCount by
 // ReducedJDToLocal with timeZone (hours behind UT); LocalSecond is the whole

@@ -70,12 +70,10 @@ std::string CsvText(const ExportData& data) {
     }
     // The night's dark span (the Sun below MaxSun), local time.
     std::string kind, begin, end;
-    for (const ExportNight& n : data.nights) {
-      if (n.date != r.nightDate) continue;
-      kind = n.darkKind;
-      if (n.darkBeginLocal) begin = IsoText(*n.darkBeginLocal);
-      if (n.darkEndLocal) end = IsoText(*n.darkEndLocal);
-      break;
+    if (const ExportNight* n = NightOn(data, r.nightDate)) {
+      kind = n->darkKind;
+      if (n->darkBeginLocal) begin = IsoText(*n->darkBeginLocal);
+      if (n->darkEndLocal) end = IsoText(*n->darkEndLocal);
     }
     fields.insert(fields.end(), {kind, begin, end});
     out += Row(fields);

@@ -86,6 +86,9 @@ struct ExportData {
   std::vector<ExportRow> rows;
 };
 
+// The night of `data` that begins on local date `date`, or null.
+const ExportNight* NightOn(const ExportData& data, const std::string& date);
+
 // CsvText: RFC 4180 (CR LF line ends, fields quoted where they need it), a
 // header row, one row per minimum.
 std::string CsvText(const ExportData& data);

@@ -26,4 +26,11 @@ std::string IcsUtcText(const ExportTime& t) {
   return text;
 }
 
+const ExportNight* NightOn(const ExportData& data, const std::string& date) {
+  for (const ExportNight& n : data.nights) {
+    if (n.date == date) return &n;
+  }
+  return nullptr;
+}
+
 }  // namespace dravo

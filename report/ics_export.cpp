@@ -51,15 +51,14 @@ std::string Description(const ExportRow& r) {
 
 // The night's dark span, for the events of that night.
 std::string DarkText(const ExportData& data, const std::string& nightDate) {
-  for (const ExportNight& n : data.nights) {
-    if (n.date != nightDate) continue;
-    if (n.darkKind == "span" && n.darkBeginLocal && n.darkEndLocal) {
-      return ". Dark (Sun below the limit) " + IsoText(*n.darkBeginLocal) + " to " +
-             IsoText(*n.darkEndLocal);
-    }
-    if (n.darkKind == "all-night") return ". Dark all night";
-    if (n.darkKind == "never") return ". Never dark";
+  const ExportNight* n = NightOn(data, nightDate);
+  if (n == nullptr) return "";
+  if (n->darkKind == "span" && n->darkBeginLocal && n->darkEndLocal) {
+    return ". Dark (Sun below the limit) " + IsoText(*n->darkBeginLocal) + " to " +
+           IsoText(*n->darkEndLocal);
   }
+  if (n->darkKind == "all-night") return ". Dark all night";
+  if (n->darkKind == "never") return ". Never dark";
   return "";
 }
 

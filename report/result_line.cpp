@@ -63,6 +63,39 @@ long double LocalNoonDays(double jd, int16_t timeZone) {
   return static_cast<long double>(jd) - static_cast<long double>(timeZone) / kHoursPerDay;
 }
 
+// The night number of `days` since local noon of the scale's origin:
+// trunc, guarded so that a value beyond the range of long long (or not a
+// number), which no search window gives, cannot overflow.
+long long NightOfDays(long double days) {
+  days = std::trunc(days);
+  if (std::isnan(days)) return LLONG_MIN;
+  if (days >= 9.2e18L) return LLONG_MAX;
+  if (days <= -9.2e18L) return LLONG_MIN + 1;
+  return static_cast<long long>(days);
+}
+
+// 0..6 into kDayNames: floor(days) mod 7. fmod is exact for every finite
+// value, however large; the remainder takes the sign of the dividend and
+// is moved into 0..6. A NaN or infinity gives 0.
+int DayIndexOfDays(long double days) {
+  const long double day = std::floor(days);
+  if (!std::isfinite(day)) return 0;
+  long double index = std::fmod(day, 7.0L);
+  if (index < 0) index += 7.0L;
+  const int result = static_cast<int>(index);
+  return result >= 0 && result < 7 ? result : 0;
+}
+
+std::string NightLineOfIndex(int dayIndex) {
+  return std::string(kDayNames[dayIndex]) + " night --------------------------";
+}
+
+// Leading blanks dropped.
+std::string TrimmedLeft(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 }  // namespace
 
 std::string BuildResultLine(const EventTable& table, const MinimumEvent& event, int gapBeforeType) {
@@ -93,56 +126,18 @@ std::string BuildResultLine(const EventTable& table, const MinimumEvent& event, 
   return line;
 }
 
-long long NightNumber(double jd, int16_t timeZone) {
-  const long double days = std::trunc(LocalNoonDays(jd, timeZone));
-  // Guard the conversion: a JD beyond the range of long long (or not a
-  // number) cannot come from a search window, but must not overflow.
-  if (std::isnan(days)) return LLONG_MIN;
-  if (days >= 9.2e18L) return LLONG_MAX;
-  if (days <= -9.2e18L) return LLONG_MIN + 1;
-  return static_cast<long long>(days);
-}
+long long NightNumber(double jd, int16_t timeZone) { return NightOfDays(LocalNoonDays(jd, timeZone)); }
 
-int DayIndex(double jd, int16_t timeZone) {
-  const long double day = std::floor(LocalNoonDays(jd, timeZone));
-  if (!std::isfinite(day)) return 0;
-  // fmod is exact for every finite value, however large; the remainder takes
-  // the sign of the dividend and is moved into 0..6.
-  long double index = std::fmod(day, 7.0L);
-  if (index < 0) index += 7.0L;
-  const int result = static_cast<int>(index);
-  return result >= 0 && result < 7 ? result : 0;
-}
+int DayIndex(double jd, int16_t timeZone) { return DayIndexOfDays(LocalNoonDays(jd, timeZone)); }
 
-std::string NightLine(double jd, int16_t timeZone) {
-  return std::string(kDayNames[DayIndex(jd, timeZone)]) + " night --------------------------";
-}
+std::string NightLine(double jd, int16_t timeZone) { return NightLineOfIndex(DayIndex(jd, timeZone)); }
 
-}  // namespace dravo
+std::string ShownDateNumber(double jd) { return TrimmedLeft(DateNumberText(jd)); }
 
-namespace dravo {
+std::string ShownAzimuth(double azimuth) { return TrimmedLeft(AzimuthText(azimuth)); }
 
-std::string ShownDateNumber(double jd) {
-  std::string text = DateNumberText(jd);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
+std::string ShownAltitude(double altitude) { return TrimmedLeft(FirstChars(NumberText(altitude), 5)); }
 
-std::string ShownAzimuth(double azimuth) {
-  std::string text = AzimuthText(azimuth);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
-std::string ShownAltitude(double altitude) {
-  std::string text = FirstChars(NumberText(altitude), 5);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
-}  // namespace dravo
-
-namespace dravo {
 namespace {
 
 long double LocalNoonDaysAt(double jd, int offsetMinutesEast) {
@@ -152,23 +147,15 @@ long double LocalNoonDaysAt(double jd, int offsetMinutesEast) {
 }  // namespace
 
 long long NightNumberAt(double jd, int offsetMinutesEast) {
-  const long double days = LocalNoonDaysAt(jd, offsetMinutesEast);
-  if (std::isnan(days)) return LLONG_MIN;
-  if (days >= 9.2e18L) return LLONG_MAX;
-  if (days <= -9.2e18L) return LLONG_MIN + 1;
-  return static_cast<long long>(days);
+  return NightOfDays(LocalNoonDaysAt(jd, offsetMinutesEast));
 }
 
 std::string NightLineAt(double jd, int offsetMinutesEast) {
-  const long double day = std::floor(LocalNoonDaysAt(jd, offsetMinutesEast));
-  int index = 0;
-  if (std::isfinite(day)) {
-    long double r = std::fmod(day, 7.0L);
-    if (r < 0) r += 7.0L;
-    index = static_cast<int>(r);
-    if (index < 0 || index > 6) index = 0;
-  }
-  return std::string(kDayNames[index]) + " night --------------------------";
+  return NightLineOfIndex(DayIndexOfDays(LocalNoonDaysAt(jd, offsetMinutesEast)));
+}
+
+const char* DayNameOfNight(long long night) {
+  return kDayNames[DayIndexOfDays(static_cast<long double>(night))];
 }
 
 }  // namespace dravo

@@ -43,6 +43,10 @@ int DayIndex(double jd, int16_t timeZone);
 long long NightNumberAt(double jd, int offsetMinutesEast);
 std::string NightLineAt(double jd, int offsetMinutesEast);
 
+// DayNameOfNight: the name of the day on which night number `night` (as
+// NightNumber counts them) begins.
+const char* DayNameOfNight(long long night);
+
 // NightLine: the day name and " night --------------------------".
 std::string NightLine(double jd, int16_t timeZone);
 

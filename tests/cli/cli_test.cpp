@@ -155,6 +155,8 @@ TEST(CommandLine, EachFormatReadsBackAndAgreesWithTheReportToTheSecond) {
     EXPECT_EQ(csv[k + 1][2].substr(0, 19), ReportLocalTime(lines[k]));  // local time to the second
     EXPECT_EQ(csv[k + 1][2].substr(19), "-07:00");
     EXPECT_EQ(csv[k + 1][6], lines[k].substr(lines[k].find_last_of(' ') + 1));  // I / II
+    // West of the meridian (azimuth past south) the hour angle is positive.
+    EXPECT_EQ(std::stod(csv[k + 1][7]) > 180, std::stod(csv[k + 1][11]) > 0);
   }
 
   const nlohmann::json json = nlohmann::json::parse(run({"--format", "json", "--compact"}));
