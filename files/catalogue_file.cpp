@@ -11,163 +11,21 @@
 #include <cstring>
 #include <utility>
 
+#include "files/csv_records.h"
 #include "files/text_reader.h"
 
 namespace dravo {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The CSV reader's helpers under the names this file uses.
+using Record = CsvRecord;
+std::string_view Trim(std::string_view text) { return TrimBlanks(text); }
+std::string Printable(std::string_view text, std::size_t limit) { return PrintableText(text, limit); }
+std::vector<std::string> WordsOf(std::string_view name) { return ColumnNameWords(name); }
+std::optional<double> OriginOffset(const std::string& word) { return ReducedJdOriginOffset(word); }
 
 // Longest value, in characters, a problem keeps to show.
 constexpr std::size_t kShownValueCharacters = 40;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// `text` made safe to show on one line of a terminal: control characters
-// and bytes that are not UTF-8 become '?', and it is cut after `limit`
-// characters with "...".
-std::string Printable(std::string_view text, std::size_t limit) {
-  std::string shown;
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (characters == limit) {
-      shown += "...";
-      break;
-    }
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-    const std::string_view one = text.substr(i, length);
-    if (one.size() == length && IsValidUtf8(one) && !HasControlCharacter(one)) {
-      shown += one;
-      i += length;
-    } else {
-      shown += '?';
-      ++i;
-    }
-    ++characters;
-  }
-  return shown;
-}
-
-// ---------------------------------------------------------------------------
-// CSV records.
-
-struct Record {
-  std::vector<std::string> fields;  // fields[0..count); longer, its strings reused
-  std::size_t count = 0;
-  std::size_t line = 0;             // 1-based line on which the record begins
-  CatalogueReason fault = CatalogueReason::None;  // UnclosedQuote or TextAfterQuote
-
-  std::string_view Field(std::size_t i) const {
-    return i < count ? std::string_view(fields[i]) : std::string_view();
-  }
-  bool Blank() const {
-    if (fault != CatalogueReason::None) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!Trim(fields[i]).empty()) return false;
-    }
-    return true;
-  }
-};
-
-// Splits bytes into records by RFC 4180, forgivingly: blanks around a
-// field are dropped (inside quotes they are kept), LF, CR LF and CR all end
-// a line, a quote inside an unquoted field is an ordinary character. Every
-// byte is looked at a bounded number of times.
-class CsvCursor {
- public:
-  explicit CsvCursor(std::string_view bytes) : bytes_(bytes) {
-    if (bytes_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
-  }
-
-  // The next record, or false at the end of the bytes.
-  bool Next(Record& record) {
-    if (pos_ >= bytes_.size()) return false;
-    record.count = 0;
-    record.line = line_;
-    record.fault = CatalogueReason::None;
-    for (;;) {
-      if (record.count == record.fields.size()) record.fields.emplace_back();
-      std::string& field = record.fields[record.count++];
-      field.clear();
-      ReadField(field, record.fault);
-      if (pos_ < bytes_.size() && bytes_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      TakeLineEnd();
-      return true;
-    }
-  }
-
- private:
-  bool AtFieldEnd() const {
-    return pos_ >= bytes_.size() || bytes_[pos_] == ',' || bytes_[pos_] == '\r' ||
-           bytes_[pos_] == '\n';
-  }
-
-  void TakeLineEnd() {
-    if (pos_ >= bytes_.size()) return;
-    if (bytes_[pos_] == '\r') {
-      ++pos_;
-      if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
-    } else if (bytes_[pos_] == '\n') {
-      ++pos_;
-    }
-    ++line_;
-  }
-
-  // Counts the line ends inside quoted text (CR LF is one).
-  void CountLines(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++line_;
-    }
-  }
-
-  void ReadField(std::string& field, CatalogueReason& fault) {
-    const std::size_t start = pos_;
-    while (pos_ < bytes_.size() && IsBlank(bytes_[pos_])) ++pos_;
-    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-      ++pos_;
-      for (;;) {
-        const std::size_t quote = bytes_.find('"', pos_);
-        const std::string_view chunk = bytes_.substr(pos_, quote - pos_);
-        CountLines(chunk);
-        field.append(chunk);
-        if (quote == std::string_view::npos) {
-          pos_ = bytes_.size();
-          fault = CatalogueReason::UnclosedQuote;
-          return;
-        }
-        pos_ = quote + 1;
-        if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-          field += '"';
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      while (pos_ < bytes_.size() && IsBlank(bytes_[pos_])) ++pos_;
-      if (AtFieldEnd()) return;
-      if (fault == CatalogueReason::None) fault = CatalogueReason::TextAfterQuote;
-      while (!AtFieldEnd()) ++pos_;  // the rest of the field is dropped
-      return;
-    }
-    while (!AtFieldEnd()) ++pos_;
-    field.assign(Trim(bytes_.substr(start, pos_ - start)));
-  }
-
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 1;
-};
 
 // ---------------------------------------------------------------------------
 // Column names.
@@ -327,40 +185,6 @@ struct ColumnMeaning {
     return false;
   }
 };
-
-// A column's name as lower-case words: every character other than an ASCII
-// letter or digit splits words, except a point between digits
-// ("JD-2400000.5" is "jd", "2400000.5").
-std::vector<std::string> WordsOf(std::string_view name) {
-  std::vector<std::string> words;
-  std::string word;
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const bool alnum = (c >= 'a' && c <= 'z') || isDigit(c);
-    const bool decimalPoint = c == '.' && !word.empty() && isDigit(word.back()) &&
-                              i + 1 < name.size() && isDigit(name[i + 1]);
-    if (alnum || decimalPoint) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
-// A word naming the origin of reduced epochs: a Julian date 2400000 to
-// 2500000 ("2450000" in "HJD-2450000"), as days to add to ReducedJD.
-std::optional<double> OriginOffset(const std::string& word) {
-  double origin = 0;
-  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), origin);
-  if (ec != std::errc() || ptr != word.data() + word.size()) return std::nullopt;
-  if (!(origin >= kReducedJdOrigin && origin < kFullJdEnd)) return std::nullopt;
-  return origin - kReducedJdOrigin;
-}
 
 std::optional<ColumnMeaning> MeaningOf(std::string_view name) {
   const std::vector<std::string> words = WordsOf(name);
