@@ -27,6 +27,7 @@
 #include "report/progress_text.h"
 #include "astro/light_time.h"
 #include "files/catalogue_file.h"
+#include "report/catalogue_messages.h"
 #include "files/text_reader.h"
 #include "text/cp437.h"
 

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/catalogue_columns.h"
 #include "files/catalogue_values.h"
 
 namespace dravo {
@@ -58,14 +59,16 @@ struct CatalogueStar {
 
 // One row skipped: where, which column (as the header writes it; empty for
 // a fault of the whole row), the value (shortened to at most 40 characters,
-// made printable) and why.
+// made printable) and why. The words a user reads are made from these facts
+// by the program's message table.
 struct CatalogueProblem {
   std::size_t row = 0;
   std::size_t line = 0;
   std::string column;
   std::string value;
   CatalogueReason kind = CatalogueReason::None;
-  std::string reason;  // the words of `kind`, e.g. "is out of range (-90 to +90)"
+  std::size_t fields = 0;        // TooFewFields, TooManyFields: the row's fields
+  std::size_t headerFields = 0;  // and the header's
 };
 
 // Why a catalogue could not be read at all.
@@ -76,25 +79,21 @@ enum class CatalogueFailure {
   NoHeader,            // the file is empty or holds only blank lines
   HeaderNotRecognised, // the first row names none of the required columns
   BadHeader,           // the header row's quoting is broken (`problem` says how)
-  MissingColumn,       // `column` is the required column missing
+  MissingColumn,       // `missing` is the required value no column gives
   DuplicateColumn,     // `column` and `otherColumn` (as written) give the same value
   BadRow,              // strict mode: `problem` is the first bad row
 };
 
 struct CatalogueError {
   CatalogueFailure failure = CatalogueFailure::None;
+  CatalogueField missing = CatalogueField::Name;
   std::string column;
   std::string otherColumn;
   int systemError = 0;
   std::string systemReason;
   std::size_t maxBytes = 0;  // TooLarge: the limit
-  CatalogueProblem problem;  // BadRow: the row; BadHeader, HeaderNotRecognised: line, reason
+  CatalogueProblem problem;  // BadRow: the row; BadHeader, HeaderNotRecognised: line, kind
 };
-
-// What the epoch column's name says of the epochs' time frame, for the
-// caller to warn or convert: hjd0, "epoch (HJD)" are heliocentric; bjd0,
-// "BJD_TDB" barycentric.
-enum class EpochTimeFrame { Unstated, Heliocentric, Barycentric };
 
 // How decimal right ascensions were read: as the header's name says, or as
 // degrees because it said nothing (what catalogue exports use).
@@ -130,23 +129,5 @@ CatalogueResult ReadCatalogueBytes(std::string_view bytes, const CatalogueOption
 // socket or device is refused as CannotOpen without waiting on it), at most
 // options.maxBytes, read into memory once.
 CatalogueResult ReadCatalogueFile(const std::string& path, const CatalogueOptions& options = {});
-
-// The fixed words of a reason, e.g. "is out of range (-90 to +90)".
-std::string_view CatalogueReasonText(CatalogueReason reason);
-
-// One line per skipped row, `fileName` as the user knows it:
-//   catalogue.csv row 7 (line 8), column "dec": "+95 00 00" is out of range (-90 to +90)
-//   catalogue.csv row 3 (line 4), column "period" is empty
-//   catalogue.csv row 5 (line 6): has fewer fields than the header (3 fields, the header has 5)
-std::string DescribeCatalogueProblem(std::string_view fileName, const CatalogueProblem& problem);
-
-// One line for a file-level failure, e.g.
-//   catalogue.csv cannot be opened: No such file or directory
-//   catalogue.csv has no "dec" column (accepted names: dec, dej2000, ...)
-std::string DescribeCatalogueError(std::string_view fileName, const CatalogueError& error);
-
-// "12 stars read, 1 skipped" ("1 star read, 0 skipped"); when more rows were
-// skipped than kept, says how many are listed.
-std::string DescribeCatalogueSummary(const CatalogueResult& result);
 
 }  // namespace dravo

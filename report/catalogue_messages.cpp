@@ -1,0 +1,106 @@
+#include "report/catalogue_messages.h"
+
+#include <cstring>
+
+namespace dravo {
+
+std::string_view CatalogueReasonText(CatalogueReason reason) {
+  // The one table of the catalogue reader's reasons.
+  switch (reason) {
+    case CatalogueReason::None: return "is accepted";
+    case CatalogueReason::Empty: return "is empty";
+    case CatalogueReason::NotANumber: return "is not a number";
+    case CatalogueReason::NotFinite: return "is not a finite number";
+    case CatalogueReason::NumberOutOfRange: return "is too large or too small a number";
+    case CatalogueReason::BadRightAscension:
+      return "is not a right ascension (decimal, or hours as 03 08 10.1, 03:08:10.1, 3h08m10.1s)";
+    case CatalogueReason::BadDeclination:
+      return "is not a declination (decimal degrees, or +40 57 20, -05:21:13, +40d57m20s)";
+    case CatalogueReason::MinutesTooLarge: return "has minutes of 60 or more";
+    case CatalogueReason::SecondsTooLarge: return "has seconds of 60 or more";
+    case CatalogueReason::RaHoursOutOfRange: return "is out of range (0 to 24 h)";
+    case CatalogueReason::RaDegreesOutOfRange: return "is out of range (0 to 360 degrees)";
+    case CatalogueReason::DecOutOfRange: return "is out of range (-90 to +90)";
+    case CatalogueReason::EpochOutOfRange:
+      return "is neither a full Julian date (2400000 to 2500000) nor a reduced one "
+             "(JD - 2400000, 0 to 100000)";
+    case CatalogueReason::PeriodNotPositive: return "is not a period (days, more than 0)";
+    case CatalogueReason::DurationNotPositive: return "is not a duration (hours, more than 0)";
+    case CatalogueReason::DurationNotBelowPeriod: return "is not shorter than the period";
+    case CatalogueReason::Phase2OutOfRange: return "is out of range (more than 0, less than 1)";
+    case CatalogueReason::NameNotUtf8: return "is not UTF-8 text";
+    case CatalogueReason::NameHasControl: return "holds a control character";
+    case CatalogueReason::TooFewFields: return "has fewer fields than the header";
+    case CatalogueReason::TooManyFields: return "has more fields than the header";
+    case CatalogueReason::UnclosedQuote: return "has a quoted field that is never closed";
+    case CatalogueReason::TextAfterQuote: return "has text after the closing quote of a field";
+  }
+  return "is not accepted";
+}
+
+std::string DescribeCatalogueProblem(std::string_view fileName, const CatalogueProblem& problem) {
+  std::string text(fileName);
+  text += " row " + std::to_string(problem.row) + " (line " + std::to_string(problem.line) + ")";
+  std::string reason(CatalogueReasonText(problem.kind));
+  if (problem.kind == CatalogueReason::TooFewFields || problem.kind == CatalogueReason::TooManyFields) {
+    reason += " (" + std::to_string(problem.fields) + " fields, the header has " +
+              std::to_string(problem.headerFields) + ")";
+  }
+  if (problem.column.empty()) return text + ": " + reason;
+  text += ", column \"" + problem.column + "\"";
+  if (problem.kind == CatalogueReason::Empty) return text + " " + reason;
+  return text + ": \"" + problem.value + "\" " + reason;
+}
+
+std::string DescribeCatalogueError(std::string_view fileName, const CatalogueError& error) {
+  const std::string file(fileName);
+  const std::string line = std::to_string(error.problem.line);
+  switch (error.failure) {
+    case CatalogueFailure::None:
+      return file + " was read";
+    case CatalogueFailure::CannotOpen:
+      return file + " cannot be opened: " +
+             (error.systemReason.empty() ? std::string(std::strerror(error.systemError))
+                                         : error.systemReason);
+    case CatalogueFailure::TooLarge:
+      return file + " is too large for a catalogue (more than " +
+             (error.maxBytes % (std::size_t{1} << 20) == 0
+                  ? std::to_string(error.maxBytes >> 20) + " MB)"
+                  : std::to_string(error.maxBytes) + " bytes)");
+    case CatalogueFailure::NoHeader:
+      return file + " is empty: the first row must name the columns";
+    case CatalogueFailure::HeaderNotRecognised:
+      return file + " line " + line +
+             ": the first row does not name the columns (it needs name, ra, dec, epoch, period)";
+    case CatalogueFailure::BadHeader:
+      return file + " line " + line + ": the header row " +
+             std::string(CatalogueReasonText(error.problem.kind));
+    case CatalogueFailure::MissingColumn: {
+      std::string names;
+      for (const std::string_view name : CatalogueAcceptedNames(error.missing)) {
+        if (!names.empty()) names += ", ";
+        names += name;
+      }
+      return file + " has no \"" + std::string(CatalogueFieldKey(error.missing)) +
+             "\" column (accepted names: " + names + ")";
+    }
+    case CatalogueFailure::DuplicateColumn:
+      return file + ": columns \"" + error.column + "\" and \"" + error.otherColumn +
+             "\" name the same value";
+    case CatalogueFailure::BadRow:
+      return DescribeCatalogueProblem(fileName, error.problem);
+  }
+  return file + " cannot be read";
+}
+
+std::string DescribeCatalogueSummary(const CatalogueResult& result) {
+  const std::size_t read = result.stars.size();
+  std::string text = std::to_string(read) + (read == 1 ? " star read, " : " stars read, ") +
+                     std::to_string(result.rowsSkipped) + " skipped";
+  if (result.problems.size() < result.rowsSkipped) {
+    text += " (the first " + std::to_string(result.problems.size()) + " listed)";
+  }
+  return text;
+}
+
+}  // namespace dravo
