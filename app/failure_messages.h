@@ -56,10 +56,4 @@ void ShowFailure(Console& console, const FailureMessage& message);
 // parameter screen's colours, then WaitKey.
 void ShowStopped(Console& console);
 
-// The parameter entry's refusal of a number it cannot hold; written like
-// "Redo from start" in the prompt's colours, then the answer is read again.
-inline constexpr std::string_view kIntegerOverflowText =
-    "Overflow: use a number from -32768 to 32767";
-inline constexpr std::string_view kNumberOverflowText = "Overflow: number too large";
-
 }  // namespace dravo

@@ -1,12 +1,11 @@
 #include "app/parameter_entry.h"
 
-#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "app/console/console.h"
 #include "app/failure_messages.h"
-#include "astro/sexagesimal.h"
-#include "files/value_of_text.h"
+#include "messages/describe_failure.h"
 #include "text/ascii.h"
 #include "text/cp437.h"
 
@@ -30,114 +29,34 @@ constexpr int kSecMinEchoColumn = 47;
 constexpr int kConfirmationEchoColumn = 30;
 constexpr int kYearEraseColumn = 16;
 
-enum class Conversion {
-  Sexagesimal,  // DDD.MMSS number and its decimal degrees
-  Integer,      // 16-bit signed integer, halves to even
-  Real,         // double, degrees
-};
-
 enum class RepeatRule { None, TwoCharacters, EmptyGoesBackToDay };
 
+// How a field is asked; what its text means is the session's (FieldText,
+// SetFieldText).
 struct FieldForm {
   std::string_view label;
   std::string_view hint;
   int echoColumn;
-  Conversion conversion;
   RepeatRule repeat;
-  std::string RunParameters::*text;
-  double RunParameters::*real;     // Sexagesimal: the typed number; Real: the value
-  double RunParameters::*degrees;  // Sexagesimal only
-  int16_t RunParameters::*integer; // Integer only
 };
 
 // Labels and hints exactly as shown, trailing blanks included; the echo
-// column is where the default begins (label + hint + 1).
+// column is where the default begins (label + hint + 1). In the order of
+// Field.
 const FieldForm kFields[] = {
-    {"LONGITUDE? (DD.MMSS) ", "(Degrees west of Greenwich)   ", 52, Conversion::Sexagesimal,
-     RepeatRule::None, &RunParameters::LongitudeText, &RunParameters::Longitude,
-     &RunParameters::LongitudeDegrees, nullptr},
-    {"LATITUDE? (DD.MMSS) ", "(Degrees north of equator)   ", 50, Conversion::Sexagesimal,
-     RepeatRule::None, &RunParameters::LatitudeText, &RunParameters::Latitude,
-     &RunParameters::LatitudeDegrees, nullptr},
-    {"TIME ZONE? ", "(Hours behind GMT: PDT=7, PST=8)   ", 47, Conversion::Integer, RepeatRule::None,
-     &RunParameters::TimeZoneText, nullptr, nullptr, &RunParameters::TimeZone},
-    {"YEAR? (YYYY)   ", "", 16, Conversion::Integer, RepeatRule::TwoCharacters,
-     &RunParameters::YearText, nullptr, nullptr, &RunParameters::Year},
-    {"MONTH? ", "(Jan=1, Dec=12)   ", 26, Conversion::Integer, RepeatRule::None,
-     &RunParameters::MonthText, nullptr, nullptr, &RunParameters::Month},
-    {"DAY? ", "(First or evening date)   ", 32, Conversion::Integer, RepeatRule::None,
-     &RunParameters::DayText, nullptr, nullptr, &RunParameters::Day},
-    {"NUMDAYS? ", "(Days to calculate?)   ", 33, Conversion::Integer, RepeatRule::EmptyGoesBackToDay,
-     &RunParameters::NumdaysText, nullptr, nullptr, &RunParameters::Numdays},
-    {"MaxSun? ", "(Maximum Sun altitude, below horizon?)   ", 50, Conversion::Real,
-     RepeatRule::EmptyGoesBackToDay, &RunParameters::MaxSunText, &RunParameters::MaxSun, nullptr,
-     nullptr},
-    {"MinStar? ", "(Minimum star altitude, above horizon?)   ", 52, Conversion::Real,
-     RepeatRule::EmptyGoesBackToDay, &RunParameters::MinStarText, &RunParameters::MinStar, nullptr,
-     nullptr},
+    {"LONGITUDE? (DD.MMSS) ", "(Degrees west of Greenwich)   ", 52, RepeatRule::None},
+    {"LATITUDE? (DD.MMSS) ", "(Degrees north of equator)   ", 50, RepeatRule::None},
+    {"TIME ZONE? ", "(Hours behind GMT: PDT=7, PST=8)   ", 47, RepeatRule::None},
+    {"YEAR? (YYYY)   ", "", 16, RepeatRule::TwoCharacters},
+    {"MONTH? ", "(Jan=1, Dec=12)   ", 26, RepeatRule::None},
+    {"DAY? ", "(First or evening date)   ", 32, RepeatRule::None},
+    {"NUMDAYS? ", "(Days to calculate?)   ", 33, RepeatRule::EmptyGoesBackToDay},
+    {"MaxSun? ", "(Maximum Sun altitude, below horizon?)   ", 50, RepeatRule::EmptyGoesBackToDay},
+    {"MinStar? ", "(Minimum star altitude, above horizon?)   ", 52, RepeatRule::EmptyGoesBackToDay},
 };
+static_assert(std::size(kFields) == kFieldCount);
 
 const FieldForm& FormOf(Field field) { return kFields[static_cast<int>(field)]; }
-
-// The numbers one text gives a field, or the refusal text when it gives
-// none that the field can hold.
-struct Converted {
-  std::string_view refusal;  // empty when the text is taken
-  double real = 0;
-  double degrees = 0;
-  int16_t integer = 0;
-};
-
-Converted Convert(const FieldForm& form, const std::string& text) {
-  Converted out;
-  const std::optional<double> value = ValueOfText(text);
-  if (!value) {
-    out.refusal = kNumberOverflowText;
-    return out;
-  }
-  switch (form.conversion) {
-    case Conversion::Sexagesimal: {
-      double packed = *value;  // handed back unchanged by DmsToDecimal
-      double decimal = 0, whole = 0, minutes = 0, seconds = 0;
-      DmsToDecimal(packed, decimal, whole, minutes, seconds);
-      if (!std::isfinite(decimal)) {
-        out.refusal = kNumberOverflowText;
-        return out;
-      }
-      out.real = *value;
-      out.degrees = decimal;
-      break;
-    }
-    case Conversion::Integer: {
-      const std::optional<int16_t> rounded = RoundToInteger(*value);
-      if (!rounded) {
-        out.refusal = kIntegerOverflowText;
-        return out;
-      }
-      out.integer = *rounded;
-      break;
-    }
-    case Conversion::Real:
-      out.real = *value;
-      break;
-  }
-  return out;
-}
-
-void Store(const FieldForm& form, const Converted& value, RunParameters& parameters) {
-  switch (form.conversion) {
-    case Conversion::Sexagesimal:
-      parameters.*form.real = value.real;
-      parameters.*form.degrees = value.degrees;
-      break;
-    case Conversion::Integer:
-      parameters.*form.integer = value.integer;
-      break;
-    case Conversion::Real:
-      parameters.*form.real = value.real;
-      break;
-  }
-}
 
 void WritePrompt(Console& console, const FieldForm& form, const std::string& text) {
   console.SetColors(kLabelColour, kScreenBackground);
@@ -184,7 +103,7 @@ void EchoValue(Console& console, int column, std::string_view text) {
 
 FieldOutcome AskField(Console& console, RunParameters& parameters, Field field) {
   const FieldForm& form = FormOf(field);
-  std::string& text = parameters.*form.text;
+  const std::string& text = FieldText(parameters, field);
   for (;;) {
     WritePrompt(console, form, text);
     for (;;) {
@@ -201,24 +120,21 @@ FieldOutcome AskField(Console& console, RunParameters& parameters, Field field) 
       if (form.repeat == RepeatRule::EmptyGoesBackToDay && answer.empty() && text.empty()) {
         return FieldOutcome::BackToDay;
       }
-      const std::string& candidate = answer.empty() ? text : answer;
-      const Converted value = Convert(form, candidate);
-      if (!value.refusal.empty()) {
+      const std::string candidate = answer.empty() ? text : answer;
+      if (const std::optional<FieldRefusal> refusal = FieldRefusalOf(field, candidate)) {
         // Like "Redo from start": a line in the prompt's colours, then the
         // answer is read again from "? " on the next row.
-        console.WriteLine(value.refusal);
+        console.WriteLine(FieldRefusalText(*refusal));
         continue;
       }
-      if (!answer.empty()) text = answer;
-      EchoValue(console, form.echoColumn, text);
-      Store(form, value, parameters);
+      EchoValue(console, form.echoColumn, candidate);
+      SetFieldText(parameters, field, candidate);
       return FieldOutcome::Accepted;
     }
   }
 }
 
 void AskParameterFields(Console& console, RunParameters& parameters) {
-  constexpr int kFieldCount = static_cast<int>(Field::MinStar) + 1;
   for (int i = 0; i < kFieldCount;) {
     if (AskField(console, parameters, static_cast<Field>(i)) == FieldOutcome::BackToDay) {
       i = static_cast<int>(Field::Day);
@@ -292,20 +208,6 @@ bool AskConfirmation(Console& console) {
   const std::string key = AskKey(console);
   EchoKey(console, kConfirmationEchoColumn, Shown(key));
   return key != "N";
-}
-
-}  // namespace dravo
-
-namespace dravo {
-
-std::optional<std::string_view> SetFieldText(RunParameters& parameters, Field field,
-                                             const std::string& text) {
-  const FieldForm& form = FormOf(field);
-  const Converted value = Convert(form, text);
-  if (!value.refusal.empty()) return value.refusal;
-  parameters.*form.text = text;
-  Store(form, value, parameters);
-  return std::nullopt;
 }
 
 }  // namespace dravo

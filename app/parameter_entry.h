@@ -5,14 +5,12 @@
 #include <string_view>
 
 #include "files/file_lookup.h"
-#include "app/run_parameters.h"
+#include "session/field_text.h"
+#include "session/run_parameters.h"
 
 namespace dravo {
 
 class Console;
-
-// The nine prompted fields of the parameter screen, in the order asked.
-enum class Field { Longitude, Latitude, TimeZone, Year, Month, Day, Numdays, MaxSun, MinStar };
 
 enum class FieldOutcome {
   Accepted,   // the field's text and number are set
@@ -32,14 +30,6 @@ enum class FieldOutcome {
 // nothing. On return the cursor is at column 1 of the row after the prompt
 // row (for BackToDay: column 1 of the row below the input row).
 FieldOutcome AskField(Console& console, RunParameters& parameters, Field field);
-
-// SetFieldText: `text` as the answer to `field`, converted as a typed
-// answer is: the field's text and number are set. Returns the refusal text
-// ("Overflow: ...") when the text gives no number the field can hold; then
-// nothing changes. The Year's two-character rule is the dialogue's, not
-// applied here.
-std::optional<std::string_view> SetFieldText(RunParameters& parameters, Field field,
-                                             const std::string& text);
 
 // The nine fields in order; an empty Numdays, MaxSun or MinStar on an empty
 // text goes back to Day and goes on from there.

@@ -7,15 +7,14 @@
 #include "app/failure_messages.h"
 #include "app/furniture.h"
 #include "app/listing_screen.h"
-#include "app/messages/describe_failure.h"
 #include "app/parameter_entry.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
-#include "files/value_of_text.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
 #include "printing/printer.h"
-#include "report/number_text.h"
 #include "report/printed_report.h"
+#include "session/run_settings.h"
 
 namespace dravo {
 namespace {
@@ -25,18 +24,6 @@ constexpr int kExitNormal = 0;
 constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
 constexpr std::string_view kPrintingNote = "Printing...";
 constexpr std::string_view kGoodbye = "Bye for now!!  Click the X to close the window.";
-
-int16_t DatePart(const std::string& today, std::size_t first, std::size_t count) {
-  const std::string part = first < today.size() ? today.substr(first, count) : std::string();
-  const std::optional<double> value = ValueOfText(part);
-  const std::optional<int16_t> rounded = value ? RoundToInteger(*value) : std::nullopt;
-  return rounded.value_or(0);
-}
-
-// The last `count` characters of `text` (all of it when shorter).
-std::string LastCharacters(const std::string& text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
 
 // How the file step ended.
 enum class FileStepEnd { StartOver, Passed };
@@ -134,42 +121,6 @@ bool AskAgain(Console& console) {
 }
 
 }  // namespace
-
-void SetStartDate(RunParameters& parameters, const std::string& today) {
-  const int16_t year = DatePart(today, 6, 4);
-  const int16_t month = DatePart(today, 0, 2);
-  const int16_t day = DatePart(today, 3, 2);
-  parameters.YearText = LastCharacters(NumberText(static_cast<long long>(year)), 4);
-  parameters.MonthText = NumberText(static_cast<long long>(month));
-  parameters.DayText = NumberText(static_cast<long long>(day));
-  parameters.Year = year;
-  parameters.Month = month;
-  parameters.Day = day;
-}
-
-SettingsTexts SettingsOf(const RunParameters& parameters) {
-  SettingsTexts texts;
-  texts[kSettingLongitude] = parameters.LongitudeText;
-  texts[kSettingLatitude] = parameters.LatitudeText;
-  texts[kSettingTimeZone] = parameters.TimeZoneText;
-  texts[kSettingNumdays] = parameters.NumdaysText;
-  texts[kSettingMaxSun] = parameters.MaxSunText;
-  texts[kSettingMinStar] = parameters.MinStarText;
-  texts[kSettingFileName] = parameters.FileName;
-  texts[kSettingSecMin] = parameters.SecMinText;
-  return texts;
-}
-
-void ApplySettings(const SettingsTexts& texts, RunParameters& parameters) {
-  parameters.LongitudeText = texts[kSettingLongitude];
-  parameters.LatitudeText = texts[kSettingLatitude];
-  parameters.TimeZoneText = texts[kSettingTimeZone];
-  parameters.NumdaysText = texts[kSettingNumdays];
-  parameters.MaxSunText = texts[kSettingMaxSun];
-  parameters.MinStarText = texts[kSettingMinStar];
-  parameters.FileName = texts[kSettingFileName];
-  parameters.SecMinText = texts[kSettingSecMin];
-}
 
 int RunProgram(Console& console, Printer& printer, const std::string& settingsPath) {
   // Start-up: the built-in defaults, then whatever the settings file gives

@@ -16,15 +16,15 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/messages/describe_failure.h"
-#include "app/parameter_entry.h"
-#include "app/program_flow.h"
+#include "messages/describe_failure.h"
 #include "astro/calendar.h"
 #include "files/settings_file.h"
 #include "files/value_of_text.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
 #include "report/progress_text.h"
+#include "session/field_text.h"
+#include "session/run_settings.h"
 #include "astro/light_time.h"
 #include "files/catalogue_file.h"
 #include "report/catalogue_messages.h"
@@ -33,17 +33,6 @@
 
 namespace dravo {
 namespace {
-
-// Today's local date as "MM-DD-YYYY", as the dialogue takes it.
-std::string TodayText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
-  return text;
-}
 
 // The fields whose numbers come from their texts, with the option that
 // sets each.
@@ -59,21 +48,6 @@ constexpr FieldOption kFieldOptions[] = {
     {Field::MinStar, "--min-star"},
 };
 
-std::string* TextOf(RunParameters& p, Field field) {
-  switch (field) {
-    case Field::Longitude: return &p.LongitudeText;
-    case Field::Latitude: return &p.LatitudeText;
-    case Field::TimeZone: return &p.TimeZoneText;
-    case Field::Year: return &p.YearText;
-    case Field::Month: return &p.MonthText;
-    case Field::Day: return &p.DayText;
-    case Field::Numdays: return &p.NumdaysText;
-    case Field::MaxSun: return &p.MaxSunText;
-    case Field::MinStar: return &p.MinStarText;
-  }
-  return &p.LongitudeText;
-}
-
 bool Fail(CalculationFailure& failure, int status, std::string message) {
   failure.status = status;
   failure.message = std::move(message);
@@ -85,7 +59,7 @@ bool SetOption(RunParameters& p, Field field, const char* option, const std::str
                CalculationFailure& failure) {
   if (const auto refusal = SetFieldText(p, field, text)) {
     return Fail(failure, kExitUsage,
-                std::string(option) + " " + text + ": " + std::string(*refusal));
+                std::string(option) + " " + text + ": " + std::string(FieldRefusalText(*refusal)));
   }
   return true;
 }
@@ -276,12 +250,12 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     LoadSettings(o.settingsFile, texts);
     ApplySettings(texts, p);
   }
-  SetStartDate(p, TodayText());
+  SetStartDate(p, LocalTodayText());
   for (const FieldOption& f : kFieldOptions) {
-    const std::string text = *TextOf(p, f.field);
+    const std::string text = FieldText(p, f.field);
     if (const auto refusal = SetFieldText(p, f.field, text)) {
       Fail(failure, kExitUsage,
-           "settings file " + o.settingsFile + ": \"" + text + "\" " + std::string(*refusal));
+           "settings file " + o.settingsFile + ": \"" + text + "\" " + std::string(FieldRefusalText(*refusal)));
       return std::nullopt;
     }
   }

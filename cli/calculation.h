@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_parameters.h"
+#include "session/run_parameters.h"
 #include "cli/predict_options.h"
 #include "cli/time_zone.h"
 #include "astro/moon.h"

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/messages/describe_failure.h"
-#include "app/program_flow.h"
+#include "messages/describe_failure.h"
 #include "cli/calculation.h"
 #include "cli/chart_builder.h"
 #include "cli/export_builder.h"

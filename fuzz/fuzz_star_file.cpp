@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "support/selection_sort.h"

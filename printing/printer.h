@@ -30,6 +30,9 @@ struct PrintFailure {
   int waitSeconds = 0;  // for NoAnswer: how long the server was waited for
 };
 
+// The report's printed lines, up to this many characters, are never broken.
+inline constexpr int kPrinterWidth = 175;
+
 // What the report is printed on: whole code-page-437 texts with "\n" line
 // ends, one job each.
 class Printer {

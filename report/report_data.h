@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "predict/minimum_event.h"
+#include "session/run_parameters.h"
 
 namespace dravo {
 
@@ -33,5 +34,19 @@ struct ReportData {
   // offset).
   const std::vector<int>* offsetMinutes = nullptr;
 };
+
+// The answers as the listing and the report show them.
+inline ReportParameters ReportParametersOf(const RunParameters& p) {
+  ReportParameters out;
+  out.Longitude = p.Longitude;
+  out.Latitude = p.Latitude;
+  out.TimeZone = p.TimeZone;
+  out.Numdays = p.Numdays;
+  out.MaxSun = p.MaxSun;
+  out.MinStar = p.MinStar;
+  out.FileName = p.FileName;
+  out.SecMin = p.SecMin;
+  return out;
+}
 
 }  // namespace dravo

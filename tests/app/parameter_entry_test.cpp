@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "app/failure_messages.h"
 #include "app_test_support.h"
+#include "messages/describe_failure.h"
 
 namespace dravo {
 namespace {

@@ -94,32 +94,6 @@ class ProgramFlow : public ::testing::Test {
   TempWorkingFolder folder;
 };
 
-TEST(SetStartDate, TodayGivesTheDateTextsAndNumbers) {
-  struct Case {
-    const char* today;
-    const char* year;
-    const char* month;
-    const char* day;
-    int y, m, d;
-  };
-  const Case cases[] = {
-      {"03-05-2026", "2026", " 3", " 5", 2026, 3, 5},
-      {"12-31-1999", "1999", " 12", " 31", 1999, 12, 31},
-      {"01-01-0999", " 999", " 1", " 1", 999, 1, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.today);
-    RunParameters p;
-    SetStartDate(p, c.today);
-    EXPECT_EQ(p.YearText, c.year);
-    EXPECT_EQ(p.MonthText, c.month);
-    EXPECT_EQ(p.DayText, c.day);
-    EXPECT_EQ(p.Year, c.y);
-    EXPECT_EQ(p.Month, c.m);
-    EXPECT_EQ(p.Day, c.d);
-  }
-}
-
 TEST_F(ProgramFlow, EnterEverywhereShowsEachBuiltInDefault) {
   ProgramRun run(kIntroAndDefaults + "\r\r", {2026, 3, 5});
   EXPECT_EQ(run.Go(), -1);  // stopped at the confirmation

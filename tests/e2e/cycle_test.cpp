@@ -17,7 +17,8 @@
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
 #include "report/printed_report.h"
-#include "app/run_parameters.h"
+#include "report/report_data.h"
+#include "session/run_parameters.h"
 #include "tests/e2e/e2e_helpers.h"
 #include "tests/support/cups_sandbox.h"
 

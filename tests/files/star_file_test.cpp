@@ -1,7 +1,7 @@
 // Reading the star data file: the rules that break real files, the failures
 // with their record and line, capacity, and the shipped star list.
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The line and item rules of the text readers, each table read to the end.
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/text_reader.h"
 
 #include <gtest/gtest.h>

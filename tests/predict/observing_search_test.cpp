@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/observing_search.h"
 #include "predict/predict_minima.h"

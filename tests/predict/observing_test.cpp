@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "astro/calendar.h"
 #include "astro/horizon.h"
 #include "astro/sexagesimal.h"

@@ -18,7 +18,7 @@
 #include "astro/horizon_terms.h"
 #include "astro/sexagesimal.h"
 #include "astro/sun.h"
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
 #include "predict/search_window.h"

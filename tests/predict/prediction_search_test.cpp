@@ -12,7 +12,7 @@
 #include "astro/horizon.h"
 #include "astro/sexagesimal.h"
 #include "astro/sun.h"
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"

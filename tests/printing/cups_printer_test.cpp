@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 #include "listing_fixture.h"
 #include "printing/cups_printer.h"
 #include "report/printed_report.h"

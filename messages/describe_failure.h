@@ -11,6 +11,7 @@
 #include "files/star_file.h"
 #include "predict/predict_minima.h"
 #include "printing/printer.h"
+#include "session/field_text.h"
 
 namespace dravo {
 
@@ -34,5 +35,13 @@ std::string DescribeSearchError(const SearchError& error, const std::string& fil
 // them, e.g. Printing failed: no CUPS server answers at /run/cups/cups.sock
 // (No such file or directory).
 std::string DescribePrintFailure(const PrintFailure& failure);
+
+// The refusal of an answer's text that gives the field no number it can
+// hold; the dialogue writes it like "Redo from start" and reads the answer
+// again, the command line names the option or setting before it.
+inline constexpr std::string_view kIntegerOverflowText =
+    "Overflow: use a number from -32768 to 32767";
+inline constexpr std::string_view kNumberOverflowText = "Overflow: number too large";
+std::string_view FieldRefusalText(FieldRefusal refusal);
 
 }  // namespace dravo

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "predict/predict_minima.h"
-#include "report/report_data.h"
 
 namespace dravo {
 
@@ -54,20 +53,6 @@ inline SearchInputs SearchInputsOf(const RunParameters& p) {
   in.MaxSun = p.MaxSun;
   in.MinStar = p.MinStar;
   return in;
-}
-
-// The answers as the listing and the report show them.
-inline ReportParameters ReportParametersOf(const RunParameters& p) {
-  ReportParameters out;
-  out.Longitude = p.Longitude;
-  out.Latitude = p.Latitude;
-  out.TimeZone = p.TimeZone;
-  out.Numdays = p.Numdays;
-  out.MaxSun = p.MaxSun;
-  out.MinStar = p.MinStar;
-  out.FileName = p.FileName;
-  out.SecMin = p.SecMin;
-  return out;
 }
 
 }  // namespace dravo

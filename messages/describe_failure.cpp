@@ -1,7 +1,7 @@
 // The descriptions of the lower layers' failures: every reason a user may
 // read about a star file, a star or the printer, in one place.
 
-#include "app/messages/describe_failure.h"
+#include "messages/describe_failure.h"
 
 #include <cerrno>
 #include <charconv>
@@ -82,6 +82,10 @@ std::string OrElse(const std::string& reason, const char* fallback) {
 }
 
 }  // namespace
+
+std::string_view FieldRefusalText(FieldRefusal refusal) {
+  return refusal == FieldRefusal::IntegerOverflow ? kIntegerOverflowText : kNumberOverflowText;
+}
 
 std::string_view ReadFailureText(ReadFailure failure) {
   // The one table of the readers' fixed messages.
