@@ -26,8 +26,10 @@
 #include "session/field_text.h"
 #include "session/run_settings.h"
 #include "astro/light_time.h"
+#include "cli/output_file.h"
 #include "files/catalogue_file.h"
 #include "report/catalogue_messages.h"
+#include "files/file_lookup.h"
 #include "files/text_reader.h"
 #include "text/cp437.h"
 
@@ -239,6 +241,29 @@ void FindNights(Calculation& c) {
   }
 }
 
+// An output that is one of the inputs would destroy it: refused before
+// anything is read.
+bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, CalculationFailure& failure) {
+  if (!o.output) return true;
+  std::vector<NamedInput> inputs;
+  if (!o.noSettings) inputs.push_back({"the settings file", o.settingsFile});
+  const std::string& stars = o.catalogue ? *o.catalogue : p.FileName;
+  const char* role = o.catalogue ? "the catalogue" : "the star file";
+  if (stars == "-") {
+    inputs.push_back({role, "", true});
+  } else {
+    // The star file as its reader finds it (case, data folders); a catalogue as named.
+    const FileLookup found = ResolveStarFileName(stars);
+    const bool lookedUp = !o.catalogue && found.check == FileCheck::Passed;
+    inputs.push_back({role, lookedUp ? found.path : stars});
+  }
+  if (const std::optional<std::string> clash = InputAtOutput(*o.output, inputs)) {
+    return Fail(failure, kExitCannotWrite,
+                "--output " + *o.output + " is " + *clash + " it would replace; nothing was written");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure& failure,
@@ -246,6 +271,15 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
   Calculation c;
   RunParameters& p = c.parameters;
   if (!o.noSettings) {
+    if (o.settingsNamed) {
+      const FileLookup settings = CheckFileForReading(o.settingsFile);
+      if (settings.check != FileCheck::Passed) {
+        Fail(failure, kExitNoInput, "settings file " + o.settingsFile + " cannot be read: " +
+                                        (settings.systemReason.empty() ? "No such file or directory"
+                                                                       : settings.systemReason));
+        return std::nullopt;
+      }
+    }
     SettingsTexts texts = SettingsOf(p);
     LoadSettings(o.settingsFile, texts);
     ApplySettings(texts, p);
@@ -266,6 +300,8 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     Fail(failure, kExitUsage, "--stars and --catalogue: give one of them");
     return std::nullopt;
   }
+
+  if (!OutputIsNoInput(o, p, failure)) return std::nullopt;
 
   // The stars: a catalogue, standard input, or the file as named
   // (case-insensitive fallback as in the dialogue, no upper-casing, no

@@ -66,7 +66,12 @@ int RunCommandLine(int argc, char** argv) {
                              "list secondary minima too [settings, else no]");
   predict->add_flag_callback("--no-secondary", [&o] { o.secondary = false; },
                              "primary minima only");
-  predict->add_option("--settings", o.settingsFile, "the settings to start from [Dravo2.ini]")
+  predict->add_option_function<std::string>("--settings",
+                                            [&o](const std::string& v) {
+                                              o.settingsFile = v;
+                                              o.settingsNamed = true;
+                                            },
+                                            "the settings to start from, which must exist [Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
   const std::map<std::string, OutputFormat> formats = {
@@ -84,7 +89,8 @@ int RunCommandLine(int argc, char** argv) {
       ->option_text("ENCODING");
   predict->add_flag("--compact", o.compact, "JSON on one line");
   predict->add_option_function<std::string>("--output,-o", [&o](const std::string& v) { o.output = v; },
-                                            "written whole or not at all [standard output]")
+                                            "a file written whole or not at all, - for standard output "
+                                            "[standard output]")
       ->option_text("FILE");
   predict->add_flag("--print", o.print, "send the report to the default CUPS printer");
   predict->add_option_function<std::string>("--printer", [&o](const std::string& v) { o.printer = v; },

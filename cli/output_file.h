@@ -1,19 +1,49 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace dravo {
 
-// WriteOutputFile: `bytes` into `path` through a new temporary file beside
-// it (created exclusively, written, flushed to disk) that is renamed over
-// `path` only when complete, so `path` is never half-written and a failure
-// leaves no file behind. The new file gets 0666 less the umask, or the mode
-// of the file it replaces. False with `reason` (the system's words) on
-// failure.
-bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason);
+// How writing the output went.
+enum class WriteOutcome {
+  Written,
+  Failed,   // `reason` holds the system's words
+  Stopped,  // the stop test said stop before the output was complete
+};
+
+// WriteOutputFile: `bytes` into `path`.
+//  - Symbolic links are followed to the file they name (a link to nothing
+//    names the file to make); the links stay as they are.
+//  - A regular file (or none) is replaced whole: a new temporary file in
+//    the folder of the real path (created exclusively, written, flushed to
+//    disk) is renamed over it only when complete, so the file is never
+//    half-written and a failure leaves no temporary file. The new file
+//    takes the owner, group and mode of the one it replaces as far as the
+//    user may give them, else 0666 less the umask. SIGTERM, SIGHUP, SIGQUIT
+//    and SIGPIPE while it exists remove it before the program ends.
+//  - A device, FIFO or socket (and /dev/stdout or /proc/self/fd/N) is
+//    written in place, never replaced or removed.
+// `stopped` (optional) is asked between blocks and before the rename.
+WriteOutcome WriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason,
+                             const std::function<bool()>& stopped = {});
 
 // WriteStandardOutput: all of `bytes` to standard output; false with
 // `reason` when it cannot be written (a closed pipe, a full disk).
 bool WriteStandardOutput(const std::string& bytes, std::string& reason);
+
+// One file the run reads, by the role messages give it ("the catalogue").
+struct NamedInput {
+  std::string role;
+  std::string path;         // empty for standard input
+  bool standardInput = false;
+};
+
+// The role of the input that is the same file (same device and inode) as
+// the regular file `output` names (links followed), if any. An output that
+// does not exist yet, or is not a regular file, is no input's.
+std::optional<std::string> InputAtOutput(const std::string& output, const std::vector<NamedInput>& inputs);
 
 }  // namespace dravo

@@ -1,5 +1,6 @@
 // `dravonelle predict`: one calculation, its result in the chosen format.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -73,6 +74,9 @@ bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, C
 }  // namespace
 
 int RunPredict(const PredictOptions& o) {
+  // A file size limit (ulimit -f) makes a write fail with EFBIG, told as
+  // any failure to write, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
   const std::optional<Calculation> calculation = Calculate(o, failure, &progress);
@@ -100,9 +104,18 @@ int RunPredict(const PredictOptions& o) {
     Complain(failure.message);
     return failure.status;
   }
+  if (ProgressLine::Interrupted()) {
+    Complain("stopped (Ctrl-C); nothing was written");
+    return kExitInterrupted;
+  }
   std::string reason;
-  if (o.output) {
-    if (!WriteOutputFile(*o.output, bytes, reason)) {
+  if (o.output && *o.output != "-") {
+    const WriteOutcome written = WriteOutputFile(*o.output, bytes, reason, [] { return ProgressLine::Interrupted(); });
+    if (written == WriteOutcome::Stopped) {
+      Complain("stopped (Ctrl-C); nothing was written");
+      return kExitInterrupted;
+    }
+    if (written == WriteOutcome::Failed) {
       Complain("cannot write " + *o.output + ": " + reason);
       return kExitCannotWrite;
     }

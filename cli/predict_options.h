@@ -25,11 +25,12 @@ struct PredictOptions {
   std::optional<std::string> stars;  // a file, or "-" for standard input
   std::optional<bool> secondary;
   std::string settingsFile = "Dravo2.ini";
+  bool settingsNamed = false;  // --settings given: the file must be readable
   bool noSettings = false;
   OutputFormat format = OutputFormat::Report;
   ReportEncoding encoding = ReportEncoding::Utf8;
   bool compact = false;
-  std::optional<std::string> output;  // a file; standard output when absent
+  std::optional<std::string> output;  // a file, or "-"; standard output when absent
   bool print = false;
   std::optional<std::string> printer;
   int jobs = 0;  // 0: every core
