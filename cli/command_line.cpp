@@ -5,11 +5,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 #include <cstdio>
-#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/option_values.h"
 #include "cli/predict_options.h"
 #include "report/report_lines.h"
 
@@ -18,20 +19,44 @@ namespace {
 
 const char* const kExamples = R"(
 Examples:
-  dravonelle predict                                  tonight's minima, as the dialogue prints them
-  dravonelle predict --date 2026-12-22 --nights 30 --format csv --output minima.csv
-                                                      a month into a spreadsheet
+  dravonelle predict                  tonight's minima, as the dialogue has them
+  dravonelle predict --date 2026-12-22 --nights 30 --format csv -o minima.csv
+                                      a month into a spreadsheet
   dravonelle predict --zone Europe/Prague --longitude -14.25 --latitude 50.05 \
-      --format ics --output minima.ics                 a calendar to import (UTC times, stable UIDs)
+      --format ics -o minima.ics      a calendar to import (UTC, stable UIDs)
   dravonelle predict --format json --compact | jq '.events[].star'
-  dravonelle predict --nights 1 | lp                   the report on paper
-  Nightly job (crontab): 0 12 * * * cd ~/obs && dravonelle predict --nights 1 --format csv --output tonight.csv
+  dravonelle predict --nights 1 | lp  the report on paper
+  Nightly (crontab): 0 12 * * * cd ~/obs && dravonelle predict --nights 1 \
+      --format csv -o tonight.csv
 
-Values take the dialogue's forms: longitude DDD.MMSS west positive (east negative),
-latitude DD.MMSS, time zone hours behind UT (7 = PDT; -5.5 for India), degrees for the limits.
-Unset options keep what Dravo2.ini in the working folder holds, else the built-in defaults.
-Exit status: 0 ok, 64 bad option, 65 bad star file, 66 input missing, 69 printer, 73 output, 1 internal.
+Longitude DDD.MMSS west positive (east negative), latitude DD.MMSS, time zone
+hours behind UT (7 = PDT; -5.5 for India), degrees for the limits. Unset
+options keep what Dravo2.ini in the working folder holds, else the defaults.
+Exit status: 0 ok, 64 bad option, 65 bad star file, 66 input missing,
+69 printer, 73 output, 1 internal.
 )";
+
+// The option parser's complaint in the program's words: the arguments it
+// did not expect, or the option it found without its value.
+std::string UsageErrorText(const CLI::ParseError& e) {
+  const std::string what = e.what();
+  const std::size_t colon = what.find(": ");
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && colon != std::string::npos) {
+    // The parser lists them last first.
+    std::vector<std::string> words;
+    std::istringstream list(what.substr(colon + 2));
+    for (std::string word; list >> word;) words.insert(words.begin(), word);
+    std::string joined;
+    for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+    return "not an option or argument of dravonelle: " + joined;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos) {
+    const std::string option = what.substr(0, colon);
+    if (what.find("At Most") != std::string::npos) return option + " is given more than once";
+    return option + " needs a value";
+  }
+  return what;
+}
 
 std::string VersionText() { return std::string("dravonelle ") + kVersionText; }
 
@@ -46,22 +71,28 @@ int RunCommandLine(int argc, char** argv) {
   app.footer("Run `dravonelle` with no arguments for the full-screen dialogue.");
 
   PredictOptions o;
-  CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue: the result to standard output.");
+  OptionTexts texts;
+  CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue, to standard output.");
   predict->footer(kExamples);
+  predict->get_formatter()->column_width(26);
   const auto text = [&](const char* name, const char* form, std::optional<std::string>& target,
                         const char* what) {
     predict->add_option_function<std::string>(name, [&target](const std::string& v) { target = v; }, what)
         ->option_text(form);
   };
-  text("--longitude", "DDD.MMSS", o.longitude, "degrees west of Greenwich, east negative [settings, else 122.50515]");
-  text("--latitude", "DD.MMSS", o.latitude, "degrees north, south negative [settings, else 53.45289]");
-  text("--time-zone", "H", o.timeZone, "hours behind UT: 7 = PDT, -1 = CET, -5.5 = India [settings, else 7]");
-  text("--zone", "NAME", o.zone, "a tz-database zone (Europe/Prague) instead: its rules, daylight saving included");
-  text("--date", "YYYY-MM-DD", o.date, "the evening the search starts, at 20:00 local [today]");
-  text("--nights", "N", o.nights, "nights to cover [settings, else 7]");
+  text("--longitude", "DDD.MMSS", o.longitude,
+       "degrees west of Greenwich, east negative\n[settings, else 122.50515]");
+  text("--latitude", "DD.MMSS", o.latitude, "degrees north, south negative\n[settings, else 53.45289]");
+  text("--time-zone", "H", o.timeZone,
+       "hours behind UT: 7 = PDT, -1 = CET, -5.5 = India\n[settings, else 7]");
+  text("--zone", "NAME", o.zone,
+       "a tz-database zone (Europe/Prague) instead:\nits rules, daylight saving included");
+  text("--date", "YYYY-MM-DD", o.date, "the evening the search starts, at 20:00 local\n[today]");
+  text("--nights", "N", o.nights, "nights to cover, 1 to 3660 [settings, else 7]");
   text("--max-sun", "DEG", o.maxSun, "highest Sun altitude [settings, else -10]");
   text("--min-star", "DEG", o.minStar, "lowest star altitude [settings, else 30]");
-  text("--stars", "FILE", o.stars, "the star file as given, - for standard input [settings, else DravoLst.csv]");
+  text("--stars", "FILE", o.stars,
+       "the star file as given, - for standard input\n[settings, else DravoLst.csv]");
   predict->add_flag_callback("--secondary", [&o] { o.secondary = true; },
                              "list secondary minima too [settings, else no]");
   predict->add_flag_callback("--no-secondary", [&o] { o.secondary = false; },
@@ -74,56 +105,31 @@ int RunCommandLine(int argc, char** argv) {
                                             "the settings to start from, which must exist [Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
-  const std::map<std::string, OutputFormat> formats = {
-      {"report", OutputFormat::Report}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json},
-      {"ics", OutputFormat::Ics},       {"svg", OutputFormat::Svg}, {"pdf", OutputFormat::Pdf},
-      {"png", OutputFormat::Png}};
-  predict->add_option("--format", o.format, "report, csv, json, ics, svg, pdf or png [report]")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case).description(""))
-      ->option_text("FORMAT");
-  const std::map<std::string, ReportEncoding> encodings = {{"utf-8", ReportEncoding::Utf8},
-                                                           {"utf8", ReportEncoding::Utf8},
-                                                           {"cp437", ReportEncoding::Cp437}};
-  predict->add_option("--encoding", o.encoding, "of the report: utf-8 or cp437 (the printer's bytes) [utf-8]")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description(""))
-      ->option_text("ENCODING");
+  text("--format", "FORMAT", texts.format, "report, csv, json, ics, svg, pdf or png [report]");
+  text("--encoding", "ENCODING", texts.encoding,
+       "of the report: utf-8 or cp437 (the printer's\nbytes) [utf-8]");
   predict->add_flag("--compact", o.compact, "JSON on one line");
   predict->add_option_function<std::string>("--output,-o", [&o](const std::string& v) { o.output = v; },
                                             "a file written whole or not at all, - for standard output "
                                             "[standard output]")
       ->option_text("FILE");
   predict->add_flag("--print", o.print, "send the report to the default CUPS printer");
-  predict->add_option_function<std::string>("--printer", [&o](const std::string& v) { o.printer = v; },
-                                            "another CUPS printer for --print")
-      ->option_text("NAME");
-  predict->add_option("--jobs,-j", o.jobs, "threads for the search, 0 for every core [0]")
-      ->check(CLI::Range(0, 1024).description(""))
-      ->option_text("N");
-  predict->add_flag("--quiet,-q", o.quiet, "no progress line on standard error");
-  predict->add_option("--elements", o.elements,
-                      "time scale of the epochs: jd (as seen at the Earth), hjd (heliocentric) or "
-                      "bjd (barycentric, TDB) [jd]")
-      ->check(CLI::IsMember({"jd", "hjd", "bjd"}, CLI::ignore_case).description(""))
-      ->transform([](std::string v) {
-        for (char& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return v;
-      })
-      ->option_text("SCALE");
+  text("--printer", "NAME", o.printer, "another CUPS printer for --print");
+  text("--jobs,-j", "N", texts.jobs, "threads for the search, 0 for every core [0]");
+  predict->add_flag("--quiet,-q", o.quiet,
+                    "no progress line and no note of the catalogue's\ncolumns on standard error");
+  text("--elements", "SCALE", texts.elements,
+       "time scale of the epochs: jd (as seen at the\nEarth), hjd (heliocentric) or bjd (barycentric,\n"
+       "TDB) [jd]");
   predict->add_flag("--max-moon-flag", o.maxMoonFlag,
-                    "drop the minima the Moon spoils (up, and 2000/distance + percent lit > 100)");
-  predict->add_option_function<std::string>("--catalogue", [&o](const std::string& v) { o.catalogue = v; },
-                                            "a CSV with named columns instead of the star file, - for standard input")
-      ->option_text("FILE");
+                    "drop the minima the Moon spoils (up, and\n2000/distance + percent lit > 100)");
+  text("--catalogue", "FILE", o.catalogue,
+       "a CSV with named columns instead of the star\nfile, - for standard input");
   predict->add_flag("--strict", o.strict, "with --catalogue: any bad row is an error");
-  predict->add_option_function<double>("--duration", [&o](double v) { o.durationHours = v; },
-                                       "eclipse duration for every star without its own")
-      ->check(CLI::Range(0.0, 240.0).description(""))
-      ->option_text("HOURS");
-  predict->add_option("--coverage", o.coverage,
-                      "with durations: mid (the mid-eclipse instant decides), whole or any part of "
-                      "the eclipse observable [mid]")
-      ->check(CLI::IsMember({"mid", "whole", "any"}).description(""))
-      ->option_text("RULE");
+  text("--duration", "HOURS", texts.duration, "eclipse duration for every star without its own");
+  text("--coverage", "RULE", texts.coverage,
+       "with durations: mid (the mid-eclipse instant\ndecides), whole or any part of the eclipse\n"
+       "observable [mid]");
 
   try {
     app.parse(argc, argv);
@@ -133,10 +139,16 @@ int RunCommandLine(int argc, char** argv) {
     std::printf("%s\n", VersionText().c_str());
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "dravonelle: %s (see dravonelle --help)\n", e.what());
+    std::fprintf(stderr, "dravonelle: %s (see dravonelle --help)\n", UsageErrorText(e).c_str());
     return kExitUsage;
   }
-  if (predict->parsed()) return RunPredict(o);
+  if (predict->parsed()) {
+    if (const std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o)) {
+      std::fprintf(stderr, "dravonelle: %s\n", DescribeOptionRefusal(*refusal).c_str());
+      return kExitUsage;
+    }
+    return RunPredict(o);
+  }
   std::fputs(app.help().c_str(), stdout);
   return kExitOk;
 }

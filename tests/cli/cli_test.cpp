@@ -269,8 +269,8 @@ TEST(CommandLine, FailuresGiveOneLineAndTheirStatus) {
   const Row rows[] = {
       {{"--bogus"}, 64, "--bogus"},
       {{"predict", "--frobnicate"}, 64, "--frobnicate"},
-      {{"predict", "--no-settings", "--longitude", "1e999"}, 64, "--longitude 1e999: Overflow"},
-      {{"predict", "--no-settings", "--nights", "40000"}, 64, "--nights 40000: Overflow"},
+      {{"predict", "--no-settings", "--longitude", "1e999"}, 64, "--longitude 1e999: use DDD.MMSS"},
+      {{"predict", "--no-settings", "--nights", "40000"}, 64, "--nights 40000: use a whole number"},
       {{"predict", "--no-settings", "--date", "22.12.2026"}, 64, "--date 22.12.2026: use YYYY-MM-DD"},
       {{"predict", "--no-settings", "--zone", "Mars/Olympus"}, 64, "Mars/Olympus"},
       {{"predict", "--no-settings", "--format", "doc"}, 64, "--format"},
