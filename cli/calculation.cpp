@@ -28,7 +28,7 @@
 #include "astro/light_time.h"
 #include "cli/output_file.h"
 #include "files/catalogue_file.h"
-#include "report/catalogue_messages.h"
+#include "messages/catalogue_messages.h"
 #include "files/file_lookup.h"
 #include "files/text_reader.h"
 #include "text/cp437.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/option_values.h"
+#include "messages/option_messages.h"
 #include "cli/predict_options.h"
 #include "report/report_lines.h"
 
@@ -102,7 +103,7 @@ int RunCommandLine(int argc, char** argv) {
                                               o.settingsFile = v;
                                               o.settingsNamed = true;
                                             },
-                                            "the settings to start from, which must exist [Dravo2.ini, if there]")
+                                            "the settings to start from, which must exist\n[Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
   text("--format", "FORMAT", texts.format, "report, csv, json, ics, svg, pdf or png [report]");
@@ -110,8 +111,7 @@ int RunCommandLine(int argc, char** argv) {
        "of the report: utf-8 or cp437 (the printer's\nbytes) [utf-8]");
   predict->add_flag("--compact", o.compact, "JSON on one line");
   predict->add_option_function<std::string>("--output,-o", [&o](const std::string& v) { o.output = v; },
-                                            "a file written whole or not at all, - for standard output "
-                                            "[standard output]")
+                                            "a file written whole or not at all, - for\nstandard output [standard output]")
       ->option_text("FILE");
   predict->add_flag("--print", o.print, "send the report to the default CUPS printer");
   text("--printer", "NAME", o.printer, "another CUPS printer for --print");

@@ -5,7 +5,7 @@
 // them. Each parser takes one field's text (surrounding blanks ignored) and
 // gives the value in the program's units, or the reason it was refused.
 // The words a user sees for each reason are in one table
-// (CatalogueReasonText, in report/catalogue_messages.cpp).
+// (CatalogueReasonText, in messages/catalogue_messages.cpp).
 
 #include <string_view>
 

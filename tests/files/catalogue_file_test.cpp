@@ -3,7 +3,7 @@
 // messages, file-level failures, and input that must stay linear.
 
 #include "files/catalogue_file.h"
-#include "report/catalogue_messages.h"
+#include "messages/catalogue_messages.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "report/catalogue_messages.h"
+#include "messages/catalogue_messages.h"
 
 #include <cstring>
 

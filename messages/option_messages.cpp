@@ -1,0 +1,43 @@
+#include "messages/option_messages.h"
+
+#include <array>
+#include <string_view>
+
+namespace dravo {
+namespace {
+
+// The accepted form of each, as the refusal says it.
+struct FormText {
+  OptionForm form;
+  std::string_view text;
+};
+constexpr std::array<FormText, 12> kFormTexts = {{
+    {OptionForm::Longitude,
+     "use DDD.MMSS, degrees west of Greenwich from -180 to 180 (east negative), minutes and "
+     "seconds below 60, e.g. 122.30 or -14.2530"},
+    {OptionForm::Latitude,
+     "use DD.MMSS, degrees north from -90 to 90 (south negative), minutes and seconds below 60, "
+     "e.g. 50.0512"},
+    {OptionForm::TimeZone, "use hours behind UT, from -24 to 24 (e.g. 7, -1, -5.5)"},
+    {OptionForm::Date, "use YYYY-MM-DD, a day of the calendar (e.g. 2026-12-22)"},
+    {OptionForm::Nights, "use a whole number of nights from 1 to 3660"},
+    {OptionForm::Altitude, "use degrees above the horizon from -90 to 90 (e.g. -10)"},
+    {OptionForm::Format, "use report, csv, json, ics, svg, pdf or png"},
+    {OptionForm::Encoding, "use utf-8 or cp437"},
+    {OptionForm::Elements, "use jd, hjd or bjd"},
+    {OptionForm::Coverage, "use mid, whole or any"},
+    {OptionForm::Jobs, "use a whole number of threads from 0 (every core) to 1024"},
+    {OptionForm::Duration, "use hours, more than 0 and less than 240 (e.g. 2.5)"},
+}};
+
+}  // namespace
+
+std::string DescribeOptionRefusal(const OptionRefusal& refusal) {
+  std::string_view form = "use another value";
+  for (const FormText& f : kFormTexts) {
+    if (f.form == refusal.form) form = f.text;
+  }
+  return refusal.option + " " + refusal.value + ": " + std::string(form);
+}
+
+}  // namespace dravo
