@@ -153,4 +153,53 @@ ReducedJD ToGeocentricUtc(ElementsScale scale, ReducedJD time, double raHours,
   return utc;
 }
 
+bool ErfaEphemeris::DayAt(double dayStart, UtcDay& day) const {
+  if (!std::isfinite(dayStart)) return false;
+  int year = 0, month = 0, date = 0;
+  double fraction = 0;
+  if (eraJd2cal(kReducedJDZero, dayStart, &year, &month, &date, &fraction) != 0) return false;
+  // Before UTC began, its first value held (see TerrestrialTime).
+  const bool held = dayStart < kUtcStart;
+  const double when = held ? kUtcStart : dayStart;
+  if (eraJd2cal(kReducedJDZero, when, &year, &month, &date, &fraction) != 0) return false;
+  int nextYear = 0, nextMonth = 0, nextDate = 0;
+  if (eraJd2cal(kReducedJDZero, when + 1, &nextYear, &nextMonth, &nextDate, &fraction) != 0) {
+    return false;
+  }
+  // TAI - UTC at 0h, at 12h and at the next 0h, seconds; as eraUtctai
+  // reads them: the drift through the day and the jump at its end spread
+  // over the day, so that the day is 86400 + drift + jump SI seconds long.
+  double at0 = 0, at12 = 0, at24 = 0;
+  if (eraDat(year, month, date, 0.0, &at0) < 0 || eraDat(year, month, date, 0.5, &at12) < 0 ||
+      eraDat(nextYear, nextMonth, nextDate, 0.0, &at24) < 0) {
+    return false;
+  }
+  const double drift = 2 * (at12 - at0);
+  const double jump = at24 - (at0 + drift);
+  day.atStart = (at0 + ERFA_TTMTAI) / ERFA_DAYSEC;
+  day.perDay = held ? 0
+                    : (drift + jump) / ERFA_DAYSEC + (drift / ERFA_DAYSEC) * (jump / ERFA_DAYSEC);
+  return true;
+}
+
+bool ErfaEphemeris::EarthAt(double tt, EarthMotion& earth) const {
+  if (!std::isfinite(tt)) return false;
+  int year = 0, month = 0, date = 0;
+  double fraction = 0;
+  if (eraJd2cal(kReducedJDZero, tt, &year, &month, &date, &fraction) != 0) return false;
+  // At the geocentre, as EarthAt above.
+  const double tdbMinusTt = eraDtdb(kReducedJDZero, tt, 0, 0, 0, 0);  // s
+  const double tdb = static_cast<double>(static_cast<long double>(tt) +
+                                         static_cast<long double>(tdbMinusTt) / ERFA_DAYSEC);
+  double pvh[2][3], pvb[2][3];
+  eraEpv00(kReducedJDZero, tdb, pvh, pvb);
+  const double (*pv)[3] = OnTdb() ? pvb : pvh;
+  for (int i = 0; i < 3; ++i) {
+    earth.position[i] = pv[0][i];
+    earth.velocity[i] = pv[1][i];
+  }
+  earth.tdbMinusTt = tdbMinusTt / ERFA_DAYSEC;
+  return true;
+}
+
 }  // namespace dravo

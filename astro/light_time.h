@@ -6,6 +6,7 @@
 // published. Built on ERFA; part of the dravo_ephemeris library.
 
 #include "astro/calendar.h"
+#include "astro/elements_ephemeris.h"
 
 namespace dravo {
 
@@ -68,5 +69,22 @@ ReducedJD ToElementsScale(ElementsScale scale, ReducedJD utc, double raHours,
 // NaN for the same arguments as the forward functions.
 ReducedJD ToGeocentricUtc(ElementsScale scale, ReducedJD time, double raHours,
                           double decDegrees);
+
+// ErfaEphemeris: the elements' clock of `scale` (HeliocentricUtc or
+// BarycentricTdb) by the same ERFA routines as the functions above: TT - UTC
+// per day from eraDat as eraUtctai applies it (before 1960 held at its
+// 1960 January 1 value, as TerrestrialTime holds it), the Earth's
+// heliocentric or barycentric position and velocity from eraEpv00 at
+// TDB = TT + eraDtdb at the geocentre.
+class ErfaEphemeris final : public ElementsEphemeris {
+ public:
+  explicit ErfaEphemeris(ElementsScale scale) : scale_(scale) {}
+  bool OnTdb() const override { return scale_ == ElementsScale::BarycentricTdb; }
+  bool DayAt(double dayStart, UtcDay& day) const override;
+  bool EarthAt(double tt, EarthMotion& earth) const override;
+
+ private:
+  ElementsScale scale_;
+};
 
 }  // namespace dravo

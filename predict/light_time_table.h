@@ -1,0 +1,81 @@
+#pragma once
+
+// The clock of heliocentric or barycentric elements as the minimum search
+// reads it, millions of times: the ephemeris' values held in a table of
+// whole days over the window and interpolated.
+//
+// Per UTC day, TT - UTC as the ephemeris gives it (linear within a day, so
+// exact); per TT day, the Earth's position and velocity (cubic Hermite
+// between two days) and TDB - TT (linear). The error of the interpolated
+// light time is below (h^4 / 384) max|r''''| / c with h one day: the
+// Earth's orbit (1 AU, a year) and its monthly swing about the Earth-Moon
+// barycentre (4,700 km) each give about 9e-8 AU per day^4, so under 5e-10 AU,
+// 0.25 microseconds; TDB - TT (1.7 ms over a year) is linear within 0.1
+// microsecond. The geocentric instants of the elements' times thus agree
+// with the ephemeris' full computation to about a microsecond, the
+// rounding of a ReducedJD in double (0.6 microseconds) included; a test
+// holds them to 2 microseconds against ERFA over 1950 to 2100.
+//
+// Days outside the table (the candidates of long periods, far before the
+// window) are asked of the ephemeris as they are needed, the same way.
+
+#include <cstddef>
+#include <vector>
+
+#include "astro/elements_ephemeris.h"
+
+namespace dravo {
+
+// A star's J2000 direction, the unit vector the light time is taken along.
+struct StarDirection {
+  double x = 0, y = 0, z = 1;
+};
+
+// DirectionOf: right ascension in hours, declination in degrees.
+StarDirection DirectionOf(double raHours, double decDegrees);
+
+class LightTimeTable {
+ public:
+  // A table of the days around the UTC instants [first, last]; none at
+  // all when they are not finite or more than kMaxDays apart. The
+  // ephemeris must outlive the table; it is only read, so one table
+  // serves every thread.
+  LightTimeTable(const ElementsEphemeris& ephemeris, double first, double last);
+
+  // The elements' clock minus UTC at the geocentric UTC instant `utc`,
+  // days; NaN where the ephemeris has no value.
+  double OffsetAt(double utc, const StarDirection& star) const;
+
+  // The instant on the elements' clock of `utc`: utc + OffsetAt(utc).
+  double OnElementsClock(double utc, const StarDirection& star) const;
+
+  // The geocentric UTC instant at which `elementsTime` is seen, solved by
+  // fixed-point iteration (the offset changes by at most 1e-4 of a change
+  // in utc). `offset` is a first guess (the offset of a nearby instant, or
+  // 0) and comes back as the offset at the result. NaN where the ephemeris
+  // has no value.
+  double Geocentric(double elementsTime, const StarDirection& star, double& offset) const;
+
+  static constexpr double kMaxDays = 200'000;
+
+ private:
+  struct Node {
+    EarthMotion earth;
+    bool ok = false;
+  };
+  struct Day {
+    UtcDay offsets;
+    bool ok = false;
+  };
+  Day DayOf(double dayStart) const;
+  Node NodeOf(double ttDay) const;
+
+  const ElementsEphemeris& ephemeris_;
+  bool onTdb_ = false;
+  double firstDayStart_ = 0;  // 0h UTC of days_[0]
+  std::vector<Day> days_;
+  double firstNode_ = 0;      // TT of nodes_[0], a whole ReducedJD
+  std::vector<Node> nodes_;
+};
+
+}  // namespace dravo
