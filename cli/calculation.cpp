@@ -146,22 +146,6 @@ int StatusOf(const StarFileError& error) {
              : kExitBadData;
 }
 
-// The elements' clock of --elements hjd / bjd: light time across the
-// Earth's orbit toward the star's J2000 direction (ERFA).
-class LightTimeClock final : public ElementsClock {
- public:
-  explicit LightTimeClock(ElementsScale scale) : scale_(scale) {}
-  double Geocentric(double t, const StarEntry& star) const override {
-    return ToGeocentricUtc(scale_, t, star.RaHours, star.DecDegrees);
-  }
-  double OnElementsClock(double t, const StarEntry& star) const override {
-    return ToElementsScale(scale_, t, star.RaHours, star.DecDegrees);
-  }
-
- private:
-  ElementsScale scale_;
-};
-
 // The stars of a catalogue with a header row, with their durations and
 // secondary phases; problems on standard error.
 bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<ObservingStar>& observing,
@@ -345,7 +329,9 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
                          std::any_of(observing.begin(), observing.end(), [](const ObservingStar& s) {
                            return s.durationDays || s.duration2Days || s.phase2 != 0.5;
                          });
-  std::optional<LightTimeClock> clock;
+  // The elements' clock of --elements hjd / bjd: light time across the
+  // Earth's orbit toward the star's J2000 direction (ERFA).
+  std::optional<ErfaEphemeris> clock;
   if (o.elements == "hjd") clock.emplace(ElementsScale::HeliocentricUtc);
   if (o.elements == "bjd") clock.emplace(ElementsScale::BarycentricTdb);
   std::map<EventKey, ObservingExtra> found;
@@ -358,7 +344,8 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
     options.coverage = o.coverage == "whole" ? CoverageMode::Whole
                        : o.coverage == "any" ? CoverageMode::Any
                                              : CoverageMode::Mid;
-    ObservingResult result = PredictObservable(inputs, c.stars, options);
+    ObservingResult result =
+        PredictObservable(inputs, c.stars, options, static_cast<unsigned>(o.jobs), progress);
     prediction = std::move(result.prediction);
     for (std::size_t k = 0; k < prediction.table.events.size() && k < result.extras.size(); ++k) {
       found[KeyOf(prediction.table.events[k])] = result.extras[k];

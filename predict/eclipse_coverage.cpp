@@ -20,6 +20,12 @@ bool QueryUsable(const EclipseQuery& q) {
 
 }  // namespace
 
+TimeSpan EclipseSpan(ReducedJD mid, double durationDays) {
+  const long double half = static_cast<long double>(durationDays) / 2;
+  return {static_cast<double>(static_cast<long double>(mid) - half),
+          static_cast<double>(static_cast<long double>(mid) + half)};
+}
+
 EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   EclipseCoverage out;
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -36,7 +42,9 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   const AltitudeOfTime sun = [site](ReducedJD t) { return SunAltitude(t, site); };
 
   const double t = query.mid;
-  out.observableAtMid = star(t) > query.minStar && sun(t) < query.maxSun;
+  out.observableAtMid = query.observableAtMid.has_value()
+                            ? *query.observableAtMid
+                            : star(t) > query.minStar && sun(t) < query.maxSun;
 
   const double duration = query.durationDays.value_or(0);
   if (duration == 0) {
@@ -53,9 +61,9 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
     return out;
   }
 
-  const long double half = static_cast<long double>(duration) / 2;
-  out.start = static_cast<double>(static_cast<long double>(t) - half);
-  out.end = static_cast<double>(static_cast<long double>(t) + half);
+  const TimeSpan span = EclipseSpan(t, duration);
+  out.start = span.begin;
+  out.end = span.end;
   const long double window = static_cast<long double>(out.end) - out.start;
   if (!(window > 0)) {
     out.observableAtMid = false;
@@ -63,11 +71,21 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   }
   out.ok = true;
 
+  // A condition known over the whole eclipse needs no samples: they would
+  // all hold, giving the one span [start, end], or none.
+  const auto spans = [&out](Throughout known, const AltitudeOfTime& altitude, double level,
+                            LevelSide side) {
+    if (known == Throughout::Everywhere) return std::vector<TimeSpan>{{out.start, out.end}};
+    if (known == Throughout::Nowhere) return std::vector<TimeSpan>{};
+    return SpansBeyondLevel(altitude, out.start, out.end, level, side);
+  };
   const std::vector<TimeSpan> starUp =
-      SpansBeyondLevel(star, out.start, out.end, query.minStar, LevelSide::Above);
-  const std::vector<TimeSpan> sunDown =
-      SpansBeyondLevel(sun, out.start, out.end, query.maxSun, LevelSide::Below);
-  out.intervals = IntersectSpans(starUp, sunDown);
+      spans(query.starAbove, star, query.minStar, LevelSide::Above);
+  if (!starUp.empty()) {
+    const std::vector<TimeSpan> sunDown =
+        spans(query.sunBelow, sun, query.maxSun, LevelSide::Below);
+    out.intervals = IntersectSpans(starUp, sunDown);
+  }
   if (!out.intervals.empty()) {
     out.observableBegin = out.intervals.front().begin;
     out.observableEnd = out.intervals.back().end;

@@ -4,6 +4,7 @@
 // T + D/2] during which the star stands above MinStar and the program's Sun
 // below MaxSun (both strict), and whether the eclipse is kept under a rule.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,14 @@ enum class CoverageMode {
 // Longest eclipse accepted, days.
 inline constexpr double kMaxEclipseDays = 10;
 
+// What is surely known of one condition (the star above MinStar, or the
+// Sun below MaxSun) over an eclipse.
+enum class Throughout : uint8_t {
+  Unknown,
+  Everywhere,  // it holds at every instant of [T - D/2, T + D/2]
+  Nowhere,     // it holds at none
+};
+
 struct EclipseQuery {
   ObservingSite site;
   double raDegreesOfDate = 0;   // the star's right ascension of date, degrees
@@ -34,6 +43,13 @@ struct EclipseQuery {
   double minStar = 0;  // degrees
   double maxSun = 0;   // degrees
   CoverageMode mode = CoverageMode::Mid;
+  // What the caller surely knows already, from bounds of its own (the
+  // search's Sun grid, the star's hour angles): a condition known over the
+  // eclipse is not sampled, and the answer is the one found without. With
+  // observableAtMid, the caller's own decision at T (the search's).
+  Throughout starAbove = Throughout::Unknown;
+  Throughout sunBelow = Throughout::Unknown;
+  std::optional<bool> observableAtMid;
 };
 
 struct EclipseCoverage {
@@ -63,6 +79,10 @@ struct EclipseCoverage {
   // start to end, Any a fraction above 0.
   bool kept = false;
 };
+
+// EclipseSpan: [T - D/2, T + D/2] as CoverEclipse forms it (extended
+// precision, each end stored).
+TimeSpan EclipseSpan(ReducedJD mid, double durationDays);
 
 // CoverEclipse: the observable part of one eclipse for `query`.
 EclipseCoverage CoverEclipse(const EclipseQuery& query);

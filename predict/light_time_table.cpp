@@ -105,17 +105,14 @@ double LightTimeTable::OnElementsClock(double utc, const StarDirection& star) co
   return static_cast<double>(static_cast<long double>(utc) + offset);
 }
 
-double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star,
-                                  double& offset) const {
+double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star) const {
   if (!std::isfinite(elementsTime)) return kNaN;
-  if (!std::isfinite(offset)) offset = 0;
   const long double time = elementsTime;
-  double utc = static_cast<double>(time - offset);
+  double utc = elementsTime;
   for (int step = 0; step < kMaxSteps; ++step) {
-    const double next = OffsetAt(utc, star);
-    if (!std::isfinite(next)) return kNaN;
-    offset = next;
-    const double moved = static_cast<double>(time - next);
+    const double offset = OffsetAt(utc, star);
+    if (!std::isfinite(offset)) return kNaN;
+    const double moved = static_cast<double>(time - offset);
     if (moved == utc) break;
     utc = moved;
   }

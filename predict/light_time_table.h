@@ -50,11 +50,11 @@ class LightTimeTable {
   double OnElementsClock(double utc, const StarDirection& star) const;
 
   // The geocentric UTC instant at which `elementsTime` is seen, solved by
-  // fixed-point iteration (the offset changes by at most 1e-4 of a change
-  // in utc). `offset` is a first guess (the offset of a nearby instant, or
-  // 0) and comes back as the offset at the result. NaN where the ephemeris
-  // has no value.
-  double Geocentric(double elementsTime, const StarDirection& star, double& offset) const;
+  // fixed-point iteration from utc = elementsTime (the offset changes by at
+  // most 1e-4 of a change in utc, so each step gains four digits; four
+  // steps reach a fixed double). The same arguments give the same bits.
+  // NaN where the ephemeris has no value.
+  double Geocentric(double elementsTime, const StarDirection& star) const;
 
   static constexpr double kMaxDays = 200'000;
 

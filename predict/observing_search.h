@@ -1,32 +1,22 @@
 #pragma once
 
-// The minimum search for observers' extras: elements on another time scale
-// (heliocentric or barycentric), a secondary minimum away from phase 0.5,
-// and eclipses that must be observable whole or in part. Each candidate is
-// computed the plain way, by the astro routines themselves; with none of
-// the extras it keeps exactly the events of PredictMinima.
+// The minimum search with the observers' extras: elements on another time
+// scale (heliocentric or barycentric), a secondary minimum away from phase
+// 0.5, and eclipses that must be observable whole or in part. The same
+// search as PredictMinimaInThreads (the same threads, kept-minima limit,
+// progress and stop), testing each candidate at its geocentric instant;
+// with none of the extras it keeps exactly the events of PredictMinima.
 
 #include <optional>
 #include <vector>
 
+#include "astro/elements_ephemeris.h"
 #include "files/star_file.h"
 #include "predict/eclipse_coverage.h"
 #include "predict/minimum_event.h"
 #include "predict/predict_minima.h"
 
 namespace dravo {
-
-// The clock of a star's elements: epoch + cycle * period is an instant on
-// it (a heliocentric or barycentric Julian date), seen at the Earth at
-// another, geocentric instant (ReducedJD, UT).
-class ElementsClock {
- public:
-  virtual ~ElementsClock() = default;
-  // The geocentric instant at which `elementsTime` is seen.
-  virtual double Geocentric(double elementsTime, const StarEntry& star) const = 0;
-  // The instant on the elements' clock of a geocentric instant.
-  virtual double OnElementsClock(double geocentric, const StarEntry& star) const = 0;
-};
 
 // What one star brings beyond its five fields.
 struct ObservingStar {
@@ -36,7 +26,10 @@ struct ObservingStar {
 };
 
 struct ObservingOptions {
-  const ElementsClock* clock = nullptr;  // null: the elements are geocentric
+  // The clock of the elements: epoch + cycle * period is an instant on it,
+  // seen at the Earth at a geocentric UTC instant. Null: the elements are
+  // geocentric.
+  const ElementsEphemeris* clock = nullptr;
   std::vector<ObservingStar> stars;      // by star index; missing: defaults
   std::optional<double> durationDays;    // for every star without its own
   CoverageMode coverage = CoverageMode::Mid;
@@ -59,9 +52,11 @@ struct ObservingResult {
 // last one at or before the window start to the window end, on the
 // elements' clock; each seen at its geocentric instant and kept by the
 // coverage mode (Mid: the star above MinStar and the Sun below MaxSun at
-// mid-eclipse, strict). Stars that cannot be searched fail as in
-// PredictMinima.
+// mid-eclipse, strict; Whole and Any by CoverEclipse, for a star with a
+// duration). Stars that cannot be searched fail as in PredictMinima.
+// `jobs` and `progress` as for PredictMinimaInThreads.
 ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
-                                  const ObservingOptions& options);
+                                  const ObservingOptions& options, unsigned jobs = 1,
+                                  SearchProgress* progress = nullptr);
 
 }  // namespace dravo

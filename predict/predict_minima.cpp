@@ -46,6 +46,9 @@
 #include "astro/horizon_terms.h"
 #include "astro/sidereal_time.h"
 #include "astro/sun_terms.h"
+#include "predict/observing_candidates.h"
+#include "predict/observing_search.h"
+#include "predict/search_context.h"
 #include "predict/search_window.h"
 #include "predict/star_positions.h"
 #include "predict/sun_grid.h"
@@ -53,61 +56,8 @@
 namespace dravo {
 namespace {
 
-// Days before the window start whose sidereal time the clocks keep:
-// candidates of the longest periods fall further back, and are computed
-// without (as exactly).
-constexpr double kKeptDaysBefore = 4;
-
 // Step of the cycle number, single precision (exact).
 constexpr float kHalfCycle = 0.5f;
-
-// Below this distance from a whole number a cycle number is a primary
-// minimum: 0.1 held in single precision, 0.10000000149011612.
-constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
-
-// What the search holds for one calculation: the site's and the limits'
-// terms. Shared, read only, by every thread.
-struct SearchContext {
-  SearchWindow window;
-  double longitude = 0;
-  double minStar = 0;
-  horizon::SiteTerms site;
-  horizon::CosineLimit starLimit;
-  SunCheck sunCheck;
-};
-
-SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
-  SearchContext c;
-  c.window = window;
-  c.longitude = inputs.LongitudeDegrees;
-  c.minStar = inputs.MinStar;
-  c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
-  c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
-  c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),
-                        inputs.MaxSun};
-  return c;
-}
-
-// Whether the star's computed cosine of the zenith distance stays clearly
-// below MinStar's at every hour angle. The cosine is Store(sinProduct +
-// cosProduct * c) with c = cos(h) a double in [-1, 1]; every rounding is
-// monotonic and cosProduct * c is at most |cosProduct| in magnitude, so the
-// cosine never exceeds Store(sinProduct + |cosProduct|). Below the limit by
-// the margin, every candidate would be dropped by the margin test.
-bool NeverHighEnough(const SearchContext& c, const horizon::ObjectTerms& star) {
-  if (!c.starLimit.usable) return false;
-  const double highest = astro_detail::Store(star.sinProduct + std::fabs(star.cosProduct));
-  return highest < c.starLimit.cosine - horizon::kCosineMargin;
-}
-
-// A kept candidate: its star (index) and cycle number, all an event needs
-// to be computed again. 8 bytes, where an event is 48: the search keeps
-// these, and the events are made once their number is known, into a table
-// allocated once (no growth of the table of events at all).
-struct KeptCandidate {
-  uint32_t star;
-  float cycle;
-};
 
 // Searches stars [first, last) in star order, appending their kept
 // candidates; false, with `error` set, at the first star that cannot be
@@ -116,22 +66,12 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
                  std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
                  SearchError& error, SearchProgress* progress) {
   const SearchWindow& window = c.window;
-  const double minStar = c.minStar;
-  const horizon::SiteTerms& site = c.site;
-  const horizon::CosineLimit& starLimit = c.starLimit;
-  const SunCheck& sunCheck = c.sunCheck;
-  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
-                                 c.window.WindowEnd + 1);
+  sidereal::SiderealClock clock = MakeSiderealClock(c);
 
   for (std::size_t index = first; index < last; ++index) {
     const StarEntry& star = stars.stars[index];
 
-    const auto fail = [&](SearchFailure failure) {
-      error.failure = failure;
-      error.star = star.Name;
-      error.record = index + 1;
-      error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
-    };
+    const auto fail = [&](SearchFailure failure) { FailStar(error, stars, index, failure); };
     // The hook after each star and now and then inside one; also the check
     // of the kept minima against their limit, naming the star that passed it.
     const auto mustStop = [&](std::size_t starsDone) {
@@ -145,6 +85,15 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
       fail(SearchFailure::Cancelled);
       return true;
     };
+
+    if (c.plan != nullptr) {
+      // The observers' extras: the same tests at other instants.
+      if (!SearchObservingStar(c, stars, index, sunGrid, clock, kept, error, mustStop)) {
+        return false;
+      }
+      if (mustStop(index + 1)) return false;
+      continue;
+    }
 
     // The divisions of the cycle range need a period; none happens without.
     if (star.Period == 0) {
@@ -169,7 +118,7 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
       return false;
     }
 
-    const horizon::ObjectTerms starTerms = horizon::TermsOf(site, star.DecDegreesOfDate);
+    const horizon::ObjectTerms starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
     if (NeverHighEnough(c, starTerms)) continue;
 
     // Exact: half-integers below 2^23 in magnitude.
@@ -189,22 +138,9 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
 
-      const SunSide side = sunGrid.SideAt(t);
-      if (side == SunSide::High) continue;
-
-      const double siderealTime = clock.At(t);
-      const horizon::HourAngle starAngle =
-          horizon::HourAngleAndCosine(starTerms, siderealTime, star.RaDegreesOfDate);
-      const double starCosine = starAngle.cosZenith;
-      // Clearly below or above MinStar: the arc cosine would not change the
-      // answer (it is taken for a kept minimum when its event is made).
-      if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) continue;
-      const bool clearlyHigh =
-          starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
-      if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > minStar)) continue;
-
-      if (side == SunSide::Unknown && !sunCheck.SunLowEnough(t, siderealTime)) continue;
-
+      if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t) != Verdict::Kept) {
+        continue;
+      }
       kept.push_back({starIndex, cycle});
     }
     if (mustStop(index + 1)) return false;
@@ -229,26 +165,28 @@ void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandida
   const long double epoch = star.Epoch;
   const long double period = star.Period;
   const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-  const horizon::HourAngle starAngle =
-      horizon::HourAngleAndCosine(terms, clock.At(t), star.RaDegreesOfDate);
-  const double starZenith = ArcCosDegrees(starAngle.cosZenith);
-  event.JD = t;
-  event.Star = candidate.star;
-  event.Azim = horizon::AzimuthOf(c.site, terms, starAngle.h, starZenith, ArcCosDegrees);
-  event.Alt = 90 - starZenith;
   const bool primary =
       std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
+  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
+  event.Star = candidate.star;
   event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
 }
 
-// The events of kept candidates [first, last) into `out`.
+// The events of kept candidates [first, last) into `out`, and with the
+// observers' extras theirs into `extras`.
 void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, MinimumEvent* out) {
-  sidereal::SiderealClock clock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
-                                 c.window.WindowEnd + 1);
+                const KeptCandidate* last, MinimumEvent* out, ObservingExtra* extras,
+                SunGrid& sunGrid) {
+  sidereal::SiderealClock clock = MakeSiderealClock(c);
   horizon::ObjectTerms terms;
   uint32_t termsOf = UINT32_MAX;
-  for (; first != last; ++first, ++out) MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
+  for (; first != last; ++first, ++out) {
+    if (c.plan != nullptr) {
+      MakeObservingEvent(c, stars, *first, clock, sunGrid, terms, termsOf, *out, *extras++);
+    } else {
+      MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
+    }
+  }
 }
 
 // The star names of the table, each once, in star order.
@@ -259,40 +197,79 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
   return names;
 }
 
-}  // namespace
+// The calculation's context, with the observers' plan and its clock's
+// table over the window when there is one.
+SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window, ObservingPlan* plan) {
+  SearchContext context = MakeContext(inputs, window);
+  if (plan != nullptr) {
+    if (plan->options->clock != nullptr) {
+      plan->clock.emplace(*plan->options->clock, window.WindowStart, window.WindowEnd);
+    }
+    context.plan = plan;
+  }
+  return context;
+}
 
-PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchProgress* progress) {
+// The search in the calling thread alone.
+PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPlan* plan,
+                             SearchProgress* progress, std::vector<ObservingExtra>* extras) {
   PredictionResult result;
   result.window = FixWindow(inputs);
   PrepareStarPositions(stars, result.window.DecimalYear);
   result.table.names = NamesOf(stars);
 
-  const SearchContext context = MakeContext(inputs, result.window);
+  const SearchContext context = ContextOf(inputs, result.window, plan);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
   result.ok =
       SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error, progress);
   result.table.events.resize(kept.size());
-  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data());
+  if (extras != nullptr) extras->resize(kept.size());
+  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data(),
+             extras != nullptr ? extras->data() : nullptr, sunGrid);
   return result;
 }
 
-unsigned JobCount(unsigned jobs) {
-  if (jobs != 0) return jobs;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
+// What a thread's search of one chunk tells and asks: the calling thread
+// passes on the counts of every chunk to the caller's progress and hears
+// its stop; the others only hear the stop, every few thousand candidates.
+class ChunkProgress final : public SearchProgress {
+ public:
+  ChunkProgress(SearchProgress* outer, const std::atomic<std::size_t>& starsDone,
+                const std::atomic<std::size_t>& minimaKept, std::atomic<bool>& stopped)
+      : outer_(outer), starsDone_(starsDone), minimaKept_(minimaKept), stopped_(stopped) {}
+  void Begin(std::size_t chunkFirst) { chunkFirst_ = chunkFirst; }
+  void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) override {
+    if (outer_ == nullptr) return;
+    outer_->Update(starsDone_.load() + (starsDone - chunkFirst_), starsTotal,
+                   minimaKept_.load() + minimaFound);
+  }
+  bool Cancelled() override {
+    if (outer_ != nullptr && outer_->Cancelled()) stopped_ = true;
+    return stopped_.load();
+  }
 
-PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
-                                        SearchProgress* progress) {
+ private:
+  SearchProgress* outer_;
+  const std::atomic<std::size_t>& starsDone_;
+  const std::atomic<std::size_t>& minimaKept_;
+  std::atomic<bool>& stopped_;
+  std::size_t chunkFirst_ = 0;
+};
+
+// The search with the stars split into chunks searched in threads (see
+// PredictMinimaInThreads).
+PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, ObservingPlan* plan,
+                                 unsigned jobs, SearchProgress* progress,
+                                 std::vector<ObservingExtra>* extras) {
   jobs = JobCount(jobs);
   const std::size_t count = stars.StarCount();
-  if (jobs == 1 || count < 2) return PredictMinima(inputs, stars, progress);
+  if (jobs == 1 || count < 2) return SearchInOne(inputs, stars, plan, progress, extras);
 
   PredictionResult result;
   result.window = FixWindow(inputs);
   result.table.names = NamesOf(stars);
-  const SearchContext context = MakeContext(inputs, result.window);
+  const SearchContext context = ContextOf(inputs, result.window, plan);
 
   // Chunks of consecutive stars, several per thread so that the threads
   // finish together; taken in turn from a shared counter.
@@ -318,8 +295,10 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
   const std::thread::id caller = std::this_thread::get_id();
   const auto work = [&] {
     SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
+    const bool calling = std::this_thread::get_id() == caller;
+    ChunkProgress hook(calling ? progress : nullptr, starsDone, minimaKept, stopped);
     for (;;) {
-      if (progress != nullptr && std::this_thread::get_id() == caller) {
+      if (calling && progress != nullptr) {
         progress->Update(starsDone.load(), count, minimaKept.load());
         if (progress->Cancelled()) stopped = true;
       }
@@ -331,8 +310,9 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
       // also after a failure.
       PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
       if (k > firstFailed.load()) continue;
+      hook.Begin(chunk.first);
       chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
-                             chunk.error, nullptr);
+                             chunk.error, &hook);
       starsDone += chunk.last - chunk.first;
       minimaKept += chunk.kept.size();
       if (!chunk.ok) {
@@ -369,10 +349,7 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
     if (counted + chunks[k].kept.size() > kMaxKeptMinima) {
       const std::size_t index = chunks[k].kept[kMaxKeptMinima - counted].star;
       result.ok = false;
-      result.error.failure = SearchFailure::TooManyMinima;
-      result.error.star = stars.stars[index].Name;
-      result.error.record = index + 1;
-      result.error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+      FailStar(result.error, stars, index, SearchFailure::TooManyMinima);
       return result;
     }
     counted += chunks[k].kept.size();
@@ -384,18 +361,48 @@ PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, 
   }
   std::vector<MinimumEvent>& events = result.table.events;
   events.resize(total);
+  if (extras != nullptr) extras->resize(total);
   next = 0;
   inThreads([&] {
+    SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
     for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
       const std::vector<KeptCandidate>& kept = chunks[k].kept;
       MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
-                 events.data() + chunks[k].offset);
+                 events.data() + chunks[k].offset,
+                 extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid);
       std::vector<KeptCandidate>().swap(chunks[k].kept);
     }
   });
   result.ok = firstFailed.load() == chunkCount;
   if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
   return result;
+}
+
+}  // namespace
+
+PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchProgress* progress) {
+  return SearchInOne(inputs, stars, nullptr, progress, nullptr);
+}
+
+unsigned JobCount(unsigned jobs) {
+  if (jobs != 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
+                                        SearchProgress* progress) {
+  return SearchInThreads(inputs, stars, nullptr, jobs, progress, nullptr);
+}
+
+ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
+                                  const ObservingOptions& options, unsigned jobs,
+                                  SearchProgress* progress) {
+  ObservingPlan plan;
+  plan.options = &options;
+  ObservingResult out;
+  out.prediction = SearchInThreads(inputs, stars, &plan, jobs, progress, &out.extras);
+  return out;
 }
 
 }  // namespace dravo

@@ -41,12 +41,16 @@ struct SunCheck {
     return 90 - ArcCosDegrees(Cosine(t, siderealTime));
   }
 
-  bool SunLowEnough(double t, double siderealTime) const {
+  // `narrow`, when given, tells whether the arc cosine decided (the Sun
+  // within 1e-7 in the cosine of MaxSun, or a limit the cosine cannot
+  // decide).
+  bool SunLowEnough(double t, double siderealTime, bool* narrow = nullptr) const {
     const double cosine = Cosine(t, siderealTime);
     // The Sun's altitude is only compared, never kept: far from MaxSun the
     // cosine decides, either way.
     if (limit.usable && cosine > limit.cosine + horizon::kCosineMargin) return false;
     if (limit.usable && cosine < limit.cosine - horizon::kCosineMargin) return true;
+    if (narrow != nullptr) *narrow = true;
     return 90 - ArcCosDegrees(cosine) < maxSun;
   }
 };
@@ -108,15 +112,55 @@ class SunGrid {
     return SideFrom(k, t);
   }
 
+  // What the grid surely tells of the Sun over [a, b]: whether it stands
+  // below MaxSun throughout, above it throughout, and above it at some
+  // instant of [a, b]. Each instant is within 1/128 day of its nearest
+  // point, so within 2.851 degrees of that point's altitude; the points
+  // nearest to some instant of [a, b] are all looked at (an eclipse of a
+  // few hours, some ten of them). Off the grid nothing is sure.
+  struct Span {
+    bool allLow = false;
+    bool allHigh = false;
+    bool someHigh = false;
+  };
+  Span Over(double a, double b) {
+    if (altitudes_.empty() || !(b >= a)) return {};
+    const double from = (a - start_) * kPointsPerDay;
+    const double to = (b - start_) * kPointsPerDay;
+    if (!(from >= 0 && to < static_cast<double>(altitudes_.size()) - 1)) return {};
+    constexpr double kCellReach = 0.5 / kPointsPerDay * 24 * kDegreesPerHour + kSlack;
+    Span span{true, true, false};
+    const auto last = static_cast<std::size_t>(to + 0.5);
+    for (auto k = static_cast<std::size_t>(from + 0.5); k <= last; ++k) {
+      const double altitude = PointAltitude(k);
+      if (altitude == kUnusable) return {};
+      if (!(altitude + kCellReach < check_.maxSun)) span.allLow = false;
+      if (altitude - kCellReach > check_.maxSun) {
+        span.someHigh = true;
+      } else {
+        span.allHigh = false;
+      }
+    }
+    return span;
+  }
+
  private:
-  // What grid point k tells of the Sun at t.
-  SunSide SideFrom(std::size_t k, double t) {
-    const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
+  // The Sun's altitude at grid point k, computed when first asked for;
+  // kUnusable when it cannot be computed.
+  double PointAltitude(std::size_t k) {
     double& altitude = altitudes_[k];
     if (std::isnan(altitude)) {
+      const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
       altitude = check_.Altitude(tk, sidereal::LocalSiderealTime(tk, longitude_, day_));
       if (std::isnan(altitude)) altitude = kUnusable;
     }
+    return altitude;
+  }
+
+  // What grid point k tells of the Sun at t.
+  SunSide SideFrom(std::size_t k, double t) {
+    const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
+    const double altitude = PointAltitude(k);
     if (altitude == kUnusable) return SunSide::Unknown;
     const double reach = std::fabs(t - tk) * 24 * kDegreesPerHour + kSlack;
     if (altitude - reach > check_.maxSun) return SunSide::High;

@@ -50,12 +50,10 @@ TEST(LightTimeTable, AgreesWithTheFullComputationToTwoMicroseconds) {
         const double forward = table.OnElementsClock(utc, star);
         worstForward = std::max(
             worstForward, std::fabs(forward - ToElementsScale(scale, utc, raHours, decDegrees)));
-        double offset = 0;
-        const double back = table.Geocentric(forward, star, offset);
+        const double back = table.Geocentric(forward, star);
         worstInverse = std::max(
             worstInverse, std::fabs(back - ToGeocentricUtc(scale, forward, raHours, decDegrees)));
-        EXPECT_NEAR(static_cast<double>(static_cast<long double>(back) + offset), forward,
-                    1e-11);
+        EXPECT_NEAR(table.OnElementsClock(back, star), forward, 1e-11);
       }
       RecordProperty(span.what, std::to_string(worstForward / kMicrosecond) + " / " +
                                     std::to_string(worstInverse / kMicrosecond) + " us");
@@ -83,8 +81,7 @@ TEST(LightTimeTable, WithoutAnEphemerisValueNothingIsInvented) {
   const LightTimeTable none(ephemeris, 0, 1e9);
   EXPECT_NEAR(none.OnElementsClock(61000, star), ToElementsScale(ElementsScale::BarycentricTdb, 61000, 1, 2),
               2 * kMicrosecond);
-  double offset = 0;
-  EXPECT_TRUE(std::isnan(none.Geocentric(-3e6, star, offset)));  // before ERFA's calendar
+  EXPECT_TRUE(std::isnan(none.Geocentric(-3e6, star)));  // before ERFA's calendar
   EXPECT_TRUE(std::isnan(none.OffsetAt(std::nan(""), star)));
 }
 

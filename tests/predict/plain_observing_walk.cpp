@@ -1,10 +1,11 @@
-// The plain search with the observers' extras (see observing_search.h).
+// The plain walk with the observers' extras (see plain_observing_walk.h).
 
-#include "predict/observing_search.h"
+#include "predict/plain_observing_walk.h"
 
 #include <cmath>
 
 #include "astro/horizon.h"
+#include "astro/light_time.h"
 #include "astro/sun.h"
 #include "predict/search_window.h"
 #include "predict/star_positions.h"
@@ -108,8 +109,8 @@ bool CandidatesOf(const StarEntry& star, double phase2, double start, double end
 
 }  // namespace
 
-ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
-                                  const ObservingOptions& options) {
+ObservingResult PlainObservingWalk(SearchInputs& inputs, StarTable& stars,
+                                   const ObservingOptions& options, ElementsScale scale) {
   ObservingResult out;
   PredictionResult& result = out.prediction;
   result.window = FixWindow(inputs);
@@ -125,15 +126,16 @@ ObservingResult PredictObservable(SearchInputs& inputs, StarTable& stars,
     const ObservingStar extra = index < options.stars.size() ? options.stars[index] : ObservingStar{};
     // The window's bounds on the elements' clock.
     double start = window.WindowStart, end = window.WindowEnd;
-    if (options.clock != nullptr) {
-      start = options.clock->OnElementsClock(start, star);
-      end = options.clock->OnElementsClock(end, star);
+    if (scale != ElementsScale::GeocentricUtc) {
+      start = ToElementsScale(scale, start, star.RaHours, star.DecDegrees);
+      end = ToElementsScale(scale, end, star.RaHours, star.DecDegrees);
     }
     if (!CandidatesOf(star, extra.phase2, start, end, candidates, result, stars, index)) return out;
 
     for (const Candidate& c : candidates) {
-      const double t =
-          options.clock != nullptr ? options.clock->Geocentric(c.elementsTime, star) : c.elementsTime;
+      const double t = scale != ElementsScale::GeocentricUtc
+                           ? ToGeocentricUtc(scale, c.elementsTime, star.RaHours, star.DecDegrees)
+                           : c.elementsTime;
       const Sky sky = SkyAt(t, inputs, star);
       const bool atMid = sky.altitude > inputs.MinStar && sky.sunAltitude < inputs.MaxSun;
       std::optional<double> duration = c.primary ? extra.durationDays : extra.duration2Days;

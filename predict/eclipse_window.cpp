@@ -1,0 +1,74 @@
+// Cheap bounds on an eclipse's window (see eclipse_window.h).
+
+#include "predict/eclipse_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dravo {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Degrees of hour angle per day: the sidereal rate, 360.9856473662862
+// degrees per UT day, taken a little high.
+constexpr double kHourAnglePerDay = 360.98565;
+
+// Degrees added to either side of the hour angles: far above the rounding
+// of a sidereal time and its step at 0h UT (below 1e-7 degrees).
+constexpr double kHourAngleSlack = 1e-6;
+
+}  // namespace
+
+Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
+                    double hourAngle, double before, double after) {
+  if (!limit.usable || !std::isfinite(hourAngle) || !(before >= 0) || !(after >= 0)) {
+    return Throughout::Unknown;
+  }
+  const double width = before + after + 2 * kHourAngleSlack;
+  double lowest = -1, highest = 1;  // of cos h
+  if (width < 360) {
+    double a = std::fmod(hourAngle - before - kHourAngleSlack, 360.0);
+    if (a < 0) a += 360;
+    const double b = a + width;  // below 720
+    const double ca = std::cos(a * (kPi / 180));
+    const double cb = std::cos(b * (kPi / 180));
+    highest = a == 0 || b >= 360 ? 1 : std::max(ca, cb);
+    lowest = (a <= 180 && b >= 180) || b >= 540 ? -1 : std::min(ca, cb);
+  }
+  // cosProduct is not negative: the cosine grows with cos h.
+  const long double low = terms.sinProduct + terms.cosProduct * lowest;
+  const long double high = terms.sinProduct + terms.cosProduct * highest;
+  if (low > limit.cosine + horizon::kCosineMargin) return Throughout::Everywhere;
+  if (high < limit.cosine - horizon::kCosineMargin) return Throughout::Nowhere;
+  return Throughout::Unknown;
+}
+
+EclipseWindow KnowWindow(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                         const horizon::ObjectTerms& terms, double raDegreesOfDate, double t,
+                         double durationDays) {
+  EclipseWindow w;
+  if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
+  w.span = EclipseSpan(t, durationDays);
+  if (!(w.span.end > w.span.begin)) return w;
+  w.usable = true;
+
+  const double hourAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).h;
+  w.starAbove = StarOver(terms, c.starLimit, hourAngle, (t - w.span.begin) * kHourAnglePerDay,
+                         (w.span.end - t) * kHourAnglePerDay);
+  const SunGrid::Span sun = sunGrid.Over(w.span.begin, w.span.end);
+  w.sunBelow = sun.allLow    ? Throughout::Everywhere
+               : sun.allHigh ? Throughout::Nowhere
+                             : Throughout::Unknown;
+  w.surelyBroken = sun.someHigh || w.starAbove == Throughout::Nowhere;
+  if (!w.surelyBroken && w.starAbove == Throughout::Unknown && c.starLimit.usable) {
+    for (const double end : {w.span.begin, w.span.end}) {
+      const double cosine =
+          horizon::HourAngleAndCosine(terms, clock.At(end), raDegreesOfDate).cosZenith;
+      if (cosine < c.starLimit.cosine - horizon::kCosineMargin) w.surelyBroken = true;
+    }
+  }
+  return w;
+}
+
+}  // namespace dravo

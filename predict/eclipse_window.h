@@ -1,0 +1,46 @@
+#pragma once
+
+// What the minimum search knows cheaply of an eclipse's window [T - D/2,
+// T + D/2], so that the limit crossings are looked for only where the
+// window can touch a limit: the star's altitude from bounds on its hour
+// angle over the window, the Sun's from the search's Sun grid.
+
+#include "astro/horizon_terms.h"
+#include "astro/sidereal_time.h"
+#include "predict/altitude_crossings.h"
+#include "predict/eclipse_coverage.h"
+#include "predict/search_context.h"
+#include "predict/sun_grid.h"
+
+namespace dravo {
+
+// StarOver: whether a star (its terms at the site) stands above the limit
+// throughout, or nowhere, while its hour angle (degrees, not reduced) runs
+// from hourAngle - before to hourAngle + after. The computed cosine of the
+// zenith distance is bounded by that of the true one over the hour angles
+// (cos h takes its extremes at the ends or at 0 and 180 degrees), widened
+// by the cosine margin, which holds every rounding of the search's own
+// cosine and arc cosine: Everywhere and Nowhere are then what the
+// altitude routines find at every instant. Unknown for a limit the cosine
+// cannot decide.
+Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
+                    double hourAngle, double before, double after);
+
+struct EclipseWindow {
+  TimeSpan span;          // [T - D/2, T + D/2] as CoverEclipse forms it
+  bool usable = false;    // a duration CoverEclipse takes, a window of some length
+  Throughout starAbove = Throughout::Unknown;
+  Throughout sunBelow = Throughout::Unknown;
+  // Some instant of the window surely not observable: the star surely
+  // below MinStar at one of its ends, or the Sun surely above MaxSun at
+  // one of its grid points, or a condition that holds nowhere.
+  bool surelyBroken = false;
+};
+
+// KnowWindow: what is known of the eclipse of `durationDays` around t of
+// a star (its terms, right ascension of date in degrees).
+EclipseWindow KnowWindow(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                         const horizon::ObjectTerms& terms, double raDegreesOfDate, double t,
+                         double durationDays);
+
+}  // namespace dravo

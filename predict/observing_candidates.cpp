@@ -1,0 +1,235 @@
+// One star's candidates with the observers' extras (see
+// observing_candidates.h).
+
+#include "predict/observing_candidates.h"
+
+#include <cmath>
+#include <optional>
+
+#include "predict/eclipse_window.h"
+#include "predict/search_window.h"
+
+namespace dravo {
+namespace {
+
+// A cycle number that can step by 0.5 in single precision is below this.
+constexpr double kCycleLimit = 8388608.0;  // 2^23
+
+// The candidates of one star: codes from `first` to `last` by 0.5. For
+// the secondary at phase 0.5 a code is the half-cycle number itself; with
+// a phase of its own, n is the primary of cycle n and n + 0.5 the
+// secondary at n + phase2.
+struct Candidates {
+  bool ownPhase = false;
+  double phase2 = 0.5;
+  float first = 0, last = 0;
+  double end = 0;  // with a phase of its own, only candidates up to this
+};
+
+// The instant on the elements' clock of a code.
+double ElementsTimeOf(const StarEntry& star, const Candidates& range, float code) {
+  const long double epoch = star.Epoch;
+  const long double period = star.Period;
+  if (!range.ownPhase) return static_cast<double>(epoch + static_cast<long double>(code) * period);
+  const long double n = std::floor(static_cast<long double>(code));
+  if (static_cast<long double>(code) == n) return static_cast<double>(epoch + n * period);
+  return static_cast<double>(epoch + (n + range.phase2) * period);
+}
+
+bool IsPrimary(float code) {
+  return std::fabs(static_cast<double>(code - std::floor(code)) + kCycleNudge) < kPrimaryThreshold;
+}
+
+// The range of codes over [start, end] on the elements' clock, checked as
+// the plain search checks its cycles; false with `error` set.
+bool RangeOf(const StarEntry& star, double phase2, double start, double end, Candidates& out,
+             SearchError& error, const StarTable& stars, std::size_t index) {
+  const auto fail = [&](SearchFailure failure, double candidates = 0) {
+    FailStar(error, stars, index, failure);
+    error.candidates = candidates;
+    return false;
+  };
+  out.phase2 = phase2;
+  if (phase2 == 0.5) {
+    const double first = CycleBound(start, star.Epoch, star.Period);
+    const double last = CycleBound(end, star.Epoch, star.Period);
+    if (!CycleInRange(first) || !CycleInRange(last)) return fail(SearchFailure::CycleOutOfRange);
+    const double count = (last - first) * 2 + 1;
+    if (count > kMaxCandidatesPerStar) return fail(SearchFailure::TooManyCandidates, count);
+    out.first = static_cast<float>(first);
+    out.last = static_cast<float>(last);
+    return true;
+  }
+  // Whole cycles and the secondary at its own phase, from the last
+  // candidate at or before the start to the end.
+  const long double epoch = star.Epoch, period = star.Period;
+  const long double first = std::floor((start - epoch) / period) - 1;
+  const long double last = std::floor((end - epoch) / period);
+  if (!std::isfinite(static_cast<double>(first)) || !std::isfinite(static_cast<double>(last)) ||
+      std::fabs(static_cast<double>(first)) >= kCycleLimit ||
+      std::fabs(static_cast<double>(last)) >= kCycleLimit) {
+    return fail(SearchFailure::CycleOutOfRange);
+  }
+  const double count = static_cast<double>(last - first + 1) * 2;
+  if (count > kMaxCandidatesPerStar) return fail(SearchFailure::TooManyCandidates, count);
+  out.ownPhase = true;
+  out.end = end;
+  out.first = static_cast<float>(first);
+  out.last = static_cast<float>(last) + 0.5f;
+  float begin = out.first;
+  for (float code = out.first; code <= out.last; code = code + 0.5f) {
+    if (ElementsTimeOf(star, out, code) <= start) begin = code;
+  }
+  out.first = begin;
+  return true;
+}
+
+// The duration of a candidate's eclipse: the star's own for its type, the
+// primary's, or the one for every star.
+std::optional<double> DurationOf(const ObservingOptions& o, std::size_t index, bool primary) {
+  const ObservingStar extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  std::optional<double> duration = primary ? extra.durationDays : extra.duration2Days;
+  if (!duration) duration = extra.durationDays;
+  if (!duration) duration = o.durationDays;
+  return duration;
+}
+
+// The eclipse query of a candidate at t, with what its window tells.
+EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, double duration,
+                     const EclipseWindow& window) {
+  EclipseQuery query;
+  query.site = {c.latitude, c.longitude};
+  query.raDegreesOfDate = star.RaDegreesOfDate;
+  query.decDegreesOfDate = star.DecDegreesOfDate;
+  query.mid = t;
+  query.durationDays = duration;
+  query.minStar = c.minStar;
+  query.maxSun = c.sunCheck.maxSun;
+  query.mode = c.plan->options->coverage;
+  if (window.usable) {
+    query.starAbove = window.starAbove;
+    query.sunBelow = window.sunBelow;
+  }
+  return query;
+}
+
+// Whether a candidate whose eclipse lasts `duration` days (above 0) is kept
+// under the coverage mode, as CoverEclipse decides it; the crossings are
+// looked for only where the window is not surely known.
+bool KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                    double duration, Verdict verdict) {
+  const CoverageMode mode = c.plan->options->coverage;
+  if (mode == CoverageMode::Mid) return verdict == Verdict::Kept;
+  // A whole eclipse is observable at its middle: a clear miss there is a
+  // stretch of some length that the crossings would find.
+  if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return false;
+  const EclipseWindow window =
+      KnowWindow(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, duration);
+  if (window.usable) {
+    const bool all =
+        window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
+    if (all) return true;
+    if (mode == CoverageMode::Whole && window.surelyBroken) return false;
+    if (window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere) {
+      return false;
+    }
+  }
+  EclipseQuery query = QueryOf(c, star, t, duration, window);
+  query.observableAtMid = verdict == Verdict::Kept;
+  const EclipseCoverage coverage = CoverEclipse(query);
+  return coverage.ok && coverage.kept;
+}
+
+}  // namespace
+
+bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
+                         SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                         std::vector<KeptCandidate>& kept, SearchError& error,
+                         const std::function<bool(std::size_t)>& mustStop) {
+  const ObservingPlan& plan = *c.plan;
+  const ObservingOptions& o = *plan.options;
+  const StarEntry& star = stars.stars[index];
+  // The divisions of the cycle range need a period; none happens without.
+  if (star.Period == 0) {
+    FailStar(error, stars, index, SearchFailure::DivisionByZero);
+    return false;
+  }
+  if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
+    FailStar(error, stars, index,
+             star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate);
+    error.value = star.Period < 0 ? star.Period : star.Epoch;
+    return false;
+  }
+  const StarDirection direction = DirectionOf(star.RaHours, star.DecDegrees);
+  double start = c.window.WindowStart, end = c.window.WindowEnd;
+  if (plan.clock) {
+    start = plan.clock->OnElementsClock(start, direction);
+    end = plan.clock->OnElementsClock(end, direction);
+  }
+  const double phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
+  Candidates range;
+  if (!RangeOf(star, phase2, start, end, range, error, stars, index)) return false;
+
+  const horizon::ObjectTerms terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+  if (NeverHighEnough(c, terms)) return true;
+
+  const auto starIndex = static_cast<uint32_t>(index);
+  unsigned untilHook = kProgressCandidates;
+  for (float code = range.first; code <= range.last; code = code + 0.5f) {
+    if (--untilHook == 0) {
+      untilHook = kProgressCandidates;
+      if (mustStop(index)) return false;
+    }
+    const double elementsTime = ElementsTimeOf(star, range, code);
+    if (range.ownPhase && !(elementsTime <= range.end)) continue;
+    const double t = plan.clock ? plan.clock->Geocentric(elementsTime, direction) : elementsTime;
+    if (!std::isfinite(t)) continue;  // seen at no instant: never observable
+
+    const Verdict verdict = TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t);
+    const std::optional<double> duration = DurationOf(o, index, IsPrimary(code));
+    const bool keep = duration && *duration > 0
+                          ? KeptByCoverage(c, sunGrid, clock, terms, star, t, *duration, verdict)
+                          : verdict == Verdict::Kept;
+    if (keep) kept.push_back({starIndex, code});
+  }
+  return true;
+}
+
+void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
+                        const KeptCandidate& candidate, sidereal::SiderealClock& clock,
+                        SunGrid& sunGrid, horizon::ObjectTerms& terms, uint32_t& termsOf,
+                        MinimumEvent& event, ObservingExtra& extra) {
+  const ObservingPlan& plan = *c.plan;
+  const ObservingOptions& o = *plan.options;
+  const std::size_t index = candidate.star;
+  const StarEntry& star = stars.stars[index];
+  if (termsOf != candidate.star) {
+    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    termsOf = candidate.star;
+  }
+  Candidates range;
+  range.phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
+  range.ownPhase = range.phase2 != 0.5;
+  const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
+  const double t = plan.clock
+                       ? plan.clock->Geocentric(elementsTime, DirectionOf(star.RaHours, star.DecDegrees))
+                       : elementsTime;
+  const bool primary = IsPrimary(candidate.cycle);
+  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
+  event.Star = candidate.star;
+  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+  extra.elementsTime = elementsTime;
+  extra.starIndex = index;
+  const std::optional<double> duration = DurationOf(o, index, primary);
+  if (duration && *duration > 0) {
+    const EclipseWindow window =
+        KnowWindow(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, *duration);
+    EclipseQuery query = QueryOf(c, star, t, *duration, window);
+    query.observableAtMid =
+        TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t) == Verdict::Kept;
+    extra.coverage = CoverEclipse(query);
+  }
+}
+
+}  // namespace dravo

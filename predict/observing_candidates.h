@@ -1,0 +1,37 @@
+#pragma once
+
+// One star's candidates with the observers' extras, inside the minimum
+// search: the candidates on the elements' clock (every half cycle, or each
+// cycle and the secondary at its own phase), each tested at its geocentric
+// instant by the search's own test, and kept by the coverage mode.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "astro/sidereal_time.h"
+#include "files/star_file.h"
+#include "predict/observing_search.h"
+#include "predict/search_context.h"
+#include "predict/sun_grid.h"
+
+namespace dravo {
+
+// SearchObservingStar: star `index` searched under c.plan, its kept
+// candidates appended to `kept`; false, with `error` set, when it cannot be
+// searched or `mustStop(starsDone)` says stop (asked every
+// kProgressCandidates candidates).
+bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
+                         SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                         std::vector<KeptCandidate>& kept, SearchError& error,
+                         const std::function<bool(std::size_t)>& mustStop);
+
+// MakeObservingEvent: the event of a kept candidate and its extras, as the
+// search computed them. `terms` holds the star's terms for `termsOf` (a
+// star index) and is renewed for another star.
+void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
+                        const KeptCandidate& candidate, sidereal::SiderealClock& clock,
+                        SunGrid& sunGrid, horizon::ObjectTerms& terms, uint32_t& termsOf,
+                        MinimumEvent& event, ObservingExtra& extra);
+
+}  // namespace dravo

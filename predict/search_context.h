@@ -1,0 +1,156 @@
+#pragma once
+
+// The pieces of the minimum search that its candidate loops share: what
+// one calculation holds for every thread, a kept candidate, and the test of
+// one candidate at its instant (see predict_minima.cpp for the speed-ups
+// they are arranged for).
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "astro/horizon.h"
+#include "astro/horizon_terms.h"
+#include "astro/sidereal_time.h"
+#include "astro/sun_terms.h"
+#include "files/star_file.h"
+#include "predict/light_time_table.h"
+#include "predict/minimum_event.h"
+#include "predict/predict_minima.h"
+#include "predict/sun_grid.h"
+
+namespace dravo {
+
+struct ObservingOptions;
+
+// Days before the window start whose sidereal time the clocks keep:
+// candidates of the longest periods fall further back, and are computed
+// without (as exactly).
+inline constexpr double kKeptDaysBefore = 4;
+
+// Below this distance from a whole number a cycle number is a primary
+// minimum: 0.1 held in single precision, 0.10000000149011612.
+inline constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
+
+// The observers' extras of one calculation, shared read only by every
+// thread: the options and, for elements on another clock, its table.
+struct ObservingPlan {
+  const ObservingOptions* options = nullptr;
+  std::optional<LightTimeTable> clock;
+};
+
+// What the search holds for one calculation: the site's and the limits'
+// terms. Shared, read only, by every thread.
+struct SearchContext {
+  SearchWindow window;
+  double longitude = 0;
+  double latitude = 0;
+  double minStar = 0;
+  horizon::SiteTerms site;
+  horizon::CosineLimit starLimit;
+  SunCheck sunCheck;
+  const ObservingPlan* plan = nullptr;  // null: the plain search
+};
+
+inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
+  SearchContext c;
+  c.window = window;
+  c.longitude = inputs.LongitudeDegrees;
+  c.latitude = inputs.LatitudeDegrees;
+  c.minStar = inputs.MinStar;
+  c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
+  c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
+  c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),
+                        inputs.MaxSun};
+  return c;
+}
+
+// The sidereal clock of one thread's search.
+inline sidereal::SiderealClock MakeSiderealClock(const SearchContext& c) {
+  return sidereal::SiderealClock(c.longitude, c.window.WindowStart - kKeptDaysBefore,
+                                 c.window.WindowEnd + 1);
+}
+
+// Whether the star's computed cosine of the zenith distance stays clearly
+// below MinStar's at every hour angle. The cosine is Store(sinProduct +
+// cosProduct * c) with c = cos(h) a double in [-1, 1]; every rounding is
+// monotonic and cosProduct * c is at most |cosProduct| in magnitude, so the
+// cosine never exceeds Store(sinProduct + |cosProduct|). Below the limit by
+// the margin, every candidate would be dropped by the margin test.
+inline bool NeverHighEnough(const SearchContext& c, const horizon::ObjectTerms& star) {
+  if (!c.starLimit.usable) return false;
+  const double highest = astro_detail::Store(star.sinProduct + std::fabs(star.cosProduct));
+  return highest < c.starLimit.cosine - horizon::kCosineMargin;
+}
+
+// A kept candidate: its star (index) and cycle number, all an event needs
+// to be computed again. 8 bytes, where an event is 48: the search keeps
+// these, and the events are made once their number is known, into a table
+// allocated once (no growth of the table of events at all). A star with a
+// secondary phase of its own keeps cycle n for its primary and n + 0.5 for
+// the secondary that follows it.
+struct KeptCandidate {
+  uint32_t star;
+  float cycle;
+};
+
+// Sets `error` for star `index` of `stars`.
+inline void FailStar(SearchError& error, const StarTable& stars, std::size_t index,
+                     SearchFailure failure) {
+  error.failure = failure;
+  error.star = stars.stars[index].Name;
+  error.record = index + 1;
+  error.line = index < stars.recordLines.size() ? stars.recordLines[index] : 0;
+}
+
+// The test of one candidate at its instant t: the star above MinStar and
+// the Sun below MaxSun, both strict, exactly as the horizon routines decide
+// it. Dropped by a margin far beyond any rounding, or narrowly (by the arc
+// cosine of an altitude within 1e-7 in the cosine of its limit, or with a
+// limit the cosine cannot decide).
+enum class Verdict { Kept, Dropped, DroppedNarrowly };
+
+inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
+                             sidereal::SiderealClock& clock, const horizon::ObjectTerms& starTerms,
+                             double raDegreesOfDate, double t) {
+  const SunSide side = sunGrid.SideAt(t);
+  if (side == SunSide::High) return Verdict::Dropped;
+
+  const double siderealTime = clock.At(t);
+  const horizon::HourAngle starAngle =
+      horizon::HourAngleAndCosine(starTerms, siderealTime, raDegreesOfDate);
+  const double starCosine = starAngle.cosZenith;
+  // Clearly below or above MinStar: the arc cosine would not change the
+  // answer (it is taken for a kept minimum when its event is made).
+  const horizon::CosineLimit& starLimit = c.starLimit;
+  if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) {
+    return Verdict::Dropped;
+  }
+  const bool clearlyHigh =
+      starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
+  if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > c.minStar)) {
+    return Verdict::DroppedNarrowly;
+  }
+  if (side == SunSide::Unknown) {
+    bool narrow = false;
+    if (!c.sunCheck.SunLowEnough(t, siderealTime, &narrow)) {
+      return narrow ? Verdict::DroppedNarrowly : Verdict::Dropped;
+    }
+  }
+  return Verdict::Kept;
+}
+
+// The instant, azimuth and altitude of an event at t, by the very
+// operations of the search (the star's arc cosine and azimuth, taken only
+// for a kept minimum).
+inline void PlaceEvent(const SearchContext& c, const horizon::ObjectTerms& terms,
+                       sidereal::SiderealClock& clock, double raDegreesOfDate, double t,
+                       MinimumEvent& event) {
+  const horizon::HourAngle starAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate);
+  const double starZenith = ArcCosDegrees(starAngle.cosZenith);
+  event.JD = t;
+  event.Azim = horizon::AzimuthOf(c.site, terms, starAngle.h, starZenith, ArcCosDegrees);
+  event.Alt = 90 - starZenith;
+}
+
+}  // namespace dravo
