@@ -180,9 +180,18 @@ bool ReadCatalogue(const PredictOptions& o, Calculation& c, std::vector<Observin
                  read.epochFrame == EpochTimeFrame::Heliocentric ? "heliocentric" : "barycentric",
                  read.epochFrame == EpochTimeFrame::Heliocentric ? "hjd" : "bjd");
   }
+  if (read.stars.empty()) {
+    return Fail(failure, kExitBadData,
+                c.starFileShown + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");
+  }
+  c.secondaryPhase.reserve(read.stars.size());
   for (const CatalogueStar& star : read.stars) {
     StarEntry entry;
     entry.Name = Utf8ToCp437IfUtf8(star.name);
+    // The name as written, for the machine formats, when it is UTF-8 that
+    // the code page could not hold as it is.
+    if (entry.Name != star.name) entry.OwnName = star.name;
+    c.secondaryPhase.push_back(star.phase2);
     entry.RaHours = star.raHours;
     entry.DecDegrees = star.decDegrees;
     entry.DecimalPosition = true;
@@ -207,22 +216,8 @@ EventKey KeyOf(const MinimumEvent& e) {
 
 // The local dates of the window's nights, from the start date on.
 void FindNights(Calculation& c) {
-  const RunParameters& p = c.parameters;
-  const ObservingSite site{p.LatitudeDegrees, p.LongitudeDegrees};
-  int16_t year = p.Year;
-  const double startNoon = CalendarToReducedJD(year, p.Month, p.Day, 12, 0, 0.0f);
-  const int count = p.Numdays > 0 ? p.Numdays : 1;
-  for (int n = 0; n < count && n < 4000; ++n) {
-    const LocalDateTime date = ReducedJDToLocal(startNoon + n, 0);
-    NightSky night;
-    night.span.begin = c.zone->LocalToReducedJD(date.year, date.month, date.day, 12, 0);
-    const LocalDateTime next = ReducedJDToLocal(startNoon + n + 1, 0);
-    night.span.end = c.zone->LocalToReducedJD(next.year, next.month, next.day, 12, 0);
-    night.night = static_cast<long long>(std::floor(startNoon)) + n;
-    night.dark = FindDarkSpan(site, night.span, p.MaxSun);
-    night.twilight = TwilightSpans(site, night.span);
-    c.nights.push_back(night);
-  }
+  const int count = c.parameters.Numdays > 0 ? c.parameters.Numdays : 1;
+  for (int n = 0; n < count && n < 4000; ++n) c.nights.push_back(NightOfWindow(c, n));
 }
 
 // An output that is one of the inputs would destroy it: refused before
@@ -249,6 +244,22 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
 }
 
 }  // namespace
+
+NightSky NightOfWindow(const Calculation& c, int n) {
+  const RunParameters& p = c.parameters;
+  const ObservingSite site{p.LatitudeDegrees, p.LongitudeDegrees};
+  int16_t year = p.Year;
+  const double startNoon = CalendarToReducedJD(year, p.Month, p.Day, 12, 0, 0.0f);
+  const LocalDateTime date = ReducedJDToLocal(startNoon + n, 0);
+  NightSky night;
+  night.span.begin = c.zone->LocalToReducedJD(date.year, date.month, date.day, 12, 0);
+  const LocalDateTime next = ReducedJDToLocal(startNoon + n + 1, 0);
+  night.span.end = c.zone->LocalToReducedJD(next.year, next.month, next.day, 12, 0);
+  night.night = static_cast<long long>(std::floor(startNoon)) + n;
+  night.dark = FindDarkSpan(site, night.span, p.MaxSun);
+  night.twilight = TwilightSpans(site, night.span);
+  return night;
+}
 
 std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure& failure,
                                      ProgressLine* progress) {
@@ -313,6 +324,10 @@ std::optional<Calculation> Calculate(const PredictOptions& o, CalculationFailure
       return std::nullopt;
     }
     c.stars = std::move(stars.table);
+    if (c.stars.StarCount() == 0) {
+      Fail(failure, kExitBadData, c.starFileShown + ": no star in the file");
+      return std::nullopt;
+    }
   }
 
   SearchInputs inputs = SearchInputsOf(p);

@@ -57,7 +57,14 @@ struct Calculation {
   std::string starFileShown;    // the star file as named in messages
   std::vector<EventExtras> extras;  // slot k at k - 1, from firstIndex on
   std::vector<NightSky> nights;     // the window's nights (not for the report)
+  // Phase of each star's secondary minimum (by star index); empty: 0.5.
+  std::vector<double> secondaryPhase;
 };
+
+// Night `n` of the window (0 for the night of the start date), as the
+// calculation's nights hold them; n may be the night after the last asked,
+// the one in which the window ends.
+NightSky NightOfWindow(const Calculation& calculation, int n);
 
 // A failure with its one-line message and exit status.
 struct CalculationFailure {

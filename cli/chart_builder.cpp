@@ -65,7 +65,7 @@ ChartInput BuildChartInput(const Calculation& c) {
       if (!(e.Type == MinimumType::Primary || p.SecMin)) continue;
       if (e.JD < n.span.begin || e.JD >= n.span.end) continue;
       ChartEvent event;
-      event.star = Cp437ToUtf8(c.table.StarName(e));
+      event.star = StarNameUtf8(c, e);
       event.primary = e.Type == MinimumType::Primary;
       event.mid = HoursAfter(e.JD, n.span);
       if (k - 1 < c.extras.size() && c.extras[k - 1].coverage && c.extras[k - 1].coverage->ok) {

@@ -15,10 +15,87 @@
 namespace dravo {
 namespace {
 
+// ReducedJD of 2000 January 1, 12h UT: where the cycles of a calendar
+// event's name are counted from.
+constexpr double kCycleOrigin = 51544.5;
+
 std::string DateText(const LocalDateTime& t) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
   return text;
+}
+
+int OffsetAt(const Calculation& c, double jd) { return c.zone->OffsetMinutesAt(jd); }
+
+ExportNight NightOf(const Calculation& c, const NightSky& n) {
+  ExportNight night;
+  night.date = NightDateText(n.night);
+  night.weekday = DayNameOfNight(n.night);
+  switch (n.dark.kind) {
+    case DarkKind::Span:
+      night.darkKind = "span";
+      night.darkBeginUt = ExportTimeOf(n.dark.below, 0);
+      night.darkEndUt = ExportTimeOf(n.dark.above, 0);
+      night.darkBeginLocal = ExportTimeOf(n.dark.below, OffsetAt(c, n.dark.below));
+      night.darkEndLocal = ExportTimeOf(n.dark.above, OffsetAt(c, n.dark.above));
+      break;
+    case DarkKind::AllNight:
+      night.darkKind = "all-night";
+      break;
+    case DarkKind::Never:
+    case DarkKind::Refused:
+      night.darkKind = "never";
+      break;
+  }
+  return night;
+}
+
+bool Listed(const Calculation& c, const MinimumEvent& e) {
+  return e.Type == MinimumType::Primary || c.parameters.SecMin;
+}
+
+int OffsetOfSlot(const Calculation& c, std::size_t k) {
+  return c.offsetMinutes.empty() ? -60 * c.parameters.TimeZone : c.offsetMinutes[k - 1];
+}
+
+long long NightOfSlot(const Calculation& c, std::size_t k) {
+  const MinimumEvent& e = c.table.Slot(k);
+  return c.offsetMinutes.empty() ? NightNumber(e.JD, c.parameters.TimeZone)
+                                 : NightNumberAt(e.JD, OffsetOfSlot(c, k));
+}
+
+// Periods from kCycleOrigin to the minimum, a secondary counted less its
+// phase, to the nearest whole.
+long long CycleOf(const Calculation& c, const MinimumEvent& e, std::size_t star) {
+  if (star >= c.stars.StarCount() || !(c.stars.stars[star].Period > 0)) return 0;
+  double phase = 0;
+  if (e.Type == MinimumType::Secondary) {
+    phase = star < c.secondaryPhase.size() ? c.secondaryPhase[star] : 0.5;
+  }
+  const double cycles = (e.JD - kCycleOrigin) / c.stars.stars[star].Period - phase;
+  return std::isfinite(cycles) && std::fabs(cycles) < 9e15 ? std::llround(cycles) : 0;
+}
+
+void AddExtras(const Calculation& c, const EventExtras& x, ExportRow& r) {
+  r.starRecord = x.starIndex + 1;
+  r.elementsTime = x.elementsTime;
+  if (x.moon) {
+    r.moon = ExportMoon{x.moon->altitude, x.moon->illuminatedFraction, x.moon->distance, x.moon->flagged};
+  }
+  if (x.coverage && x.coverage->ok) {
+    ExportEclipse eclipse;
+    eclipse.durationHours = (x.coverage->end - x.coverage->start) * 24;
+    eclipse.start = ExportTimeOf(x.coverage->start, 0);
+    eclipse.end = ExportTimeOf(x.coverage->end, 0);
+    eclipse.startLocal = ExportTimeOf(x.coverage->start, OffsetAt(c, x.coverage->start));
+    eclipse.endLocal = ExportTimeOf(x.coverage->end, OffsetAt(c, x.coverage->end));
+    eclipse.fraction = x.coverage->fraction;
+    if (std::isfinite(x.coverage->observableBegin)) {
+      eclipse.observableStart = ExportTimeOf(x.coverage->observableBegin, 0);
+      eclipse.observableEnd = ExportTimeOf(x.coverage->observableEnd, 0);
+    }
+    r.eclipse = eclipse;
+  }
 }
 
 }  // namespace
@@ -28,25 +105,16 @@ std::string NightDateText(long long night) {
   return DateText(ReducedJDToLocal(static_cast<double>(night), 0));
 }
 
-ExportTime ExportTimeOf(double reducedJd, int offsetMinutes) {
-  // A whole-hour offset goes through the dialogue's own conversion, so that
-  // every second is the listing's.
-  const LocalDateTime t =
-      offsetMinutes % 60 == 0
-          ? ReducedJDToLocal(reducedJd, static_cast<int16_t>(-offsetMinutes / 60))
-          : ReducedJDToLocal(reducedJd + offsetMinutes / 1440.0, 0);
-  ExportTime out;
-  out.year = t.year;
-  out.month = t.month;
-  out.day = t.day;
-  out.hour = t.hour;
-  out.minute = t.minute;
-  out.second = t.second;
-  out.offsetMinutes = offsetMinutes;
-  return out;
+std::string StarNameUtf8(const Calculation& c, const MinimumEvent& e) {
+  // The table's names are the star table's, in the same order.
+  if (e.Star < c.stars.StarCount() && !c.stars.stars[e.Star].OwnName.empty() &&
+      c.stars.stars[e.Star].Name == c.table.StarName(e)) {
+    return c.stars.stars[e.Star].OwnName;
+  }
+  return Cp437ToUtf8(c.table.StarName(e));
 }
 
-ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
+ExportData ExportDataOf(const Calculation& c, const PredictOptions& o) {
   const RunParameters& p = c.parameters;
   ExportData d;
   d.program = std::string("Dravonelle ") + kVersionText;
@@ -55,90 +123,73 @@ ExportData BuildExportData(const Calculation& c, const PredictOptions& o) {
   d.longitudeText = p.LongitudeText;
   d.latitudeText = p.LatitudeText;
   d.zone = c.zone->Name();
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+  d.startDate = date;
+  d.nightCount = p.Numdays;
   d.maxSun = p.MaxSun;
   d.minStar = p.MinStar;
   d.secondary = p.SecMin;
   d.elements = o.elements;
   d.coverage = o.coverage;
+  d.durationHours = o.durationHours;
+  d.maxMoonFlag = o.maxMoonFlag;
+  d.eventSpanHours = o.eventSpanHours;
   d.windowStartJd = c.window.WindowStart;
   d.windowEndJd = c.window.WindowEnd;
   d.windowStartUt = ExportTimeOf(c.window.WindowStart, 0);
   d.windowEndUt = ExportTimeOf(c.window.WindowEnd, 0);
-  d.windowStartLocal = ExportTimeOf(c.window.WindowStart, c.zone->OffsetMinutesAt(c.window.WindowStart));
-  d.windowEndLocal = ExportTimeOf(c.window.WindowEnd, c.zone->OffsetMinutesAt(c.window.WindowEnd));
+  d.windowStartLocal = ExportTimeOf(c.window.WindowStart, OffsetAt(c, c.window.WindowStart));
+  d.windowEndLocal = ExportTimeOf(c.window.WindowEnd, OffsetAt(c, c.window.WindowEnd));
+  d.starSource = o.catalogue ? "catalogue" : "star-file";
   d.starFile = Cp437ToUtf8(c.starFileShown);
+  d.strict = o.catalogue && o.strict;
   d.starCount = c.stars.StarCount();
-
-  for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {
-    const MinimumEvent& e = c.table.Slot(k);
-    if (!(e.Type == MinimumType::Primary || p.SecMin)) continue;
-    const int offset = c.offsetMinutes.empty() ? -60 * p.TimeZone : c.offsetMinutes[k - 1];
-    ExportRow r;
-    r.jd = e.JD;
-    r.jdText = ShownDateNumber(e.JD);
-    r.ut = ExportTimeOf(e.JD, 0);
-    r.local = ExportTimeOf(e.JD, offset);
-    const long long night =
-        c.offsetMinutes.empty() ? NightNumber(e.JD, p.TimeZone) : NightNumberAt(e.JD, offset);
-    r.nightDate = NightDateText(night);
-    r.nightWeekday = DayNameOfNight(night);
-    r.star = Cp437ToUtf8(c.table.StarName(e));
-    r.type = MinimumTypeText(e.Type);
-    r.azimuth = e.Azim;
-    r.altitude = e.Alt;
-    r.azimuthText = ShownAzimuth(e.Azim);
-    r.altitudeText = ShownAltitude(e.Alt);
-    r.hourAngle = HourAngle(LocalSiderealTime(e.JD, p.LongitudeDegrees),
-                            c.stars.stars[e.Star].RaHoursOfDate);
-    const double airmass = Airmass(e.Alt);
-    if (std::isfinite(airmass)) r.airmass = airmass;
-    if (k - 1 < c.extras.size()) {
-      const EventExtras& x = c.extras[k - 1];
-      r.starRecord = x.starIndex + 1;
-      r.elementsTime = x.elementsTime;
-      if (x.moon) {
-        r.moon = ExportMoon{x.moon->altitude, x.moon->illuminatedFraction, x.moon->distance,
-                            x.moon->flagged};
-      }
-      if (x.coverage && x.coverage->ok) {
-        ExportEclipse eclipse;
-        eclipse.start = ExportTimeOf(x.coverage->start, 0);
-        eclipse.end = ExportTimeOf(x.coverage->end, 0);
-        eclipse.startLocal = ExportTimeOf(x.coverage->start, c.zone->OffsetMinutesAt(x.coverage->start));
-        eclipse.endLocal = ExportTimeOf(x.coverage->end, c.zone->OffsetMinutesAt(x.coverage->end));
-        eclipse.fraction = x.coverage->fraction;
-        if (std::isfinite(x.coverage->observableBegin)) {
-          eclipse.observableStart = ExportTimeOf(x.coverage->observableBegin, 0);
-          eclipse.observableEnd = ExportTimeOf(x.coverage->observableEnd, 0);
-        }
-        r.eclipse = eclipse;
-      }
+  for (const NightSky& n : c.nights) d.nights.push_back(NightOf(c, n));
+  // The night in which the window ends, when a listed minimum falls in it.
+  for (std::size_t k = c.table.EventCount(); k >= c.firstIndex && k >= 1; --k) {
+    if (!Listed(c, c.table.Slot(k))) continue;
+    if (!c.nights.empty() && NightOfSlot(c, k) > c.nights.back().night) {
+      d.nights.push_back(NightOf(c, NightOfWindow(c, static_cast<int>(c.nights.size()))));
     }
-    d.rows.push_back(std::move(r));
-  }
-  for (const NightSky& n : c.nights) {
-    ExportNight night;
-    night.date = NightDateText(n.night);
-    night.weekday = DayNameOfNight(n.night);
-    switch (n.dark.kind) {
-      case DarkKind::Span:
-        night.darkKind = "span";
-        night.darkBeginUt = ExportTimeOf(n.dark.below, 0);
-        night.darkEndUt = ExportTimeOf(n.dark.above, 0);
-        night.darkBeginLocal = ExportTimeOf(n.dark.below, c.zone->OffsetMinutesAt(n.dark.below));
-        night.darkEndLocal = ExportTimeOf(n.dark.above, c.zone->OffsetMinutesAt(n.dark.above));
-        break;
-      case DarkKind::AllNight:
-        night.darkKind = "all-night";
-        break;
-      case DarkKind::Never:
-      case DarkKind::Refused:
-        night.darkKind = "never";
-        break;
-    }
-    d.nights.push_back(night);
+    break;
   }
   return d;
+}
+
+CalculationRows::CalculationRows(const Calculation& calculation)
+    : c_(calculation), next_(calculation.firstIndex) {}
+
+bool CalculationRows::Next(ExportRow& r) {
+  const Calculation& c = c_;
+  while (next_ >= 1 && next_ <= c.table.EventCount() && !Listed(c, c.table.Slot(next_))) ++next_;
+  if (next_ < 1 || next_ > c.table.EventCount()) return false;
+  const std::size_t k = next_++;
+  const MinimumEvent& e = c.table.Slot(k);
+  r = ExportRow{};
+  r.jd = e.JD;
+  r.jdText = ShownDateNumber(e.JD);
+  r.ut = ExportTimeOf(e.JD, 0);
+  r.local = ExportTimeOf(e.JD, OffsetOfSlot(c, k));
+  const long long night = NightOfSlot(c, k);
+  r.nightDate = NightDateText(night);
+  r.nightWeekday = DayNameOfNight(night);
+  r.star = StarNameUtf8(c, e);
+  r.type = MinimumTypeText(e.Type);
+  r.azimuth = e.Azim;
+  r.altitude = e.Alt;
+  r.azimuthText = ShownAzimuth(e.Azim);
+  r.altitudeText = ShownAltitude(e.Alt);
+  const std::size_t star = k - 1 < c.extras.size() ? c.extras[k - 1].starIndex : e.Star;
+  if (star < c.stars.StarCount()) {
+    r.hourAngle = HourAngle(LocalSiderealTime(e.JD, c.parameters.LongitudeDegrees),
+                            c.stars.stars[star].RaHoursOfDate);
+  }
+  r.cycle = CycleOf(c, e, star);
+  const double airmass = Airmass(e.Alt);
+  if (std::isfinite(airmass)) r.airmass = airmass;
+  if (k - 1 < c.extras.size()) AddExtras(c, c.extras[k - 1], r);
+  return true;
 }
 
 }  // namespace dravo

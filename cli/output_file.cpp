@@ -170,7 +170,7 @@ int ConnectSocket(const std::string& path) {
 }
 
 // A device, FIFO, socket or /dev/stdout: opened as it is and written.
-WriteOutcome WriteInPlace(const std::string& path, bool socket, bool truncate, const std::string& bytes,
+WriteOutcome WriteInPlace(const std::string& path, bool socket, bool truncate, const OutputWriter& writer,
                           std::string& reason, const std::function<bool()>& stopped) {
   const int fd = socket ? ConnectSocket(path)
                         : open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
@@ -178,7 +178,7 @@ WriteOutcome WriteInPlace(const std::string& path, bool socket, bool truncate, c
     Failure(reason, errno);
     return WriteOutcome::Failed;
   }
-  WriteOutcome outcome = WriteAll(fd, bytes, reason, stopped);
+  WriteOutcome outcome = writer(fd, reason, stopped);
   if (close(fd) != 0 && outcome == WriteOutcome::Written && errno != EINTR) {
     Failure(reason, errno);
     outcome = WriteOutcome::Failed;
@@ -216,7 +216,7 @@ void TakeOwnership(int fd, const struct stat* old) {
   (void)fchmod(fd, mode);
 }
 
-WriteOutcome Replace(const std::string& path, const struct stat* old, const std::string& bytes,
+WriteOutcome Replace(const std::string& path, const struct stat* old, const OutputWriter& writer,
                      std::string& reason, const std::function<bool()>& stopped) {
   TemporaryGuard guard;
   std::string temporary = TemporaryName(path);
@@ -226,7 +226,7 @@ WriteOutcome Replace(const std::string& path, const struct stat* old, const std:
     return WriteOutcome::Failed;
   }
   TakeOwnership(fd, old);
-  WriteOutcome outcome = WriteAll(fd, bytes, reason, stopped);
+  WriteOutcome outcome = writer(fd, reason, stopped);
   if (outcome == WriteOutcome::Written && fsync(fd) != 0) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (close(fd) != 0 && outcome == WriteOutcome::Written) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (outcome == WriteOutcome::Written && stopped && stopped()) outcome = WriteOutcome::Stopped;
@@ -260,12 +260,17 @@ int DescriptorNamed(const std::string& path) {
 
 WriteOutcome WriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason,
                              const std::function<bool()>& stopped) {
+  return WriteOutputWith(path, BytesWriter(bytes), reason, stopped);
+}
+
+WriteOutcome WriteOutputWith(const std::string& path, const OutputWriter& writer, std::string& reason,
+                             const std::function<bool()>& stopped) {
   if (path.empty() || path.back() == '/') {
     reason = "the name is a folder";
     return WriteOutcome::Failed;
   }
   if (const int fd = DescriptorNamed(path); fd >= 0 && fcntl(fd, F_GETFD) != -1) {
-    return WriteAll(fd, bytes, reason, stopped);
+    return writer(fd, reason, stopped);
   }
   LinkTarget target;
   if (!FollowLinks(path, target, reason)) return WriteOutcome::Failed;
@@ -276,14 +281,20 @@ WriteOutcome WriteOutputFile(const std::string& path, const std::string& bytes, 
     return WriteOutcome::Failed;
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    return WriteInPlace(target.magic ? path : target.path, S_ISSOCK(old.st_mode), false, bytes, reason, stopped);
+    return WriteInPlace(target.magic ? path : target.path, S_ISSOCK(old.st_mode), false, writer, reason, stopped);
   }
-  if (target.magic) return WriteInPlace(path, false, true, bytes, reason, stopped);
-  return Replace(target.path, exists ? &old : nullptr, bytes, reason, stopped);
+  if (target.magic) return WriteInPlace(path, false, true, writer, reason, stopped);
+  return Replace(target.path, exists ? &old : nullptr, writer, reason, stopped);
 }
 
 bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
   return WriteAll(STDOUT_FILENO, bytes, reason, {}) == WriteOutcome::Written;
+}
+
+OutputWriter BytesWriter(const std::string& bytes) {
+  return [&bytes](int fd, std::string& reason, const std::function<bool()>& stopped) {
+    return WriteAll(fd, bytes, reason, stopped);
+  };
 }
 
 std::optional<std::string> InputAtOutput(const std::string& output, const std::vector<NamedInput>& inputs) {

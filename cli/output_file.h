@@ -30,6 +30,20 @@ enum class WriteOutcome {
 WriteOutcome WriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason,
                              const std::function<bool()>& stopped = {});
 
+// What writes an output's bytes into a descriptor, a block at a time,
+// asking `stopped` (when set) between blocks: Written, Failed with
+// `reason`, or Stopped.
+using OutputWriter =
+    std::function<WriteOutcome(int fd, std::string& reason, const std::function<bool()>& stopped)>;
+
+// WriteOutputWith: WriteOutputFile with the bytes made by `writer` as they
+// are written (an output larger than memory is never held whole).
+WriteOutcome WriteOutputWith(const std::string& path, const OutputWriter& writer, std::string& reason,
+                             const std::function<bool()>& stopped = {});
+
+// The writer of `bytes` (which must outlive it).
+OutputWriter BytesWriter(const std::string& bytes);
+
 // WriteStandardOutput: all of `bytes` to standard output; false with
 // `reason` when it cannot be written (a closed pipe, a full disk).
 bool WriteStandardOutput(const std::string& bytes, std::string& reason);

@@ -1,8 +1,14 @@
 // `dravonelle predict`: one calculation, its result in the chosen format.
 
 #include <csignal>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "messages/describe_failure.h"
 #include "cli/calculation.h"
@@ -30,6 +36,69 @@ std::string ReportOf(const Calculation& c) {
   return ReportText(data);
 }
 
+// An export's bytes into a file descriptor through a buffer of 1 MiB, the
+// stop test asked before each block; after a failure or a stop everything
+// is dropped.
+class DescriptorSink final : public ExportSink {
+ public:
+  DescriptorSink(int fd, const std::function<bool()>& stopped) : fd_(fd), stopped_(stopped) {
+    buffer_.reserve(kBuffer);
+  }
+  void Write(std::string_view bytes) override {
+    if (outcome_ != WriteOutcome::Written) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBuffer) Flush();
+  }
+  // Writes what is held: how the whole went, with Reason() when it failed.
+  WriteOutcome Flush() {
+    if (outcome_ == WriteOutcome::Written && stopped_ && stopped_()) outcome_ = WriteOutcome::Stopped;
+    std::size_t done = 0;
+    while (outcome_ == WriteOutcome::Written && done < buffer_.size()) {
+      const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason_ = std::strerror(errno);
+        outcome_ = WriteOutcome::Failed;
+      }
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return outcome_;
+  }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  int fd_;
+  const std::function<bool()>& stopped_;
+  std::string buffer_;
+  WriteOutcome outcome_ = WriteOutcome::Written;
+  std::string reason_;
+};
+
+bool IsExport(OutputFormat format) {
+  return format == OutputFormat::Csv || format == OutputFormat::Json || format == OutputFormat::Ics;
+}
+
+// The writer of the chosen export format, made row by row from the
+// calculation as it is written. A format that refuses sets `refusal`.
+OutputWriter ExportWriter(const Calculation& c, const PredictOptions& o, std::string& refusal) {
+  return [&c, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
+    const ExportData data = ExportDataOf(c, o);
+    CalculationRows rows(c);
+    DescriptorSink sink(fd, stopped);
+    if (o.format == OutputFormat::Csv) WriteCsv(data, rows, sink);
+    if (o.format == OutputFormat::Json) WriteJson(data, rows, sink, o.compact);
+    if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
+      reason = refusal;
+      return WriteOutcome::Failed;
+    }
+    const WriteOutcome outcome = sink.Flush();
+    if (outcome == WriteOutcome::Failed) reason = sink.Reason();
+    return outcome;
+  };
+}
+
 // The bytes of the chosen format, or false with `failure` set.
 bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, CalculationFailure& failure) {
   switch (o.format) {
@@ -39,20 +108,9 @@ bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, C
       return true;
     }
     case OutputFormat::Csv:
-      bytes = CsvText(BuildExportData(c, o));
-      return true;
     case OutputFormat::Json:
-      bytes = JsonText(BuildExportData(c, o), o.compact);
-      return true;
-    case OutputFormat::Ics: {
-      std::string error;
-      bytes = IcsText(BuildExportData(c, o), error);
-      if (!error.empty()) {
-        failure = {kExitInternal, "the calendar could not be made: " + error};
-        return false;
-      }
-      return true;
-    }
+    case OutputFormat::Ics:
+      break;  // streamed: WriteExport
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
     case OutputFormat::Png: {
@@ -99,28 +157,36 @@ int RunPredict(const PredictOptions& o) {
     }
     if (!o.output) return kExitOk;
   }
-  std::string bytes;
-  if (!Format(*calculation, o, bytes, failure)) {
-    Complain(failure.message);
-    return failure.status;
+  std::string bytes, refusal;
+  OutputWriter writer;
+  if (IsExport(o.format)) {
+    writer = ExportWriter(*calculation, o, refusal);
+  } else {
+    if (!Format(*calculation, o, bytes, failure)) {
+      Complain(failure.message);
+      return failure.status;
+    }
+    writer = BytesWriter(bytes);
   }
   if (ProgressLine::Interrupted()) {
     Complain("stopped (Ctrl-C); nothing was written");
     return kExitInterrupted;
   }
   std::string reason;
-  if (o.output && *o.output != "-") {
-    const WriteOutcome written = WriteOutputFile(*o.output, bytes, reason, [] { return ProgressLine::Interrupted(); });
-    if (written == WriteOutcome::Stopped) {
-      Complain("stopped (Ctrl-C); nothing was written");
-      return kExitInterrupted;
-    }
-    if (written == WriteOutcome::Failed) {
-      Complain("cannot write " + *o.output + ": " + reason);
-      return kExitCannotWrite;
-    }
-  } else if (!WriteStandardOutput(bytes, reason)) {
-    Complain("cannot write standard output: " + reason);
+  const bool toFile = o.output && *o.output != "-";
+  const WriteOutcome written =
+      toFile ? WriteOutputWith(*o.output, writer, reason, [] { return ProgressLine::Interrupted(); })
+             : writer(STDOUT_FILENO, reason, {});
+  if (!refusal.empty()) {
+    Complain("the calendar could not be made: " + refusal);
+    return kExitInternal;
+  }
+  if (written == WriteOutcome::Stopped) {
+    Complain("stopped (Ctrl-C); nothing was written");
+    return kExitInterrupted;
+  }
+  if (written == WriteOutcome::Failed) {
+    Complain("cannot write " + (toFile ? *o.output : std::string("standard output")) + ": " + reason);
     return kExitCannotWrite;
   }
   return kExitOk;

@@ -42,6 +42,9 @@ struct PredictOptions {
   bool strict = false;
   std::optional<double> durationHours;
   std::string coverage = "mid";  // mid, whole, any
+  // Hours a calendar event lasts, centred on the minimum, when no eclipse
+  // duration is known.
+  double eventSpanHours = 2;
 };
 
 // RunPredict: one calculation from the options; the result to standard

@@ -1,7 +1,9 @@
 #include "files/star_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "files/file_lookup.h"
 #include "files/text_reader.h"
@@ -20,6 +22,39 @@ StarFileResult Failure(StarFileError error, StarTable table = {}) {
   return result;
 }
 
+// The names as written in `original`, a file in UTF-8 that was read as
+// code page 437 into `table`: read again under the same rules, each name
+// kept where it differs from its code-page form. Nothing is kept unless
+// the second reading finds the same records.
+void KeepOwnNames(std::string original, StarTable& table) {
+  TextReader reader(WithReadableLineEnds(std::move(original)));
+  ReadFailure failure = ReadFailure::InputPastEnd;
+  for (int heading = 1; heading <= kHeadingLines; ++heading) {
+    if (!reader.ReadLine(failure)) return;
+  }
+  std::vector<std::string> names;
+  while (!reader.AtEnd() && names.size() < table.stars.size()) {
+    std::optional<std::string> name = reader.ReadTextItem(failure);
+    if (!name) return;
+    for (int field = 0; field < 4; ++field) {
+      if (!reader.ReadNumberItem(failure)) return;
+    }
+    if (Utf8ToCp437IfUtf8(*name) != table.stars[names.size()].Name) return;
+    names.push_back(std::move(*name));
+  }
+  if (names.size() != table.stars.size()) return;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (names[k] != table.stars[k].Name) table.stars[k].OwnName = std::move(names[k]);
+  }
+}
+
+bool HasByteBeyondAscii(const std::string& bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
@@ -28,7 +63,13 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
   StarFileError error;
   error.fileName = shownName;
   error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
-  TextReader reader(WithReadableLineEnds(Utf8ToCp437IfUtf8(std::move(bytes))));
+  // A file in UTF-8 is read twice: as code page 437, then for its names as
+  // written.
+  std::string original;
+  if (HasByteBeyondAscii(bytes)) original = bytes;
+  std::string text = Utf8ToCp437IfUtf8(std::move(bytes));
+  if (!original.empty() && text == original) original.clear();
+  TextReader reader(WithReadableLineEnds(std::move(text)));
   ReadFailure failure = ReadFailure::InputPastEnd;
 
   for (int heading = 1; heading <= kHeadingLines; ++heading) {
@@ -82,6 +123,7 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
     table.recordLines.push_back(line);
   }
 
+  if (!original.empty()) KeepOwnNames(std::move(original), table);
   StarFileResult result;
   result.ok = true;
   result.table = std::move(table);

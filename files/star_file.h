@@ -11,7 +11,11 @@ namespace dravo {
 // One star of the star data file. The first five fields come from the file;
 // the rest are filled by PrepareStarPositions.
 struct StarEntry {
-  std::string Name;
+  std::string Name;  // code page 437, as the screen and the printer show it
+  // The name as written in a file saved as UTF-8, where it differs from
+  // Name ("β Lyr" where Name holds "ß Lyr"); empty otherwise. Only the
+  // machine formats use it.
+  std::string OwnName;
   double RaSexagesimal = 0;   // HH.MMSS, equinox 2000.0
   double DecSexagesimal = 0;  // +-DD.MMSS, equinox 2000.0
   double Epoch = 0;           // ReducedJD of one primary minimum

@@ -1,13 +1,15 @@
 #pragma once
 
 // The data of one calculation as the machine-readable formats (CSV, JSON,
-// iCalendar) write it: the inputs as used and one row per listed minimum,
-// every time already in UT and in local time with its offset. The command
-// line fills it; the formats only write it.
+// iCalendar) write it: the inputs as used, the nights, and the listed
+// minima one row at a time, every time already in UT and in local time with
+// its offset. The command line fills it; the formats only write it, as a
+// stream: no format holds more than one row.
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dravo {
@@ -19,8 +21,18 @@ struct ExportTime {
   int offsetMinutes = 0;
 };
 
-// "2026-12-22T20:17:21-07:00"; "...Z" for an offset 0 when `utcZ`.
+// The one rounding of every machine time: the instant (ReducedJD, UT)
+// rounded to the nearest whole second, the carry taken through minute,
+// hour, day, month and year (a second is never 60), then shown on the clock
+// `offsetMinutes` ahead of UT.
+ExportTime ExportTimeOf(double reducedJd, int offsetMinutes);
+
+// "2026-12-22T20:17:21-07:00"; "...Z" for an offset 0 when `utcZ` (RFC 3339).
 std::string IsoText(const ExportTime& time, bool utcZ = false);
+// "2026-12-22 20:17:21", no offset: the form spreadsheets read as a date-time.
+std::string SpreadsheetText(const ExportTime& time);
+// "-07:00", "+05:30", "+00:00".
+std::string OffsetText(int offsetMinutes);
 // "20261223T031721Z" (iCalendar's UTC form; the offset must be 0).
 std::string IcsUtcText(const ExportTime& time);
 
@@ -34,6 +46,7 @@ struct ExportMoon {
 
 // The eclipse around a minimum.
 struct ExportEclipse {
+  double durationHours = 0;
   ExportTime start, end;  // UT
   ExportTime startLocal, endLocal;
   double fraction = 0;    // observable fraction, 0..1
@@ -47,9 +60,13 @@ struct ExportRow {
   ExportTime local;           // with the offset in force
   std::string nightDate;      // the local date on which the night begins, YYYY-MM-DD
   std::string nightWeekday;   // its day name ("Tuesday")
-  std::string star;           // UTF-8
+  std::string star;           // UTF-8, as written in the star file
   std::size_t starRecord = 0; // 1-based record of the star in its file
   std::string type;           // "I" or "II"
+  // Periods of the star from ReducedJD 51544.5 (2000 January 1, 12h UT) to
+  // the minimum, to the nearest whole (a secondary counted less its phase):
+  // with the star and the type, the minimum's name in a calendar.
+  long long cycle = 0;
   double azimuth = 0, altitude = 0;         // degrees, full precision
   std::string azimuthText, altitudeText;    // as the listing shows them
   double hourAngle = 0;       // hours, -12..12
@@ -67,39 +84,85 @@ struct ExportNight {
   std::optional<ExportTime> darkBeginUt, darkEndUt, darkBeginLocal, darkEndLocal;
 };
 
+// Everything but the rows: the inputs that shaped the result, the window
+// and its nights.
 struct ExportData {
   std::string program;        // "Dravonelle 2.3"
   // Site and limits as used.
   double longitudeWest = 0, latitude = 0;  // decimal degrees
   std::string longitudeText, latitudeText; // as given (DDD.MMSS)
-  std::string zone;           // "UT-7" or an IANA name
+  std::string zone;           // "UT-7", "UT+5:30" or an IANA name
+  std::string startDate;      // the evening the window starts, YYYY-MM-DD
+  int nightCount = 0;         // nights asked for
   double maxSun = 0, minStar = 0;
   bool secondary = false;
   std::string elements;       // "jd", "hjd", "bjd"
   std::string coverage;       // "mid", "whole", "any"
+  std::optional<double> durationHours;  // --duration, for stars without their own
+  bool maxMoonFlag = false;   // minima the Moon spoils dropped
+  double eventSpanHours = 2;  // a calendar event without an eclipse duration
   // The window.
   double windowStartJd = 0, windowEndJd = 0;
   ExportTime windowStartUt, windowEndUt, windowStartLocal, windowEndLocal;
-  std::string starFile;       // as named
+  std::string starSource;     // "star-file" or "catalogue"
+  std::string starFile;       // as named, UTF-8
+  bool strict = false;        // a catalogue read with --strict
   std::size_t starCount = 0;
   std::vector<ExportNight> nights;
-  std::vector<ExportRow> rows;
 };
 
 // The night of `data` that begins on local date `date`, or null.
 const ExportNight* NightOn(const ExportData& data, const std::string& date);
 
-// CsvText: RFC 4180 (CR LF line ends, fields quoted where they need it), a
-// header row, one row per minimum.
-std::string CsvText(const ExportData& data);
+// The rows of a calculation, one at a time, in time order.
+class ExportRows {
+ public:
+  virtual ~ExportRows() = default;
+  // The next row into `row`; false after the last.
+  virtual bool Next(ExportRow& row) = 0;
+};
 
-// JsonText: one object: "inputs" and "events" (and "nights"); numbers as
-// numbers. Pretty (two-blank indent) unless `compact`.
-std::string JsonText(const ExportData& data, bool compact);
+// Rows held in memory (tests, small tables).
+class ExportRowList final : public ExportRows {
+ public:
+  explicit ExportRowList(std::vector<ExportRow> rows) : rows_(std::move(rows)) {}
+  bool Next(ExportRow& row) override {
+    if (next_ >= rows_.size()) return false;
+    row = rows_[next_++];
+    return true;
+  }
 
-// IcsText: an RFC 5545 calendar, one VEVENT per minimum, times in UTC, a
-// UID stable for a star and minimum. Empty with `error` set when libical
-// refuses.
-std::string IcsText(const ExportData& data, std::string& error);
+ private:
+  std::vector<ExportRow> rows_;
+  std::size_t next_ = 0;
+};
+
+// Where a format's bytes go, in order, a piece at a time.
+class ExportSink {
+ public:
+  virtual ~ExportSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// A sink that keeps everything (tests, small outputs).
+class StringSink final : public ExportSink {
+ public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// WriteCsv: RFC 4180 (CR LF line ends, fields quoted where they need it), a
+// header row, one row per minimum; date-times "YYYY-MM-DD HH:MM:SS".
+void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink);
+
+// WriteJson: one object: "inputs", "nights" and "events"; numbers as
+// numbers, every field present (null where unknown), times RFC 3339.
+// Pretty (two-blank indent) unless `compact`.
+void WriteJson(const ExportData& data, ExportRows& rows, ExportSink& sink, bool compact);
+
+// WriteIcs: an RFC 5545 calendar, one VEVENT per minimum, times in UTC, a
+// UID of the star, the type and the cycle. False with `error` set when
+// libical refuses (the sink may then hold a part).
+bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error);
 
 }  // namespace dravo

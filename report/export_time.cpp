@@ -1,11 +1,48 @@
-// ISO 8601 and iCalendar texts of an instant.
+// Machine-format times of an instant: one rounding to the whole second, the
+// carry through minute, hour, day, month and year, then the texts.
 
+#include <date/date.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "report/export_rows.h"
 
 namespace dravo {
+namespace {
+
+// Reduced JD 40587.5 is 1970 January 1, 0h UT.
+constexpr long double kUnixEpochReducedJd = 40587.5L;
+// Beyond this many days from 1970 (years -25000 to 29000 or so) an instant
+// is held at the limit; every real minimum lies far inside.
+constexpr long double kLimitDays = 1e7L;
+
+}  // namespace
+
+ExportTime ExportTimeOf(double reducedJd, int offsetMinutes) {
+  long double days = static_cast<long double>(reducedJd) - kUnixEpochReducedJd;
+  if (!(days > -kLimitDays)) days = -kLimitDays;  // NaN too
+  if (days > kLimitDays) days = kLimitDays;
+  // One rounding, to the nearest second (ties to even), in extended
+  // precision: the double's own resolution here is some microseconds.
+  const auto seconds = static_cast<long long>(std::nearbyint(days * 86400.0L));
+  const date::sys_seconds instant{std::chrono::seconds(seconds)};
+  const date::sys_seconds local = instant + std::chrono::minutes(offsetMinutes);
+  const date::sys_days day = date::floor<date::days>(local);
+  const date::year_month_day ymd{day};
+  const date::hh_mm_ss<std::chrono::seconds> clock{local - day};
+  ExportTime out;
+  out.year = static_cast<int>(ymd.year());
+  out.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  out.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  out.hour = static_cast<int>(clock.hours().count());
+  out.minute = static_cast<int>(clock.minutes().count());
+  out.second = static_cast<int>(clock.seconds().count());
+  out.offsetMinutes = offsetMinutes;
+  return out;
+}
 
 std::string IsoText(const ExportTime& t, bool utcZ) {
   char text[64];
@@ -13,10 +50,22 @@ std::string IsoText(const ExportTime& t, bool utcZ) {
                 t.minute, t.second);
   std::string out = text;
   if (utcZ && t.offsetMinutes == 0) return out + "Z";
-  const int magnitude = std::abs(t.offsetMinutes);
-  std::snprintf(text, sizeof text, "%c%02d:%02d", t.offsetMinutes < 0 ? '-' : '+', magnitude / 60,
+  return out + OffsetText(t.offsetMinutes);
+}
+
+std::string SpreadsheetText(const ExportTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+std::string OffsetText(int offsetMinutes) {
+  char text[16];
+  const int magnitude = std::abs(offsetMinutes);
+  std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60,
                 magnitude % 60);
-  return out + text;
+  return text;
 }
 
 std::string IcsUtcText(const ExportTime& t) {

@@ -1,11 +1,12 @@
-// The minima as an RFC 5545 calendar, built and serialized by libical.
+// The minima as an RFC 5545 calendar: each event built and serialized by
+// libical and written on its own, inside the calendar's own lines.
 
 #include <libical/ical.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "report/export_rows.h"
@@ -13,18 +14,22 @@
 namespace dravo {
 namespace {
 
-// A UID part from a star's name: letters and digits kept, every other byte
-// a '-', so that the same star and minimum give the same UID every time.
+// A UID part from a star's name: ASCII letters and digits kept, a blank or
+// punctuation a '-', every byte beyond ASCII in hex ("β Lyr" gives
+// "ceb2-Lyr"), so that different names give different parts.
 std::string UidPart(const std::string& name) {
   std::string out;
   for (const char c : name) {
-    out += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", byte);
+      out += hex;
+    } else {
+      out += std::isalnum(byte) ? c : '-';
+    }
   }
   return out.empty() ? std::string("star") : out;
-}
-
-icaltimetype UtcTime(const ExportTime& t) {
-  return icaltime_from_string(IcsUtcText(t).c_str());
 }
 
 std::string Fixed(double value, int decimals) {
@@ -33,9 +38,9 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-std::string Description(const ExportRow& r) {
-  std::string text = "Local time " + IsoText(r.local) + ", azimuth " + r.azimuthText +
-                     ", altitude " + r.altitudeText + " (JD " + r.jdText + ")";
+std::string Description(const ExportRow& r, double spanHours) {
+  std::string text = "Minimum " + IsoText(r.ut, true) + " (local " + IsoText(r.local) + "), azimuth " +
+                     r.azimuthText + ", altitude " + r.altitudeText + " (JD " + r.jdText + ")";
   if (r.airmass) text += ", airmass " + Fixed(*r.airmass, 2);
   if (r.moon) {
     text += ". Moon " + Fixed(r.moon->altitude, 1) + " deg up, " +
@@ -43,15 +48,18 @@ std::string Description(const ExportRow& r) {
             " deg away" + (r.moon->flagged ? " (moon)" : "");
   }
   if (r.eclipse) {
-    text += ". Eclipse " + IsoText(r.eclipse->startLocal) + " to " + IsoText(r.eclipse->endLocal) +
-            ", " + Fixed(r.eclipse->fraction * 100, 0) + "% observable";
+    text += ". The event is the eclipse, " + Fixed(r.eclipse->durationHours, 2) + " h: " +
+            IsoText(r.eclipse->startLocal) + " to " + IsoText(r.eclipse->endLocal) + ", " +
+            Fixed(r.eclipse->fraction * 100, 0) + "% observable";
+  } else {
+    text += ". No eclipse duration known: the event spans " + Fixed(spanHours, 2) +
+            " h centred on the minimum";
   }
   return text;
 }
 
 // The night's dark span, for the events of that night.
-std::string DarkText(const ExportData& data, const std::string& nightDate) {
-  const ExportNight* n = NightOn(data, nightDate);
+std::string DarkText(const ExportNight* n) {
   if (n == nullptr) return "";
   if (n->darkKind == "span" && n->darkBeginLocal && n->darkEndLocal) {
     return ". Dark (Sun below the limit) " + IsoText(*n->darkBeginLocal) + " to " +
@@ -62,46 +70,86 @@ std::string DarkText(const ExportData& data, const std::string& nightDate) {
   return "";
 }
 
+icaltimetype UtcTime(const ExportTime& t) { return icaltime_from_string(IcsUtcText(t).c_str()); }
+
+icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimetype& now) {
+  icalcomponent* event = icalcomponent_new_vevent();
+  const std::string uid =
+      UidPart(r.star) + "-" + r.type + "-" + std::to_string(r.cycle) + "@dravonelle";
+  icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
+  if (r.eclipse) {
+    icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(r.eclipse->start)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(r.eclipse->end)));
+  } else {
+    // Half the span either side of the minimum's own second.
+    const int half = static_cast<int>(std::lround(data.eventSpanHours * 1800));
+    const icaltimetype minimum = UtcTime(r.ut);
+    icalcomponent_add_property(
+        event, icalproperty_new_dtstart(icaltime_add(minimum, icaldurationtype_from_int(-half))));
+    icalcomponent_add_property(
+        event, icalproperty_new_dtend(icaltime_add(minimum, icaldurationtype_from_int(half))));
+  }
+  const std::string summary =
+      r.star + " - " + (r.type == "I" ? "primary" : "secondary") + " minimum";
+  icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
+  const std::string description =
+      Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate)) + ".";
+  icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  return event;
+}
+
+// The text of a component as libical serializes it; empty when it cannot.
+std::string Serialized(icalcomponent* component) {
+  char* text = icalcomponent_as_ical_string_r(component);
+  std::string out = text != nullptr ? text : "";
+  std::free(text);
+  return out;
+}
+
+bool Refused(std::string& error) {
+  if (icalerrno == ICAL_NO_ERROR) return false;
+  error = icalerror_strerror(icalerrno);
+  icalerror_clear_errno();
+  return true;
+}
+
 }  // namespace
 
-std::string IcsText(const ExportData& data, std::string& error) {
+bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error) {
   error.clear();
+  icalerror_clear_errno();
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar,
                              icalproperty_new_prodid(("-//Dravonelle//" + data.program + "//EN").c_str()));
   icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
+  const std::string frame = Serialized(calendar);
+  icalcomponent_free(calendar);
+  const std::string ending = "END:VCALENDAR\r\n";
+  if (Refused(error)) return false;
+  if (frame.size() < ending.size() || frame.compare(frame.size() - ending.size(), ending.size(), ending) != 0) {
+    error = "the calendar could not be written";
+    return false;
+  }
+  sink.Write(std::string_view(frame).substr(0, frame.size() - ending.size()));
 
   const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-  for (const ExportRow& r : data.rows) {
-    icalcomponent* event = icalcomponent_new_vevent();
-    const std::string uid = UidPart(r.star) + "-" + r.jdText + "-" + r.type + "@dravonelle";
-    icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-    if (r.eclipse) {
-      icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(r.eclipse->start)));
-      icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(r.eclipse->end)));
-    } else {
-      icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(r.ut)));
+  ExportRow r;
+  while (rows.Next(r)) {
+    icalcomponent* event = Event(data, r, now);
+    const std::string text = Serialized(event);
+    icalcomponent_free(event);
+    if (Refused(error)) return false;
+    if (text.empty()) {
+      error = "an event could not be written";
+      return false;
     }
-    const std::string summary =
-        r.star + " - " + (r.type == "I" ? "primary" : "secondary") + " minimum";
-    icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-    const std::string description = Description(r) + DarkText(data, r.nightDate) + ".";
-    icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
-    icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-    icalcomponent_add_component(calendar, event);
+    sink.Write(text);
   }
-  if (icalerrno != ICAL_NO_ERROR) {
-    error = icalerror_strerror(icalerrno);
-    icalerror_clear_errno();
-  }
-  char* text = icalcomponent_as_ical_string_r(calendar);
-  std::string out = text != nullptr ? text : "";
-  std::free(text);
-  icalcomponent_free(calendar);
-  if (out.empty() && error.empty()) error = "the calendar could not be written";
-  return error.empty() ? out : std::string();
+  sink.Write(ending);
+  return true;
 }
 
 }  // namespace dravo

@@ -1,4 +1,7 @@
-// The calculation as one JSON object (nlohmann-json).
+// The calculation as one JSON object, written an event at a time: the
+// inputs and the nights are small and made whole (nlohmann-json); each event
+// is made, dumped and let go. The bytes are those of the whole object dumped
+// at once.
 
 #include <nlohmann/json.hpp>
 
@@ -10,15 +13,30 @@ namespace {
 using nlohmann::ordered_json;
 
 ordered_json Time(const ExportTime& t, bool utcZ) { return IsoText(t, utcZ); }
-
+ordered_json Time(const std::optional<ExportTime>& t, bool utcZ) {
+  return t ? Time(*t, utcZ) : ordered_json(nullptr);
+}
 ordered_json Optional(const std::optional<double>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+ordered_json Eclipse(const ExportEclipse& x) {
+  ordered_json o;
+  o["hours"] = x.durationHours;
+  o["start_utc"] = Time(x.start, true);
+  o["end_utc"] = Time(x.end, true);
+  o["start_local"] = Time(x.startLocal, false);
+  o["end_local"] = Time(x.endLocal, false);
+  o["observable_fraction"] = x.fraction;
+  o["observable_start_utc"] = Time(x.observableStart, true);
+  o["observable_end_utc"] = Time(x.observableEnd, true);
+  return o;
+}
+
 ordered_json Event(const ExportRow& r) {
   ordered_json e;
-  e["jd"] = r.jd;
-  e["jd_shown"] = r.jdText;
+  e["reduced_jd"] = r.jd;
+  e["reduced_jd_shown"] = r.jdText;
   e["utc"] = Time(r.ut, true);
   e["local"] = Time(r.local, false);
   e["night"] = r.nightDate;
@@ -26,30 +44,23 @@ ordered_json Event(const ExportRow& r) {
   e["star"] = r.star;
   e["star_record"] = r.starRecord;
   e["type"] = r.type;
-  e["azimuth"] = r.azimuth;
-  e["altitude"] = r.altitude;
+  e["cycle"] = r.cycle;
+  e["azimuth_deg"] = r.azimuth;
+  e["altitude_deg"] = r.altitude;
   e["azimuth_shown"] = r.azimuthText;
   e["altitude_shown"] = r.altitudeText;
-  e["hour_angle"] = r.hourAngle;
+  e["hour_angle_h"] = r.hourAngle;
   e["airmass"] = Optional(r.airmass);
-  if (r.elementsTime) e["elements_time"] = *r.elementsTime;
+  e["elements_reduced_jd"] = Optional(r.elementsTime);
   if (r.moon) {
-    e["moon"] = {{"altitude", r.moon->altitude},
+    e["moon"] = {{"altitude_deg", r.moon->altitude},
                  {"illuminated", r.moon->illuminatedFraction},
-                 {"distance", r.moon->distance},
+                 {"distance_deg", r.moon->distance},
                  {"flag", r.moon->flagged}};
+  } else {
+    e["moon"] = nullptr;
   }
-  if (r.eclipse) {
-    ordered_json x;
-    x["start"] = Time(r.eclipse->start, true);
-    x["end"] = Time(r.eclipse->end, true);
-    x["observable_fraction"] = r.eclipse->fraction;
-    x["observable_start"] =
-        r.eclipse->observableStart ? Time(*r.eclipse->observableStart, true) : ordered_json(nullptr);
-    x["observable_end"] =
-        r.eclipse->observableEnd ? Time(*r.eclipse->observableEnd, true) : ordered_json(nullptr);
-    e["eclipse"] = x;
-  }
+  e["eclipse"] = r.eclipse ? Eclipse(*r.eclipse) : ordered_json(nullptr);
   return e;
 }
 
@@ -58,50 +69,79 @@ ordered_json Night(const ExportNight& n) {
   o["date"] = n.date;
   o["weekday"] = n.weekday;
   o["dark"] = n.darkKind;
-  const auto put = [&o](const char* name, const std::optional<ExportTime>& t, bool utc) {
-    o[name] = t ? Time(*t, utc) : ordered_json(nullptr);
-  };
-  put("dark_begin_utc", n.darkBeginUt, true);
-  put("dark_end_utc", n.darkEndUt, true);
-  put("dark_begin_local", n.darkBeginLocal, false);
-  put("dark_end_local", n.darkEndLocal, false);
+  o["dark_begin_utc"] = Time(n.darkBeginUt, true);
+  o["dark_end_utc"] = Time(n.darkEndUt, true);
+  o["dark_begin_local"] = Time(n.darkBeginLocal, false);
+  o["dark_end_local"] = Time(n.darkEndLocal, false);
   return o;
 }
 
-}  // namespace
-
-std::string JsonText(const ExportData& d, bool compact) {
+ordered_json Inputs(const ExportData& d) {
   ordered_json inputs;
   inputs["program"] = d.program;
-  inputs["site"] = {{"longitude_west", d.longitudeWest},
-                    {"latitude", d.latitude},
+  inputs["site"] = {{"longitude_west_deg", d.longitudeWest},
+                    {"latitude_deg", d.latitude},
                     {"longitude_text", d.longitudeText},
                     {"latitude_text", d.latitudeText}};
   inputs["zone"] = d.zone;
-  inputs["window"] = {{"start_jd", d.windowStartJd},
-                      {"end_jd", d.windowEndJd},
+  inputs["start_date"] = d.startDate;
+  inputs["nights"] = d.nightCount;
+  inputs["window"] = {{"start_reduced_jd", d.windowStartJd},
+                      {"end_reduced_jd", d.windowEndJd},
                       {"start_utc", Time(d.windowStartUt, true)},
                       {"end_utc", Time(d.windowEndUt, true)},
                       {"start_local", Time(d.windowStartLocal, false)},
                       {"end_local", Time(d.windowEndLocal, false)}};
-  inputs["max_sun"] = d.maxSun;
-  inputs["min_star"] = d.minStar;
+  inputs["max_sun_deg"] = d.maxSun;
+  inputs["min_star_deg"] = d.minStar;
   inputs["secondary"] = d.secondary;
   inputs["elements"] = d.elements;
   inputs["coverage"] = d.coverage;
+  inputs["duration_hours"] = Optional(d.durationHours);
+  inputs["max_moon_flag"] = d.maxMoonFlag;
+  inputs["star_source"] = d.starSource;
   inputs["star_file"] = d.starFile;
+  inputs["strict"] = d.strict;
   inputs["star_count"] = d.starCount;
+  return inputs;
+}
 
-  ordered_json root;
-  root["inputs"] = inputs;
+// Invalid UTF-8 in a name is replaced, never thrown over. Pretty output is
+// indented `depth` levels as it would be inside the whole object.
+std::string Dump(const ordered_json& value, bool compact, int depth) {
+  std::string text = value.dump(compact ? -1 : 2, ' ', false, ordered_json::error_handler_t::replace);
+  if (compact) return text;
+  const std::string indent = "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') {
+      out += indent;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void WriteJson(const ExportData& d, ExportRows& rows, ExportSink& sink, bool compact) {
   ordered_json nights = ordered_json::array();
   for (const ExportNight& n : d.nights) nights.push_back(Night(n));
-  root["nights"] = nights;
-  ordered_json events = ordered_json::array();
-  for (const ExportRow& r : d.rows) events.push_back(Event(r));
-  root["events"] = events;
-  // Invalid UTF-8 in a name is replaced, never thrown over.
-  return root.dump(compact ? -1 : 2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+  const char* const nl = compact ? "" : "\n";
+  const std::string gap = compact ? "" : " ";
+  const std::string at1 = compact ? "" : "  ", at2 = compact ? "" : "    ";
+  sink.Write(std::string("{") + nl + at1 + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," +
+             nl + at1 + "\"nights\":" + gap + Dump(nights, compact, 1) + "," + nl + at1 +
+             "\"events\":" + gap + "[");
+  ExportRow r;
+  bool first = true;
+  while (rows.Next(r)) {
+    sink.Write((first ? std::string() : std::string(",")) + nl + at2 + Dump(Event(r), compact, 2));
+    first = false;
+  }
+  sink.Write(first ? std::string("]") + nl + "}\n" : std::string(nl) + at1 + "]" + nl + "}\n");
 }
 
 }  // namespace dravo

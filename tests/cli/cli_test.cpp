@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <regex>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "support/scripted_terminal.h"
 #include "app/program_flow.h"
 #include "cli_runner.h"
+#include "csv_fields.h"
 #include "support/temp_folder.h"
 #include "support/fake_printer.h"
 #include "text/cp437.h"
@@ -25,6 +27,7 @@ namespace dravo {
 namespace {
 
 using testing::CliRun;
+using testing::ParseCsv;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::TempFolder;
@@ -77,36 +80,6 @@ TEST(CommandLine, ReportIsByteForByteTheDialoguesPrintedReport) {
   }
 }
 
-// RFC 4180 fields of a CSV text (quotes doubled inside quoted fields).
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (quoted) {
-      if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
-        rows.back().back() += '"';
-        ++k;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        rows.back().back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      rows.back().emplace_back();
-    } else if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
-      rows.emplace_back(1);
-      ++k;
-    } else {
-      rows.back().back() += c;
-    }
-  }
-  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-  return rows;
-}
-
 // "2026 Dec 22   20:17:21" of a report line as "2026-12-22T20:17:21".
 std::string ReportLocalTime(const std::string& line) {
   static const std::map<std::string, std::string> months = {
@@ -122,6 +95,18 @@ std::string ReportLocalTime(const std::string& line) {
   if (!std::regex_search(line, m, date)) return "no date in: " + line;
   return m[1].str() + "-" + months.at(m[2].str()) + "-" + two(m[3].str()) + "T" + two(m[4].str()) +
          ":" + two(m[5].str()) + ":" + two(m[6].str());
+}
+
+// "2026-12-22T23:59:60" as the instant it names: "2026-12-23 00:00:00".
+std::string Carried(const std::string& iso) {
+  std::tm t{};
+  if (strptime(iso.substr(0, 17).c_str(), "%Y-%m-%dT%H:%M", &t) == nullptr) return "bad: " + iso;
+  const std::time_t at = timegm(&t) + std::stoi(iso.substr(17, 2));
+  std::tm out{};
+  gmtime_r(&at, &out);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
+  return text;
 }
 
 TEST(CommandLine, EachFormatReadsBackAndAgreesWithTheReportToTheSecond) {
@@ -147,25 +132,27 @@ TEST(CommandLine, EachFormatReadsBackAndAgreesWithTheReportToTheSecond) {
 
   const auto csv = ParseCsv(run({"--format", "csv"}));
   ASSERT_EQ(csv.size(), lines.size() + 1);
-  EXPECT_EQ(csv[0][0], "jd");
+  EXPECT_EQ(csv[0][0], "reduced_jd");
   for (std::size_t k = 0; k < lines.size(); ++k) {
     SCOPED_TRACE(lines[k]);
     ASSERT_EQ(csv[k + 1].size(), csv[0].size());
-    EXPECT_EQ(" " + csv[k + 1][0], lines[k].substr(5, 12));           // the date number as shown
-    EXPECT_EQ(csv[k + 1][2].substr(0, 19), ReportLocalTime(lines[k]));  // local time to the second
-    EXPECT_EQ(csv[k + 1][2].substr(19), "-07:00");
-    EXPECT_EQ(csv[k + 1][6], lines[k].substr(lines[k].find_last_of(' ') + 1));  // I / II
+    EXPECT_EQ(" " + csv[k + 1][0], lines[k].substr(5, 12));  // the date number as shown
+    // The local time to the second (the report's second 60 carried).
+    EXPECT_EQ(csv[k + 1][2], Carried(ReportLocalTime(lines[k])));
+    EXPECT_EQ(csv[k + 1][3], "-420");
+    EXPECT_EQ(csv[k + 1][8], lines[k].substr(lines[k].find_last_of(' ') + 1));  // I / II
     // West of the meridian (azimuth past south) the hour angle is positive.
-    EXPECT_EQ(std::stod(csv[k + 1][7]) > 180, std::stod(csv[k + 1][11]) > 0);
+    EXPECT_EQ(std::stod(csv[k + 1][10]) > 180, std::stod(csv[k + 1][14]) > 0);
   }
 
   const nlohmann::json json = nlohmann::json::parse(run({"--format", "json", "--compact"}));
   ASSERT_EQ(json["events"].size(), lines.size());
   EXPECT_EQ(json["inputs"]["star_count"], 96);
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    EXPECT_EQ(json["events"][k]["utc"], csv[k + 1][1]);
-    EXPECT_EQ(json["events"][k]["star"], csv[k + 1][5]);
-    EXPECT_TRUE(json["events"][k]["altitude"].is_number());
+    std::string utc = json["events"][k]["utc"];
+    EXPECT_EQ(utc.substr(0, 10) + " " + utc.substr(11, 8), csv[k + 1][1]);
+    EXPECT_EQ(json["events"][k]["star"], csv[k + 1][6]);
+    EXPECT_TRUE(json["events"][k]["altitude_deg"].is_number());
   }
 
   const std::string ics = run({"--format", "ics"});
@@ -176,12 +163,15 @@ TEST(CommandLine, EachFormatReadsBackAndAgreesWithTheReportToTheSecond) {
   for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
        e != nullptr; e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT), ++k) {
     ASSERT_LT(k, lines.size());
+    // No duration: two hours centred on the minimum.
     const icaltimetype start = icalcomponent_get_dtstart(e);
     EXPECT_TRUE(icaltime_is_utc(start));
+    const icaltimetype mid = icaltime_add(start, icaldurationtype_from_int(3600));
     char utc[32];
-    std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02d:%02dZ", start.year, start.month,
-                  start.day, start.hour, start.minute, start.second);
+    std::snprintf(utc, sizeof utc, "%04d-%02d-%02d %02d:%02d:%02d", mid.year, mid.month, mid.day,
+                  mid.hour, mid.minute, mid.second);
     EXPECT_EQ(utc, csv[k + 1][1]);
+    EXPECT_EQ(icaltime_as_timet(icalcomponent_get_dtend(e)) - icaltime_as_timet(start), 7200);
     uids.insert(icalcomponent_get_uid(e));
     EXPECT_NE(std::string(icalcomponent_get_summary(e)).find(" minimum"), std::string::npos);
   }
@@ -203,7 +193,14 @@ std::map<std::string, std::string> LocalTimes(const std::string& folder, std::ve
   EXPECT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> out;
   const auto rows = ParseCsv(r.out);
-  for (std::size_t k = 1; k < rows.size(); ++k) out[rows[k][0]] = rows[k][2] + " " + rows[k][3];
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    // "2026-10-25 01:30:00" and -120 as "2026-10-25T01:30:00+02:00", then the night.
+    const int east = std::stoi(rows[k][3]);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%c%02d:%02d", east < 0 ? '-' : '+', std::abs(east) / 60,
+                  std::abs(east) % 60);
+    out[rows[k][0]] = rows[k][2].substr(0, 10) + "T" + rows[k][2].substr(11) + offset + " " + rows[k][4];
+  }
   return out;
 }
 
@@ -331,7 +328,7 @@ std::multimap<std::string, double> TimesByStar(const std::string& csv) {
     const std::string& utc = rows[k][1];
     const int day = std::stoi(utc.substr(8, 2)), hour = std::stoi(utc.substr(11, 2));
     const int minute = std::stoi(utc.substr(14, 2)), second = std::stoi(utc.substr(17, 2));
-    out.emplace(rows[k][5] + " " + rows[k][6], day + (hour + (minute + second / 60.0) / 60) / 24);
+    out.emplace(rows[k][6] + " " + rows[k][8], day + (hour + (minute + second / 60.0) / 60) / 24);
   }
   return out;
 }
@@ -440,7 +437,7 @@ TEST(CommandLine, CatalogueEclipsesAndTheirCoverage) {
   for (const auto& e : whole) EXPECT_DOUBLE_EQ(e["eclipse"]["observable_fraction"].get<double>(), 1.0);
   for (const auto& e : any) {
     EXPECT_GT(e["eclipse"]["observable_fraction"].get<double>(), 0);
-    EXPECT_FALSE(e["eclipse"]["observable_start"].is_null());
+    EXPECT_FALSE(e["eclipse"]["observable_start_utc"].is_null());
   }
   // The ICS events span the eclipse: Algol's 9.6 hours.
   const CliRun ics = run({"--format", "ics"});
