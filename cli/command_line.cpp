@@ -131,11 +131,9 @@ int RunCommandLine(int argc, char** argv) {
        "with durations: mid (the mid-eclipse instant\ndecides), whole or any part of the eclipse\n"
        "observable [mid]");
 
-  predict->add_option("--event-span", o.eventSpanHours,
-                      "with --format ics: hours an event lasts, centred on the minimum, when no "
-                      "eclipse duration is known [2]")
-      ->check(CLI::Range(0.0, 240.0).description(""))
-      ->option_text("HOURS");
+  text("--event-span", "HOURS", texts.eventSpan,
+       "with --format ics: hours an event lasts, centred\non the minimum, when no eclipse duration is\n"
+       "known [2]");
 
   try {
     app.parse(argc, argv);

@@ -179,6 +179,13 @@ std::optional<OptionRefusal> CheckOptionValues(const OptionTexts& t, PredictOpti
     }
     o.durationHours = d->value;
   }
+  if (t.eventSpan) {
+    const std::optional<Decimal> d = PlainDecimal(*t.eventSpan);
+    if (!d || !(d->value > 0 && d->value < 240)) {
+      return refuse("--event-span", *t.eventSpan, OptionForm::Duration);
+    }
+    o.eventSpanHours = d->value;
+  }
   if (t.coverage) {
     const std::optional<std::string_view> coverage = Named(*t.coverage, kCoverages);
     if (!coverage) return refuse("--coverage", *t.coverage, OptionForm::Coverage);

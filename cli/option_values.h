@@ -15,7 +15,7 @@ namespace dravo {
 // The options whose texts are converted here rather than by the option
 // parser, as typed (absent when not given).
 struct OptionTexts {
-  std::optional<std::string> format, encoding, jobs, elements, coverage, duration;
+  std::optional<std::string> format, encoding, jobs, elements, coverage, duration, eventSpan;
 };
 
 // Checks every value in `options` and converts `texts` into it (names in
