@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fit_command.h"
 #include "cli/option_values.h"
 #include "messages/option_messages.h"
 #include "cli/predict_options.h"
@@ -135,6 +136,9 @@ int RunCommandLine(int argc, char** argv) {
        "with --format ics: hours an event lasts, centred\non the minimum, when no eclipse duration is\n"
        "known [2]");
 
+  FitCommandOptions fitOptions;
+  CLI::App* fit = AddFitCommand(app, fitOptions);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -146,6 +150,7 @@ int RunCommandLine(int argc, char** argv) {
     std::fprintf(stderr, "dravonelle: %s (see dravonelle --help)\n", UsageErrorText(e).c_str());
     return kExitUsage;
   }
+  if (fit->parsed()) return RunFit(fitOptions);
   if (predict->parsed()) {
     if (const std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o)) {
       std::fprintf(stderr, "dravonelle: %s\n", DescribeOptionRefusal(*refusal).c_str());

@@ -22,6 +22,8 @@ enum class OptionForm {
   Coverage,      // mid, whole, any
   Jobs,          // a whole number, 0 to 1024
   Duration,      // hours, more than 0, less than 240
+  FitFormat,     // report, csv, svg, pdf, png (dravonelle fit)
+  Clip,          // errors, 0 to 1000 (dravonelle fit)
 };
 
 inline constexpr int kMaxNights = 3660;  // ten years

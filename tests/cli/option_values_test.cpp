@@ -89,7 +89,7 @@ TEST(OptionValues, EdgesOfEachRangeAndNamesInAnyCaseAreTaken) {
 TEST(OptionValues, HelpFitsEightyColumns) {
   TempFolder folder;
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"predict", "--help"}}) {
+       std::vector<std::vector<std::string>>{{"--help"}, {"predict", "--help"}, {"fit", "--help"}}) {
     const CliRun r = RunCli(folder.Path(), args);
     EXPECT_EQ(r.status, 0);
     std::istringstream lines(r.out);
