@@ -95,9 +95,10 @@ TEST(FitCommand, TheCatalogueItWritesPredictsTheFittedMinima) {
   int seen = 0;
   for (const nlohmann::json& event : json["events"]) {
     if (event["star"] != "AB Test") continue;
-    const double e = (event["elements_time"].get<double>() - f.epoch) / f.period;
+    const double time = event["elements_reduced_jd"].get<double>();
+    const double e = (time - f.epoch) / f.period;
     const double whole = event["type"] == "I" ? std::round(e) : std::round(e - 0.5) + 0.5;
-    EXPECT_NEAR(event["elements_time"].get<double>(), f.epoch + f.period * whole, 1e-8);
+    EXPECT_NEAR(time, f.epoch + f.period * whole, 1e-8);
     ++seen;
   }
   EXPECT_GT(seen, 5);
