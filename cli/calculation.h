@@ -10,7 +10,7 @@
 
 #include "session/run_parameters.h"
 #include "cli/predict_options.h"
-#include "cli/time_zone.h"
+#include "session/time_zone.h"
 #include "astro/moon.h"
 #include "files/star_file.h"
 #include "predict/dark_span.h"

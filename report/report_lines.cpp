@@ -53,7 +53,7 @@ std::string NightLineOf(const ReportData& data, std::size_t slot) {
 }
 
 bool IsListed(const ReportParameters& parameters, const MinimumEvent& event) {
-  return event.Type == MinimumType::Primary || parameters.SecMin;
+  return IsListedEvent(event, parameters.SecMin);
 }
 
 }  // namespace dravo

@@ -40,6 +40,13 @@ struct RunParameters {
   std::string FilePath;
 };
 
+// Whether an event is listed: every primary, the secondaries when asked
+// for. The search keeps both; the listing, the report, the exports and the
+// chart show only these.
+inline bool IsListedEvent(const MinimumEvent& event, bool secondaryMinima) {
+  return event.Type == MinimumType::Primary || secondaryMinima;
+}
+
 // The numbers of the answers as the search takes them.
 inline SearchInputs SearchInputsOf(const RunParameters& p) {
   SearchInputs in;

@@ -10,7 +10,7 @@ class time_zone;
 
 namespace dravo {
 
-// The local time of the command line: a fixed offset (whole or fractional
+// The local time of a calculation: a fixed offset (whole or fractional
 // hours behind UT, as the dialogue counts them) or a named zone of the
 // system's tz database, whose offset follows the zone's rules (daylight
 // saving included) at each instant.
@@ -42,7 +42,6 @@ class ZoneRule {
   std::string Name() const;
 
  private:
-  ZoneRule() = default;
   int minutesBehind_ = 0;                   // fixed zones
   const date::time_zone* zone_ = nullptr;   // named zones
   std::string name_;

@@ -1,7 +1,7 @@
 // Fixed and named time zones (the system's tz database through the date
 // library) on the ReducedJD scale.
 
-#include "cli/time_zone.h"
+#include "session/time_zone.h"
 
 #include <date/tz.h>
 

@@ -1,0 +1,118 @@
+// The observing calculation: the search and the order; the stages in turn.
+
+#include "session/observing_run.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "predict/event_order.h"
+#include "session/observing_stages.h"
+
+namespace dravo {
+namespace {
+
+// The elements' clock of heliocentric and barycentric elements: light time
+// across the Earth's orbit toward the star's J2000 direction (ERFA).
+class LightTimeClock final : public ElementsClock {
+ public:
+  explicit LightTimeClock(ElementsScale scale) : scale_(scale) {}
+  double Geocentric(double t, const StarEntry& star) const override {
+    return ToGeocentricUtc(scale_, t, star.RaHours, star.DecDegrees);
+  }
+  double OnElementsClock(double t, const StarEntry& star) const override {
+    return ToElementsScale(scale_, t, star.RaHours, star.DecDegrees);
+  }
+
+ private:
+  ElementsScale scale_;
+};
+
+}  // namespace
+
+EventKey KeyOf(const MinimumEvent& e) { return {e.JD, e.Star, static_cast<int>(e.Type)}; }
+
+SearchInputs SearchInputsFor(ObservingRun& run) {
+  RunParameters& p = run.parameters;
+  SearchInputs in = SearchInputsOf(p);
+  if (!run.zone.IsWholeHours()) {
+    const int year = p.Year < 1000 ? p.Year + 1900 : p.Year;
+    in.WindowStart = run.zone.LocalToReducedJD(year, p.Month, p.Day, 20, 0);
+  } else {
+    in.TimeZone = run.zone.WholeHoursBehind();
+    p.TimeZone = in.TimeZone;
+  }
+  return in;
+}
+
+bool NeedsObservingSearch(const ObservingInputs& in) {
+  const bool durations =
+      in.durationDays.has_value() ||
+      std::any_of(in.observing.begin(), in.observing.end(), [](const ObservingStar& s) {
+        return s.durationDays || s.duration2Days || s.phase2 != 0.5;
+      });
+  return in.elements != ElementsScale::GeocentricUtc || durations || in.coverage != CoverageMode::Mid;
+}
+
+SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, ObservingRun& run,
+                           SearchProgress* progress) {
+  SearchOutcome out;
+  if (!NeedsObservingSearch(in)) {
+    out.prediction = PredictMinimaInThreads(search, run.stars, in.jobs, progress);
+    return out;
+  }
+  const LightTimeClock clock(in.elements);
+  ObservingOptions options;
+  if (in.elements != ElementsScale::GeocentricUtc) options.clock = &clock;
+  options.stars = in.observing;
+  options.durationDays = in.durationDays;
+  options.coverage = in.coverage;
+  ObservingResult result = PredictObservable(search, run.stars, options);
+  out.prediction = std::move(result.prediction);
+  const std::vector<MinimumEvent>& events = out.prediction.table.events;
+  for (std::size_t k = 0; k < events.size() && k < result.extras.size(); ++k) {
+    out.extras[KeyOf(events[k])] = result.extras[k];
+  }
+  return out;
+}
+
+void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs) {
+  run.window = prediction.window;
+  run.table = std::move(prediction.table);
+  SortEventsByTime(run.table, jobs);
+  run.firstIndex = FindFirstIndex(run.table, run.window.WindowStart);
+}
+
+ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, ExtrasProgress* extras) {
+  ObservingOutcome out;
+  ObservingRun& run = out.run;
+  run.parameters = in.parameters;
+  run.zone = in.zone;
+  run.elements = in.elements;
+  run.coverage = in.coverage;
+  run.stars = std::move(in.stars);
+  run.starFileShown = in.starFileShown;
+
+  SearchInputs inputs = SearchInputsFor(run);
+  SearchOutcome found = SearchMinima(in, inputs, run, search);
+  // A year below 1000 comes back as year + 1900 and is used so from here on.
+  run.parameters.Year = inputs.Year;
+  if (!found.prediction.ok) {
+    out.error = found.prediction.error;
+    return out;
+  }
+  OrderEvents(run, found.prediction, in.jobs);
+  AttachSearchExtras(run, found.extras);
+  if (in.moon || in.dropMoonFlagged) {
+    if (!FindMoonAtMinima(run, extras)) {
+      out.error.failure = SearchFailure::Cancelled;
+      return out;
+    }
+  }
+  if (in.dropMoonFlagged) DropMoonFlagged(run);
+  FillZoneTimes(run, in.jobs);
+  if (in.nights) FindNights(run, in.moonHours);
+  out.ok = true;
+  return out;
+}
+
+}  // namespace dravo

@@ -1,0 +1,113 @@
+#pragma once
+
+// One observing calculation, below both faces: stars and answers in, the
+// sorted minima out with their local times, their extras (the time on the
+// elements' clock, the eclipse and how much of it can be seen, the Moon)
+// and the nights with their dark spans. The dialogue and the command line
+// only turn what the user gives into ObservingInputs, and an ObservingRun
+// into what the user sees.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "astro/light_time.h"
+#include "files/star_file.h"
+#include "predict/dark_span.h"
+#include "predict/eclipse_coverage.h"
+#include "predict/minimum_event.h"
+#include "predict/observing_search.h"
+#include "predict/predict_minima.h"
+#include "predict/search_progress.h"
+#include "session/run_parameters.h"
+#include "session/time_zone.h"
+
+namespace dravo {
+
+// What the calculation is asked for.
+struct ObservingInputs {
+  RunParameters parameters;   // every number set from its text
+  ZoneRule zone;              // the local time; whole hours: the dialogue's rule
+  StarTable stars;            // as read
+  std::string starFileShown;  // the star file as named in messages
+  std::vector<ObservingStar> observing;  // per star: phase of II, durations
+  ElementsScale elements = ElementsScale::GeocentricUtc;
+  std::optional<double> durationDays;    // for every star without its own
+  CoverageMode coverage = CoverageMode::Mid;
+  bool moon = false;             // the Moon at each listed minimum
+  bool dropMoonFlagged = false;  // the minima the Moon spoils go (the Moon is then found)
+  bool nights = false;           // the window's nights with their dark spans
+  bool moonHours = false;        // and the Moon's hours above the horizon in each
+  unsigned jobs = 1;             // threads; 0: one per core
+};
+
+// The Moon at a minimum.
+struct MoonAtMinimum {
+  double altitude = 0;             // degrees
+  double illuminatedFraction = 0;  // 0..1
+  double distance = 0;             // degrees from the star
+  bool flagged = false;            // above the horizon, bright and near
+};
+
+// What a listed event carries beyond its MinimumEvent.
+struct EventExtras {
+  std::size_t starIndex = 0;                // 0-based into the star table
+  std::optional<double> elementsTime;       // on the elements' clock (hjd, bjd)
+  std::optional<EclipseCoverage> coverage;  // with a duration
+  std::optional<MoonAtMinimum> moon;
+};
+
+// One night of the window: local noon to local noon, its dark span (the
+// program's Sun below MaxSun), its twilights (Sun below 0, -6, -12, -18)
+// and the Moon's stretches above the horizon.
+struct NightSky {
+  TimeSpan span;
+  long long night = 0;  // the night number of its events
+  DarkSpan dark;
+  std::array<DarkSpan, 4> twilight;
+  std::vector<TimeSpan> moonUp;
+};
+
+// The result record every writer reads.
+struct ObservingRun {
+  RunParameters parameters;  // as used: the Year as the search took it,
+                             // TimeZone the whole hours of the window start
+  ZoneRule zone;
+  ElementsScale elements = ElementsScale::GeocentricUtc;
+  CoverageMode coverage = CoverageMode::Mid;
+  StarTable stars;           // positions of date filled
+  std::string starFileShown;
+  SearchWindow window;
+  EventTable table;          // sorted, local times from firstIndex on
+  std::size_t firstIndex = 1;
+  // Minutes local time is ahead of UT at each event (slot k at k - 1);
+  // empty for a whole-hour fixed zone (the dialogue's rule).
+  std::vector<int> offsetMinutes;
+  std::vector<EventExtras> extras;  // slot k at k - 1, filled from firstIndex on
+  std::vector<NightSky> nights;     // when asked for
+};
+
+// How long extras go, told to whoever waits; it may stop them.
+class ExtrasProgress {
+ public:
+  virtual ~ExtrasProgress() = default;
+  // `done` of `total` listed minima given the Moon.
+  virtual void MoonDone(std::size_t done, std::size_t total) = 0;
+  virtual bool Cancelled() = 0;
+};
+
+struct ObservingOutcome {
+  bool ok = false;
+  ObservingRun run;   // also on failure: the answers as used
+  SearchError error;  // when !ok; Cancelled for a stop during the extras too
+};
+
+// RunObserving: the search, the order, the extras, the local times and the
+// nights. `search` hears the search and may stop it, `extras` the Moon's
+// stage. A star that cannot be searched, or a stop, gives !ok.
+ObservingOutcome RunObserving(ObservingInputs inputs, SearchProgress* search = nullptr,
+                              ExtrasProgress* extras = nullptr);
+
+}  // namespace dravo

@@ -1,0 +1,64 @@
+#pragma once
+
+// The stages of RunObserving, each on the result record, in the order the
+// calculation runs them. Apart so that each can be tested on a small record.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+#include "predict/observing_search.h"
+#include "predict/predict_minima.h"
+#include "session/observing_run.h"
+
+namespace dravo {
+
+// The key of an event that survives the sort: its instant, star and type.
+using EventKey = std::tuple<double, uint32_t, int>;
+EventKey KeyOf(const MinimumEvent& event);
+
+// The search's own inputs for the run's answers and zone: a whole-hour
+// zone as hours behind UT (the run's TimeZone set to it), any other by the
+// instant of 20:00 local time on the start date.
+SearchInputs SearchInputsFor(ObservingRun& run);
+
+// Whether the search must walk the candidates with the extras: elements on
+// another clock, a duration, a secondary away from phase 0.5, or a coverage
+// other than Mid.
+bool NeedsObservingSearch(const ObservingInputs& inputs);
+
+// The search, plain or with the extras (keyed by event); the run's stars
+// get their positions of date.
+struct SearchOutcome {
+  PredictionResult prediction;
+  std::map<EventKey, ObservingExtra> extras;
+};
+SearchOutcome SearchMinima(const ObservingInputs& inputs, SearchInputs& search, ObservingRun& run,
+                           SearchProgress* progress);
+
+// The window and the events in time order, the first in the window found.
+void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs);
+
+// The listed events' star and, where the search found them, the elements'
+// time and the eclipse.
+void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found);
+
+// The Moon at each event from firstIndex on; false when `progress` said stop.
+bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress);
+
+// The events from firstIndex on that the Moon spoils go, with their extras.
+void DropMoonFlagged(ObservingRun& run);
+
+// The local date and time of the events from firstIndex on: the dialogue's
+// whole-hour rule, or the zone's offset at each event (kept in
+// offsetMinutes, the report's TimeZone then the offset at the window start
+// in whole hours).
+void FillZoneTimes(ObservingRun& run, unsigned jobs);
+
+// The window's nights from the start date, local noon to local noon, with
+// their dark spans and twilights, and the Moon's hours above the horizon
+// when `moonHours`.
+void FindNights(ObservingRun& run, bool moonHours);
+
+}  // namespace dravo
