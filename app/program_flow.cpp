@@ -10,10 +10,9 @@
 #include "app/parameter_entry.h"
 #include "messages/describe_failure.h"
 #include "files/star_file.h"
-#include "predict/event_order.h"
-#include "predict/predict_minima.h"
 #include "printing/printer.h"
 #include "report/printed_report.h"
+#include "session/observing_run.h"
 #include "session/run_settings.h"
 
 namespace dravo {
@@ -61,8 +60,9 @@ struct Calculation {
   std::size_t firstIndex = 1;
 };
 
-// The calculation: the star file read, the search, the ordering and the
-// local times, watched: a long one shows its progress and Esc stops it. A
+// The calculation: the star file read, then the observing calculation (the
+// search, the order and the local times in the dialogue's whole hours),
+// watched: a long one shows its progress and Esc stops it. A
 // failure or a stop is shown and nullopt returned.
 std::optional<Calculation> Calculate(Console& console, RunParameters& parameters) {
   CalculationWatch watch(console, console.CursorRow());
@@ -76,24 +76,26 @@ std::optional<Calculation> Calculate(Console& console, RunParameters& parameters
     }
     return std::nullopt;
   }
-  SearchInputs inputs = SearchInputsOf(parameters);
-  PredictionResult prediction = PredictMinima(inputs, stars.table, &watch);
+  ObservingInputs inputs;
+  inputs.parameters = parameters;
+  inputs.zone = ZoneRule::WholeHours(parameters.TimeZone);
+  inputs.stars = std::move(stars.table);
+  inputs.starFileShown = parameters.FileName;
+  ObservingOutcome outcome = RunObserving(std::move(inputs), &watch);
   watch.ClearStatus();
   // A year below 1000 comes back as year + 1900 and is used so from here on.
-  parameters.Year = inputs.Year;
-  if (!prediction.ok) {
-    if (prediction.error.failure == SearchFailure::Cancelled) {
+  parameters.Year = outcome.run.parameters.Year;
+  if (!outcome.ok) {
+    if (outcome.error.failure == SearchFailure::Cancelled) {
       ShowStopped(console);
     } else {
-      ShowFailure(console, SearchMessage(DescribeSearchError(prediction.error, parameters.FileName)));
+      ShowFailure(console, SearchMessage(DescribeSearchError(outcome.error, parameters.FileName)));
     }
     return std::nullopt;
   }
   Calculation calculation;
-  calculation.table = std::move(prediction.table);
-  SortEventsByTime(calculation.table);
-  calculation.firstIndex = FindFirstIndex(calculation.table, prediction.window.WindowStart);
-  FillLocalTimes(calculation.table, calculation.firstIndex, parameters.TimeZone);
+  calculation.table = std::move(outcome.run.table);
+  calculation.firstIndex = outcome.run.firstIndex;
   return calculation;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/option_values.h"
 
+#include "session/run_keywords.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -112,10 +114,6 @@ constexpr std::array<std::pair<std::string_view, OutputFormat>, 7> kFormats = {{
     {"png", OutputFormat::Png}}};
 constexpr std::array<std::pair<std::string_view, ReportEncoding>, 3> kEncodings = {{
     {"utf-8", ReportEncoding::Utf8}, {"utf8", ReportEncoding::Utf8}, {"cp437", ReportEncoding::Cp437}}};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kElements = {{
-    {"jd", "jd"}, {"hjd", "hjd"}, {"bjd", "bjd"}}};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kCoverages = {{
-    {"mid", "mid"}, {"whole", "whole"}, {"any", "any"}}};
 
 // The checks of the options held as text, in the order of --help.
 std::optional<OptionRefusal> CheckTexts(const PredictOptions& o) {
@@ -168,7 +166,7 @@ std::optional<OptionRefusal> CheckOptionValues(const OptionTexts& t, PredictOpti
     o.jobs = static_cast<int>(*jobs);
   }
   if (t.elements) {
-    const std::optional<std::string_view> elements = Named(*t.elements, kElements);
+    const std::optional<ElementsScale> elements = ElementsOfKeyword(Lower(*t.elements));
     if (!elements) return refuse("--elements", *t.elements, OptionForm::Elements);
     o.elements = *elements;
   }
@@ -187,7 +185,7 @@ std::optional<OptionRefusal> CheckOptionValues(const OptionTexts& t, PredictOpti
     o.eventSpanHours = d->value;
   }
   if (t.coverage) {
-    const std::optional<std::string_view> coverage = Named(*t.coverage, kCoverages);
+    const std::optional<CoverageMode> coverage = CoverageOfKeyword(Lower(*t.coverage));
     if (!coverage) return refuse("--coverage", *t.coverage, OptionForm::Coverage);
     o.coverage = *coverage;
   }

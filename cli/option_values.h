@@ -19,7 +19,7 @@ struct OptionTexts {
 };
 
 // Checks every value in `options` and converts `texts` into it (names in
-// any case; --elements and --coverage kept in lower case). The first
+// any case). The first
 // refusal, in the order of --help, or nullopt when all are taken.
 std::optional<OptionRefusal> CheckOptionValues(const OptionTexts& texts, PredictOptions& options);
 

@@ -12,12 +12,12 @@
 
 #include "messages/describe_failure.h"
 #include "cli/calculation.h"
-#include "cli/chart_builder.h"
-#include "cli/export_builder.h"
 #include "cli/output_file.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
+#include "chart/chart_builder.h"
 #include "printing/cups_printer.h"
+#include "report/export_builder.h"
 #include "report/printed_report.h"
 #include "text/cp437.h"
 
@@ -29,7 +29,7 @@ void Complain(const std::string& message) {
 }
 
 // The printed report of the calculation, code page 437.
-std::string ReportOf(const Calculation& c) {
+std::string ReportOf(const ObservingRun& c) {
   const ReportParameters shown = ReportParametersOf(c.parameters);
   ReportData data{shown, c.table, c.firstIndex};
   if (!c.offsetMinutes.empty()) data.offsetMinutes = &c.offsetMinutes;
@@ -76,15 +76,25 @@ class DescriptorSink final : public ExportSink {
   std::string reason_;
 };
 
+// What the machine formats write of the options beyond the result record.
+ExportRequest ExportRequestOf(const PredictOptions& o) {
+  ExportRequest request;
+  request.catalogue = o.catalogue.has_value();
+  request.strict = o.strict;
+  request.durationHours = o.durationHours;
+  request.eventSpanHours = o.eventSpanHours;
+  return request;
+}
+
 bool IsExport(OutputFormat format) {
   return format == OutputFormat::Csv || format == OutputFormat::Json || format == OutputFormat::Ics;
 }
 
 // The writer of the chosen export format, made row by row from the
 // calculation as it is written. A format that refuses sets `refusal`.
-OutputWriter ExportWriter(const Calculation& c, const PredictOptions& o, std::string& refusal) {
+OutputWriter ExportWriter(const ObservingRun& c, const PredictOptions& o, std::string& refusal) {
   return [&c, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
-    const ExportData data = ExportDataOf(c, o);
+    const ExportData data = ExportDataOf(c, ExportRequestOf(o));
     CalculationRows rows(c);
     DescriptorSink sink(fd, stopped);
     if (o.format == OutputFormat::Csv) WriteCsv(data, rows, sink);
@@ -100,7 +110,7 @@ OutputWriter ExportWriter(const Calculation& c, const PredictOptions& o, std::st
 }
 
 // The bytes of the chosen format, or false with `failure` set.
-bool Format(const Calculation& c, const PredictOptions& o, std::string& bytes, CalculationFailure& failure) {
+bool Format(const ObservingRun& c, const PredictOptions& o, std::string& bytes, CalculationFailure& failure) {
   switch (o.format) {
     case OutputFormat::Report: {
       const std::string text = ReportOf(c);
@@ -137,7 +147,7 @@ int RunPredict(const PredictOptions& o) {
   signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
-  const std::optional<Calculation> calculation = Calculate(o, failure, &progress);
+  const std::optional<ObservingRun> calculation = Calculate(o, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) {
     Complain("stopped (Ctrl-C); nothing was written");

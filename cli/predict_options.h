@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "astro/light_time.h"
+#include "predict/eclipse_coverage.h"
+
 namespace dravo {
 
 // Exit statuses of the command-line mode (after sysexits).
@@ -36,12 +39,12 @@ struct PredictOptions {
   int jobs = 0;  // 0: every core
   bool quiet = false;
   // Observers' extras.
-  std::string elements = "jd";  // jd, hjd, bjd
+  ElementsScale elements = ElementsScale::GeocentricUtc;  // jd, hjd, bjd
   bool maxMoonFlag = false;
   std::optional<std::string> catalogue;
   bool strict = false;
   std::optional<double> durationHours;
-  std::string coverage = "mid";  // mid, whole, any
+  CoverageMode coverage = CoverageMode::Mid;  // mid, whole, any
   // Hours a calendar event lasts, centred on the minimum, when no eclipse
   // duration is known.
   double eventSpanHours = 2;

@@ -64,6 +64,10 @@ void ProgressLine::Update(std::size_t starsDone, std::size_t starsTotal, std::si
   Show(SearchProgressText(starsDone, starsTotal, minimaFound));
 }
 
+void ProgressLine::MoonDone(std::size_t done, std::size_t total) {
+  Show(MoonProgressText(done, total));
+}
+
 void ProgressLine::Erase() {
   if (!shown_) return;
   std::fputs("\r\033[K", stderr);

@@ -4,6 +4,7 @@
 
 #include "files/star_file.h"
 #include "predict/search_progress.h"
+#include "session/observing_run.h"
 
 namespace dravo {
 
@@ -11,7 +12,7 @@ namespace dravo {
 // standard error is a terminal and the calculation has run for a second,
 // redrawn a few times a second and erased at the end; never in a pipe or a
 // file. Ctrl-C (SIGINT) while it lives asks the calculation to stop.
-class ProgressLine final : public StarFileProgress, public SearchProgress {
+class ProgressLine final : public StarFileProgress, public SearchProgress, public ExtrasProgress {
  public:
   explicit ProgressLine(bool quiet);
   ~ProgressLine() override;
@@ -20,9 +21,8 @@ class ProgressLine final : public StarFileProgress, public SearchProgress {
 
   void Read(std::size_t starsRead, std::size_t bytesRead, std::size_t bytesTotal) override;
   void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) override;
+  void MoonDone(std::size_t done, std::size_t total) override;
   bool Cancelled() override;
-  // Any other long stage, in its own words ("The Moon... 12,288 of 96,000 minima").
-  void Stage(const std::string& text) { Show(text); }
   // Erases the line if it was shown.
   void Erase();
   // Whether Ctrl-C came.

@@ -25,4 +25,8 @@ std::string SearchProgressText(std::size_t starsDone, std::size_t starsTotal, st
          (minimaFound == 1 ? " minimum found" : " minima found");
 }
 
+std::string MoonProgressText(std::size_t done, std::size_t total) {
+  return "The Moon at each minimum... " + GroupedCount(done) + " of " + GroupedCount(total) + " minima";
+}
+
 }  // namespace dravo

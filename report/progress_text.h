@@ -18,4 +18,7 @@ std::string ReadingProgressText(std::size_t starsRead, std::size_t bytesRead, st
 // "Searching... 1,234 of 4,100,000 stars, 56,789 minima found"
 std::string SearchProgressText(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound);
 
+// "The Moon at each minimum... 12,288 of 96,000 minima"
+std::string MoonProgressText(std::size_t done, std::size_t total);
+
 }  // namespace dravo

@@ -101,24 +101,26 @@ void FillZoneTimes(ObservingRun& run, unsigned jobs) {
   p.TimeZone = static_cast<int16_t>(std::lround(-run.zone.OffsetMinutesAt(run.window.WindowStart) / 60.0));
 }
 
-void FindNights(ObservingRun& run, bool moonHours) {
+NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours) {
   const RunParameters& p = run.parameters;
   const ObservingSite site{p.LatitudeDegrees, p.LongitudeDegrees};
   int16_t year = p.Year;
   const double startNoon = CalendarToReducedJD(year, p.Month, p.Day, 12, 0, 0.0f);
-  const int count = p.Numdays > 0 ? p.Numdays : 1;
-  for (int n = 0; n < count && n < kMaxNights; ++n) {
-    const LocalDateTime date = ReducedJDToLocal(startNoon + n, 0);
-    const LocalDateTime next = ReducedJDToLocal(startNoon + n + 1, 0);
-    NightSky night;
-    night.span.begin = run.zone.LocalToReducedJD(date.year, date.month, date.day, 12, 0);
-    night.span.end = run.zone.LocalToReducedJD(next.year, next.month, next.day, 12, 0);
-    night.night = static_cast<long long>(std::floor(startNoon)) + n;
-    night.dark = FindDarkSpan(site, night.span, p.MaxSun);
-    night.twilight = TwilightSpans(site, night.span);
-    if (moonHours) night.moonUp = MoonUpDuring(p, night.span);
-    run.nights.push_back(std::move(night));
-  }
+  const LocalDateTime date = ReducedJDToLocal(startNoon + n, 0);
+  const LocalDateTime next = ReducedJDToLocal(startNoon + n + 1, 0);
+  NightSky night;
+  night.span.begin = run.zone.LocalToReducedJD(date.year, date.month, date.day, 12, 0);
+  night.span.end = run.zone.LocalToReducedJD(next.year, next.month, next.day, 12, 0);
+  night.night = static_cast<long long>(std::floor(startNoon)) + n;
+  night.dark = FindDarkSpan(site, night.span, p.MaxSun);
+  night.twilight = TwilightSpans(site, night.span);
+  if (moonHours) night.moonUp = MoonUpDuring(p, night.span);
+  return night;
+}
+
+void FindNights(ObservingRun& run, bool moonHours) {
+  const int count = run.parameters.Numdays > 0 ? run.parameters.Numdays : 1;
+  for (int n = 0; n < count && n < kMaxNights; ++n) run.nights.push_back(NightOfWindow(run, n, moonHours));
 }
 
 }  // namespace dravo

@@ -9,25 +9,6 @@
 #include "session/observing_stages.h"
 
 namespace dravo {
-namespace {
-
-// The elements' clock of heliocentric and barycentric elements: light time
-// across the Earth's orbit toward the star's J2000 direction (ERFA).
-class LightTimeClock final : public ElementsClock {
- public:
-  explicit LightTimeClock(ElementsScale scale) : scale_(scale) {}
-  double Geocentric(double t, const StarEntry& star) const override {
-    return ToGeocentricUtc(scale_, t, star.RaHours, star.DecDegrees);
-  }
-  double OnElementsClock(double t, const StarEntry& star) const override {
-    return ToElementsScale(scale_, t, star.RaHours, star.DecDegrees);
-  }
-
- private:
-  ElementsScale scale_;
-};
-
-}  // namespace
 
 EventKey KeyOf(const MinimumEvent& e) { return {e.JD, e.Star, static_cast<int>(e.Type)}; }
 
@@ -60,13 +41,15 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
     out.prediction = PredictMinimaInThreads(search, run.stars, in.jobs, progress);
     return out;
   }
-  const LightTimeClock clock(in.elements);
+  // The elements' clock of heliocentric and barycentric elements: light
+  // time across the Earth's orbit toward the star's J2000 direction (ERFA).
+  const ErfaEphemeris clock(in.elements);
   ObservingOptions options;
   if (in.elements != ElementsScale::GeocentricUtc) options.clock = &clock;
   options.stars = in.observing;
   options.durationDays = in.durationDays;
   options.coverage = in.coverage;
-  ObservingResult result = PredictObservable(search, run.stars, options);
+  ObservingResult result = PredictObservable(search, run.stars, options, in.jobs, progress);
   out.prediction = std::move(result.prediction);
   const std::vector<MinimumEvent>& events = out.prediction.table.events;
   for (std::size_t k = 0; k < events.size() && k < result.extras.size(); ++k) {
@@ -89,6 +72,8 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   run.zone = in.zone;
   run.elements = in.elements;
   run.coverage = in.coverage;
+  run.dropMoonFlagged = in.dropMoonFlagged;
+  run.observing = in.observing;
   run.stars = std::move(in.stars);
   run.starFileShown = in.starFileShown;
 

@@ -77,7 +77,9 @@ struct ObservingRun {
   ZoneRule zone;
   ElementsScale elements = ElementsScale::GeocentricUtc;
   CoverageMode coverage = CoverageMode::Mid;
+  bool dropMoonFlagged = false;          // the minima the Moon spoils went
   StarTable stars;           // positions of date filled
+  std::vector<ObservingStar> observing;  // per star, as given
   std::string starFileShown;
   SearchWindow window;
   EventTable table;          // sorted, local times from firstIndex on
@@ -109,5 +111,10 @@ struct ObservingOutcome {
 // stage. A star that cannot be searched, or a stop, gives !ok.
 ObservingOutcome RunObserving(ObservingInputs inputs, SearchProgress* search = nullptr,
                               ExtrasProgress* extras = nullptr);
+
+// Night `n` of the run's window (0 for the night of the start date), as its
+// nights hold them, with the Moon's hours when `moonHours`; n may be the
+// night after the last asked, the one in which the window ends.
+NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours = false);
 
 }  // namespace dravo

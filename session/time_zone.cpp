@@ -36,6 +36,12 @@ std::optional<ZoneRule> ZoneRule::Fixed(double hoursBehind) {
   return rule;
 }
 
+ZoneRule ZoneRule::WholeHours(int16_t hoursBehind) {
+  ZoneRule rule;
+  rule.minutesBehind_ = 60 * hoursBehind;
+  return rule;
+}
+
 std::optional<ZoneRule> ZoneRule::Named(const std::string& name, std::string& error) {
   try {
     ZoneRule rule;

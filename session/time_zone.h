@@ -19,6 +19,8 @@ class ZoneRule {
   // A fixed zone `hoursBehind` hours behind UT (7 for UT-7, -5.5 for India),
   // taken to the whole minute; nullopt beyond +-24 h or not finite.
   static std::optional<ZoneRule> Fixed(double hoursBehind);
+  // The dialogue's zone: `hoursBehind` whole hours behind UT, any of them.
+  static ZoneRule WholeHours(int16_t hoursBehind);
   // A zone of the tz database ("Europe/Prague"); nullopt with `error` set
   // when the database has no such zone.
   static std::optional<ZoneRule> Named(const std::string& name, std::string& error);

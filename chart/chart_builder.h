@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/night_chart.h"
-#include "cli/calculation.h"
+#include "session/observing_run.h"
 
 namespace dravo {
 
@@ -10,6 +10,6 @@ namespace dravo {
 // (below 0, -6 and -12 degrees), the Moon's hours above the horizon, and
 // every listed minimum as a bar over its eclipse (a tick without one), in
 // hours after the night's local noon.
-ChartInput BuildChartInput(const Calculation& calculation);
+ChartInput BuildChartInput(const ObservingRun& run);
 
 }  // namespace dravo

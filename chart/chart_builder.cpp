@@ -1,39 +1,21 @@
 // The chart's data from a calculation.
 
-#include "cli/chart_builder.h"
+#include "chart/chart_builder.h"
 
 #include <cstdio>
 
-#include "astro/moon.h"
-#include "cli/export_builder.h"
+#include "report/export_builder.h"
 #include "report/result_line.h"
 #include "text/cp437.h"
 
 namespace dravo {
 namespace {
 
-// The Moon is sampled this often for its hours above the horizon (days).
-constexpr double kMoonStepDays = 5.0 / 1440;
-
 double HoursAfter(double t, const TimeSpan& night) { return (t - night.begin) * 24; }
 
 std::vector<ChartSpan> SpansOf(const std::vector<TimeSpan>& spans, const TimeSpan& night) {
   std::vector<ChartSpan> out;
   for (const TimeSpan& s : spans) out.push_back({HoursAfter(s.begin, night), HoursAfter(s.end, night)});
-  return out;
-}
-
-std::vector<ChartSpan> MoonHours(const Calculation& c, const TimeSpan& night) {
-  std::vector<ChartSpan> out;
-  bool up = false;
-  double since = 0;
-  for (double t = night.begin; t <= night.end + 1e-9; t += kMoonStepDays) {
-    const bool now = MoonAt(t, c.parameters.LatitudeDegrees, c.parameters.LongitudeDegrees).altitude > 0;
-    if (now && !up) since = t;
-    if (!now && up) out.push_back({HoursAfter(since, night), HoursAfter(t, night)});
-    up = now;
-  }
-  if (up) out.push_back({HoursAfter(since, night), 24});
   return out;
 }
 
@@ -45,12 +27,12 @@ std::string Degrees(double value) {
 
 }  // namespace
 
-ChartInput BuildChartInput(const Calculation& c) {
+ChartInput BuildChartInput(const ObservingRun& c) {
   const RunParameters& p = c.parameters;
   ChartInput input;
   input.title = "Minima of eclipsing binaries";
   input.subtitle = "Site " + p.LongitudeText + " W, " + p.LatitudeText + " N (DDD.MMSS), " +
-                   c.zone->Name() + "; Sun below " + Degrees(p.MaxSun) + ", star above " +
+                   c.zone.Name() + "; Sun below " + Degrees(p.MaxSun) + ", star above " +
                    Degrees(p.MinStar) + " degrees; " + Cp437ToUtf8(c.starFileShown);
   for (const NightSky& n : c.nights) {
     ChartNight night;
@@ -59,10 +41,10 @@ ChartInput BuildChartInput(const Calculation& c) {
     night.civil = SpansOf(n.twilight[0].dark, n.span);
     night.nautical = SpansOf(n.twilight[1].dark, n.span);
     night.astronomical = SpansOf(n.twilight[2].dark, n.span);
-    night.moonUp = MoonHours(c, n.span);
+    night.moonUp = SpansOf(n.moonUp, n.span);
     for (std::size_t k = c.firstIndex; k <= c.table.EventCount(); ++k) {
       const MinimumEvent& e = c.table.Slot(k);
-      if (!(e.Type == MinimumType::Primary || p.SecMin)) continue;
+      if (!IsListedEvent(e, p.SecMin)) continue;
       if (e.JD < n.span.begin || e.JD >= n.span.end) continue;
       ChartEvent event;
       event.star = StarNameUtf8(c, e);

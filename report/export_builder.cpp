@@ -1,6 +1,6 @@
 // The calculation's listed minima as the export formats take them.
 
-#include "cli/export_builder.h"
+#include "report/export_builder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "astro/horizon.h"
 #include "report/report_lines.h"
 #include "report/result_line.h"
+#include "session/run_keywords.h"
 #include "text/cp437.h"
 
 namespace dravo {
@@ -25,9 +26,9 @@ std::string DateText(const LocalDateTime& t) {
   return text;
 }
 
-int OffsetAt(const Calculation& c, double jd) { return c.zone->OffsetMinutesAt(jd); }
+int OffsetAt(const ObservingRun& c, double jd) { return c.zone.OffsetMinutesAt(jd); }
 
-ExportNight NightOf(const Calculation& c, const NightSky& n) {
+ExportNight NightOf(const ObservingRun& c, const NightSky& n) {
   ExportNight night;
   night.date = NightDateText(n.night);
   night.weekday = DayNameOfNight(n.night);
@@ -50,15 +51,13 @@ ExportNight NightOf(const Calculation& c, const NightSky& n) {
   return night;
 }
 
-bool Listed(const Calculation& c, const MinimumEvent& e) {
-  return e.Type == MinimumType::Primary || c.parameters.SecMin;
-}
+bool Listed(const ObservingRun& c, const MinimumEvent& e) { return IsListedEvent(e, c.parameters.SecMin); }
 
-int OffsetOfSlot(const Calculation& c, std::size_t k) {
+int OffsetOfSlot(const ObservingRun& c, std::size_t k) {
   return c.offsetMinutes.empty() ? -60 * c.parameters.TimeZone : c.offsetMinutes[k - 1];
 }
 
-long long NightOfSlot(const Calculation& c, std::size_t k) {
+long long NightOfSlot(const ObservingRun& c, std::size_t k) {
   const MinimumEvent& e = c.table.Slot(k);
   return c.offsetMinutes.empty() ? NightNumber(e.JD, c.parameters.TimeZone)
                                  : NightNumberAt(e.JD, OffsetOfSlot(c, k));
@@ -66,17 +65,17 @@ long long NightOfSlot(const Calculation& c, std::size_t k) {
 
 // Periods from kCycleOrigin to the minimum, a secondary counted less its
 // phase, to the nearest whole.
-long long CycleOf(const Calculation& c, const MinimumEvent& e, std::size_t star) {
+long long CycleOf(const ObservingRun& c, const MinimumEvent& e, std::size_t star) {
   if (star >= c.stars.StarCount() || !(c.stars.stars[star].Period > 0)) return 0;
   double phase = 0;
   if (e.Type == MinimumType::Secondary) {
-    phase = star < c.secondaryPhase.size() ? c.secondaryPhase[star] : 0.5;
+    phase = star < c.observing.size() ? c.observing[star].phase2 : 0.5;
   }
   const double cycles = (e.JD - kCycleOrigin) / c.stars.stars[star].Period - phase;
   return std::isfinite(cycles) && std::fabs(cycles) < 9e15 ? std::llround(cycles) : 0;
 }
 
-void AddExtras(const Calculation& c, const EventExtras& x, ExportRow& r) {
+void AddExtras(const ObservingRun& c, const EventExtras& x, ExportRow& r) {
   r.starRecord = x.starIndex + 1;
   r.elementsTime = x.elementsTime;
   if (x.moon) {
@@ -105,7 +104,7 @@ std::string NightDateText(long long night) {
   return DateText(ReducedJDToLocal(static_cast<double>(night), 0));
 }
 
-std::string StarNameUtf8(const Calculation& c, const MinimumEvent& e) {
+std::string StarNameUtf8(const ObservingRun& c, const MinimumEvent& e) {
   // The table's names are the star table's, in the same order.
   if (e.Star < c.stars.StarCount() && !c.stars.stars[e.Star].OwnName.empty() &&
       c.stars.stars[e.Star].Name == c.table.StarName(e)) {
@@ -114,7 +113,7 @@ std::string StarNameUtf8(const Calculation& c, const MinimumEvent& e) {
   return Cp437ToUtf8(c.table.StarName(e));
 }
 
-ExportData ExportDataOf(const Calculation& c, const PredictOptions& o) {
+ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   const RunParameters& p = c.parameters;
   ExportData d;
   d.program = std::string("Dravonelle ") + kVersionText;
@@ -122,7 +121,7 @@ ExportData ExportDataOf(const Calculation& c, const PredictOptions& o) {
   d.latitude = p.LatitudeDegrees;
   d.longitudeText = p.LongitudeText;
   d.latitudeText = p.LatitudeText;
-  d.zone = c.zone->Name();
+  d.zone = c.zone.Name();
   char date[32];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
   d.startDate = date;
@@ -130,10 +129,10 @@ ExportData ExportDataOf(const Calculation& c, const PredictOptions& o) {
   d.maxSun = p.MaxSun;
   d.minStar = p.MinStar;
   d.secondary = p.SecMin;
-  d.elements = o.elements;
-  d.coverage = o.coverage;
+  d.elements = std::string(ElementsKeyword(c.elements));
+  d.coverage = std::string(CoverageKeyword(c.coverage));
   d.durationHours = o.durationHours;
-  d.maxMoonFlag = o.maxMoonFlag;
+  d.maxMoonFlag = c.dropMoonFlagged;
   d.eventSpanHours = o.eventSpanHours;
   d.windowStartJd = c.window.WindowStart;
   d.windowEndJd = c.window.WindowEnd;
@@ -157,11 +156,10 @@ ExportData ExportDataOf(const Calculation& c, const PredictOptions& o) {
   return d;
 }
 
-CalculationRows::CalculationRows(const Calculation& calculation)
-    : c_(calculation), next_(calculation.firstIndex) {}
+CalculationRows::CalculationRows(const ObservingRun& run) : c_(run), next_(run.firstIndex) {}
 
 bool CalculationRows::Next(ExportRow& r) {
-  const Calculation& c = c_;
+  const ObservingRun& c = c_;
   while (next_ >= 1 && next_ <= c.table.EventCount() && !Listed(c, c.table.Slot(next_))) ++next_;
   if (next_ < 1 || next_ > c.table.EventCount()) return false;
   const std::size_t k = next_++;

@@ -3,30 +3,40 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/calculation.h"
+#include <optional>
+
 #include "report/export_rows.h"
+#include "session/observing_run.h"
 
 namespace dravo {
+
+// What the machine formats write of the request beyond the result record.
+struct ExportRequest {
+  bool catalogue = false;              // the stars came from a catalogue
+  bool strict = false;                 // read strictly
+  std::optional<double> durationHours; // the duration given for every star
+  double eventSpanHours = 2;           // a calendar event without an eclipse
+};
 
 // ExportDataOf: the inputs, window and nights of a calculation as the
 // export formats write them; the nights are those asked for and, when a
 // listed minimum falls in it, the night in which the window ends.
-ExportData ExportDataOf(const Calculation& calculation, const PredictOptions& options);
+ExportData ExportDataOf(const ObservingRun& run, const ExportRequest& request);
 
 // The listed minima of a calculation (from the first in the window;
 // secondaries only when asked), each made into its row when asked for.
 class CalculationRows final : public ExportRows {
  public:
-  explicit CalculationRows(const Calculation& calculation);
+  explicit CalculationRows(const ObservingRun& run);
   bool Next(ExportRow& row) override;
 
  private:
-  const Calculation& c_;
+  const ObservingRun& c_;
   std::size_t next_;  // the slot looked at next
 };
 
 // A star's name in UTF-8 as its file wrote it.
-std::string StarNameUtf8(const Calculation& calculation, const MinimumEvent& event);
+std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);
 
 // "2026-12-22": the local date on which night number `night` (as
 // NightNumber counts them) begins.
