@@ -51,6 +51,7 @@
 #include "predict/search_context.h"
 #include "predict/search_window.h"
 #include "predict/star_positions.h"
+#include "predict/star_prefilter.h"
 #include "predict/sun_grid.h"
 
 namespace dravo {
@@ -130,15 +131,26 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
     const long double period = star.Period;
     unsigned untilHook = kProgressCandidates;
 
+    // The star's test in double first, the exact one where that is unsure
+    // (star_prefilter.h).
+    const StarPrefilter prefilter =
+        PrefilterOf(starTerms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
+                    star.Period, cycleStart, cycleEnd);
+    StarVerdicts verdicts(prefilter, cycleStart,
+                          candidates > 0 ? static_cast<std::size_t>(candidates) : 0);
+
     for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
       if (--untilHook == 0) {
         untilHook = kProgressCandidates;
         if (mustStop(index)) return false;
       }
+      const StarVerdict verdict = verdicts.Next();
+      if (verdict == StarVerdict::Low) continue;
       // Time of the minimum: product and sum extended, one rounding.
       const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
 
-      if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t) != Verdict::Kept) {
+      if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t, verdict) !=
+          Verdict::Kept) {
         continue;
       }
       kept.push_back({starIndex, cycle});

@@ -17,6 +17,7 @@
 #include "predict/light_time_table.h"
 #include "predict/minimum_event.h"
 #include "predict/predict_minima.h"
+#include "predict/star_prefilter.h"
 #include "predict/sun_grid.h"
 
 namespace dravo {
@@ -110,28 +111,37 @@ inline void FailStar(SearchError& error, const StarTable& stars, std::size_t ind
 // limit the cosine cannot decide).
 enum class Verdict { Kept, Dropped, DroppedNarrowly };
 
+// `starVerdict` is what the star's test in double said (star_prefilter.h):
+// Low and High are the exact test's answers, so the star is tested exactly
+// only when it is Unsure.
 inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
                              sidereal::SiderealClock& clock, const horizon::ObjectTerms& starTerms,
-                             double raDegreesOfDate, double t) {
+                             double raDegreesOfDate, double t,
+                             StarVerdict starVerdict = StarVerdict::Unsure) {
+  if (starVerdict == StarVerdict::Low) return Verdict::Dropped;
   const SunSide side = sunGrid.SideAt(t);
   if (side == SunSide::High) return Verdict::Dropped;
 
-  const double siderealTime = clock.At(t);
-  const horizon::HourAngle starAngle =
-      horizon::HourAngleAndCosine(starTerms, siderealTime, raDegreesOfDate);
-  const double starCosine = starAngle.cosZenith;
-  // Clearly below or above MinStar: the arc cosine would not change the
-  // answer (it is taken for a kept minimum when its event is made).
-  const horizon::CosineLimit& starLimit = c.starLimit;
-  if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) {
-    return Verdict::Dropped;
-  }
-  const bool clearlyHigh =
-      starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
-  if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > c.minStar)) {
-    return Verdict::DroppedNarrowly;
+  double siderealTime = 0;
+  if (starVerdict == StarVerdict::Unsure) {
+    siderealTime = clock.At(t);
+    const horizon::HourAngle starAngle =
+        horizon::HourAngleAndCosine(starTerms, siderealTime, raDegreesOfDate);
+    const double starCosine = starAngle.cosZenith;
+    // Clearly below or above MinStar: the arc cosine would not change the
+    // answer (it is taken for a kept minimum when its event is made).
+    const horizon::CosineLimit& starLimit = c.starLimit;
+    if (starLimit.usable && starCosine < starLimit.cosine - horizon::kCosineMargin) {
+      return Verdict::Dropped;
+    }
+    const bool clearlyHigh =
+        starLimit.usable && starCosine > starLimit.cosine + horizon::kCosineMargin;
+    if (!clearlyHigh && !(90 - ArcCosDegrees(starCosine) > c.minStar)) {
+      return Verdict::DroppedNarrowly;
+    }
   }
   if (side == SunSide::Unknown) {
+    if (starVerdict != StarVerdict::Unsure) siderealTime = clock.At(t);
     bool narrow = false;
     if (!c.sunCheck.SunLowEnough(t, siderealTime, &narrow)) {
       return narrow ? Verdict::DroppedNarrowly : Verdict::Dropped;

@@ -1,0 +1,159 @@
+// The star's test in double arithmetic must never contradict the exact
+// test: random sites, stars, dates from 1900 to 2100 and altitude limits
+// (many within a hair of the star's altitude, some at the limits' extremes),
+// every verdict checked against the search's exact arithmetic.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <random>
+
+#include "astro/horizon.h"
+#include "astro/horizon_terms.h"
+#include "astro/numeric.h"
+#include "astro/sidereal_time.h"
+#include "predict/star_prefilter.h"
+
+namespace dravo {
+namespace {
+
+struct Case {
+  horizon::ObjectTerms terms;
+  double longitude = 0;
+  double ra = 0;
+  double epoch = 0;
+  double period = 0;
+};
+
+// The time of the candidate of cycle number `cycle`, as the search forms it.
+double TimeOf(const Case& c, float cycle) {
+  return static_cast<double>(static_cast<long double>(c.epoch) +
+                             static_cast<long double>(cycle) * c.period);
+}
+
+double CosineOf(const Case& c, float cycle) {
+  sidereal::SiderealDay day;
+  const double l = sidereal::LocalSiderealTime(TimeOf(c, cycle), c.longitude, day);
+  return horizon::HourAngleAndCosine(c.terms, l, c.ra).cosZenith;
+}
+
+// The exact star test of the minimum search.
+bool ExactHigh(const Case& c, float cycle, const horizon::CosineLimit& limit, double minStar) {
+  const double cosine = CosineOf(c, cycle);
+  if (limit.usable && cosine < limit.cosine - horizon::kCosineMargin) return false;
+  if (limit.usable && cosine > limit.cosine + horizon::kCosineMargin) return true;
+  return 90 - ArcCosDegrees(cosine) > minStar;
+}
+
+// Candidates in runs of kRun consecutive cycle numbers of one star.
+constexpr std::size_t kRun = 16;
+#ifdef __OPTIMIZE__
+constexpr std::size_t kRuns = 1'250'000;  // 20 million candidates
+#else
+constexpr std::size_t kRuns = 100'000;  // unoptimised (sanitizer) builds
+#endif
+
+TEST(StarPrefilterTest, NeverContradictsTheExactTest) {
+  std::mt19937_64 random(20261225);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
+  // Dates 1900 to 2100 as ReducedJD.
+  constexpr double kFirst = 15020, kLast = 88069;
+  // Limits at and near the ends of the cosine shortcut's range.
+  const double extremes[] = {-89, 89, -88.999999, 88.999999, -90, 90, 0, std::nan("")};
+
+  std::size_t decided = 0, contradicted = 0, uniformRuns = 0, uniformUnsure = 0;
+  StarVerdict verdicts[kRun];
+  for (std::size_t run = 0; run < kRuns; ++run) {
+    const double pick = unit(random);
+    const double latitude = pick < 0.01 ? (pick < 0.005 ? 90 : -90) : uniform(-90, 90);
+    const horizon::SiteTerms site = horizon::SiteTermsOf(latitude);
+    Case c;
+    c.terms = horizon::TermsOf(site, uniform(-90, 90));
+    c.longitude = uniform(-180, 180);
+    c.ra = uniform(0, 360);
+    c.epoch = uniform(kFirst, kLast);
+    c.period = std::exp(uniform(std::log(0.05), std::log(2000.0)));
+    const double at = uniform(kFirst, kLast);
+    float first = static_cast<float>(std::floor(2 * (at - c.epoch) / c.period) * 0.5);
+    if (std::fabs(first) > 0x1p22f) first = 0;
+
+    // The limit: three runs in four within a hair of one candidate's
+    // altitude (from 1e-12 to 1e-2 degrees either side), the others
+    // uniform or at an extreme.
+    double minStar = 0;
+    const double kind = unit(random);
+    bool uniformLimit = false;
+    if (kind < 0.75) {
+      const float near = first + 0.5f * static_cast<float>(random() % kRun);
+      const double altitude = 90 - ArcCosDegrees(CosineOf(c, near));
+      const double offset = std::pow(10.0, uniform(-12, -2)) * (random() % 2 == 0 ? 1 : -1);
+      minStar = altitude + offset;
+    } else if (kind < 0.95) {
+      minStar = uniform(-89, 89);
+      uniformLimit = true;
+    } else {
+      minStar = extremes[random() % std::size(extremes)];
+    }
+    const horizon::CosineLimit limit = horizon::CosineLimitOf(minStar);
+    const double last = static_cast<double>(first) + 0.5 * (kRun - 1);
+    const StarPrefilter star = PrefilterOf(c.terms, limit, c.longitude, c.ra, c.epoch, c.period,
+                                           static_cast<double>(first), last);
+    StarVerdicts block(star, static_cast<double>(first), kRun);
+    for (std::size_t k = 0; k < kRun; ++k) verdicts[k] = block.Next();
+
+    if (uniformLimit) ++uniformRuns;
+    for (std::size_t k = 0; k < kRun; ++k) {
+      if (verdicts[k] == StarVerdict::Unsure) {
+        if (uniformLimit) ++uniformUnsure;
+        continue;
+      }
+      const float cycle = first + 0.5f * static_cast<float>(k);
+      ++decided;
+      if ((verdicts[k] == StarVerdict::High) != ExactHigh(c, cycle, limit, minStar)) {
+        if (++contradicted <= 5) {
+          ADD_FAILURE() << "latitude " << latitude << " minStar " << minStar << " epoch "
+                        << c.epoch << " period " << c.period << " cycle " << cycle;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(contradicted, 0u);
+  // Most candidates are decided in double: the exact test is left only
+  // near the limit (and for unusable limits, none here).
+  EXPECT_GT(decided, kRuns * kRun / 2);
+  EXPECT_LT(static_cast<double>(uniformUnsure), 1e-3 * static_cast<double>(uniformRuns * kRun));
+}
+
+// Where the bound is not derived, nothing is decided in double.
+TEST(StarPrefilterTest, OutsideItsRangesEverythingIsUnsure) {
+  const horizon::SiteTerms site = horizon::SiteTermsOf(45);
+  const horizon::ObjectTerms terms = horizon::TermsOf(site, 20);
+  const horizon::CosineLimit usable = horizon::CosineLimitOf(30);
+  struct Row {
+    horizon::CosineLimit limit;
+    double longitude, ra, epoch, period;
+  };
+  const Row rows[] = {
+      {horizon::CosineLimitOf(89.5), 10, 100, 50000, 1},  // no cosine shortcut
+      {horizon::CosineLimitOf(std::nan("")), 10, 100, 50000, 1},
+      {usable, 1e5, 100, 50000, 1},                    // absurd longitude
+      {usable, 10, std::nan(""), 50000, 1},            // no position
+      {usable, 10, 100, 5e7, 1},                       // absurd date
+      {usable, 10, 100, 50000, 0},                     // no period
+      {usable, 10, 100, std::numeric_limits<double>::infinity(), 1},
+  };
+  for (const Row& row : rows) {
+    const StarPrefilter star =
+        PrefilterOf(terms, row.limit, row.longitude, row.ra, row.epoch, row.period, 0, 100);
+    EXPECT_FALSE(star.usable) << row.longitude << " " << row.ra << " " << row.epoch;
+    StarVerdicts block(star, 0, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(block.Next(), StarVerdict::Unsure);
+  }
+}
+
+}  // namespace
+}  // namespace dravo
