@@ -23,6 +23,11 @@
 //    decision);
 //  - a star that cannot reach MinStar at this site skips its candidates
 //    after the checks of its cycle range;
+//  - the star's test is first made in plain double arithmetic over a block
+//    of candidates at once (star_prefilter.h): farther from MinStar than
+//    its proven error bound, its answer is the exact test's, and the
+//    candidate needs neither the exact sidereal time nor the cosine; a
+//    candidate whose star is surely low needs not even its time;
 //  - the star's arc cosine is taken only near MinStar or for a kept
 //    minimum, and its azimuth only for a kept minimum;
 //  - the search keeps a candidate's star and cycle number (8 bytes), and
