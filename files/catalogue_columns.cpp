@@ -8,7 +8,9 @@
 namespace dravo {
 namespace {
 
-constexpr unsigned Bit(CatalogueField f) { return 1u << static_cast<unsigned>(f); }
+using F = CatalogueField;
+
+constexpr unsigned Bit(F f) { return 1u << static_cast<unsigned>(f); }
 
 // What a word of a column's name says about its values.
 enum class Effect {
@@ -21,8 +23,11 @@ enum class Effect {
   Modified,      // epochs below 100000 are JD - 2400000.5
   HelioModified,
   BaryModified,
+  DurationHours,
   Minutes,       // durations in minutes
   Days,          // durations in days
+  Phase,         // durations as a fraction of the period
+  Percent,       // durations in per cent of the period
 };
 
 // A base name, as words split by spaces, and the field it names.
@@ -30,42 +35,83 @@ struct Alias {
   std::string_view words;
   CatalogueField field;
   Effect effect;
+  int rank = 0;
 };
-constexpr std::array<Alias, 34> kAliases = {{
-    {"name", CatalogueField::Name, Effect::None},
-    {"star", CatalogueField::Name, Effect::None},
-    {"id", CatalogueField::Name, Effect::None},
-    {"star name", CatalogueField::Name, Effect::None},
-    {"ra", CatalogueField::Ra, Effect::None},
-    {"raj2000", CatalogueField::Ra, Effect::None},
-    {"right ascension", CatalogueField::Ra, Effect::None},
-    {"radeg", CatalogueField::Ra, Effect::Degrees},
-    {"dec", CatalogueField::Dec, Effect::None},
-    {"dej2000", CatalogueField::Dec, Effect::None},
-    {"decj2000", CatalogueField::Dec, Effect::None},
-    {"de", CatalogueField::Dec, Effect::None},
-    {"declination", CatalogueField::Dec, Effect::None},
-    {"dedeg", CatalogueField::Dec, Effect::None},
-    {"epoch", CatalogueField::Epoch, Effect::None},
-    {"t0", CatalogueField::Epoch, Effect::None},
-    {"min0", CatalogueField::Epoch, Effect::None},
-    {"jd0", CatalogueField::Epoch, Effect::None},
-    {"hjd0", CatalogueField::Epoch, Effect::Heliocentric},
-    {"bjd0", CatalogueField::Epoch, Effect::Barycentric},
-    {"mjd0", CatalogueField::Epoch, Effect::Modified},
-    {"period", CatalogueField::Period, Effect::None},
-    {"p", CatalogueField::Period, Effect::None},
-    {"duration", CatalogueField::Duration, Effect::None},
-    {"d", CatalogueField::Duration, Effect::None},
-    {"dur", CatalogueField::Duration, Effect::None},
-    {"phase2", CatalogueField::Phase2, Effect::None},
-    {"secondary phase", CatalogueField::Phase2, Effect::None},
-    {"phase ii", CatalogueField::Phase2, Effect::None},
-    {"phase 2", CatalogueField::Phase2, Effect::None},
-    {"duration2", CatalogueField::Duration2, Effect::None},
-    {"dur2", CatalogueField::Duration2, Effect::None},
-    {"d2", CatalogueField::Duration2, Effect::None},
-    {"secondary duration", CatalogueField::Duration2, Effect::None},
+constexpr std::array<Alias, 74> kAliases = {{
+    {"name", F::Name, Effect::None, 0},
+    {"star", F::Name, Effect::None, 0},
+    {"star name", F::Name, Effect::None, 0},
+    {"vsx name", F::Name, Effect::None, 0},
+    {"id", F::Name, Effect::None, 1},
+    {"designation", F::Name, Effect::None, 1},
+    {"tic id", F::Name, Effect::None, 2},
+    {"tic", F::Name, Effect::None, 2},
+    {"source id", F::Name, Effect::None, 2},
+    {"kic", F::Name, Effect::None, 2},
+    {"kic id", F::Name, Effect::None, 2},
+    {"kicid", F::Name, Effect::None, 2},
+    {"gaia id", F::Name, Effect::None, 2},
+    {"cons", F::Constellation, Effect::None},
+    {"const", F::Constellation, Effect::None},
+    {"constellation", F::Constellation, Effect::None},
+    {"ra", F::Ra, Effect::None},
+    {"raj2000", F::Ra, Effect::None},
+    {"ra2000", F::Ra, Effect::None},
+    {"right ascension", F::Ra, Effect::None},
+    {"radeg", F::Ra, Effect::Degrees},
+    {"rah", F::RaHours, Effect::None},
+    {"ram", F::RaMinutes, Effect::None},
+    {"ras", F::RaSeconds, Effect::None},
+    {"dec", F::Dec, Effect::None},
+    {"dej2000", F::Dec, Effect::None},
+    {"decj2000", F::Dec, Effect::None},
+    {"de2000", F::Dec, Effect::None},
+    {"dec2000", F::Dec, Effect::None},
+    {"de", F::Dec, Effect::None},
+    {"declination", F::Dec, Effect::None},
+    {"dedeg", F::Dec, Effect::None},
+    {"decd", F::DecDegrees, Effect::None},
+    {"ded", F::DecDegrees, Effect::None},
+    {"decm", F::DecMinutes, Effect::None},
+    {"dem", F::DecMinutes, Effect::None},
+    {"decs", F::DecSeconds, Effect::None},
+    {"des", F::DecSeconds, Effect::None},
+    {"de sign", F::DecSign, Effect::None},
+    {"dec sign", F::DecSign, Effect::None},
+    {"epoch", F::Epoch, Effect::None},
+    {"t0", F::Epoch, Effect::None},
+    {"e0", F::Epoch, Effect::None},
+    {"min0", F::Epoch, Effect::None},
+    {"jd0", F::Epoch, Effect::None},
+    {"hjd0", F::Epoch, Effect::Heliocentric},
+    {"bjd0", F::Epoch, Effect::Barycentric},
+    {"mjd0", F::Epoch, Effect::Modified},
+    {"period", F::Period, Effect::None},
+    {"p", F::Period, Effect::None},
+    {"per", F::Period, Effect::None},
+    {"porb", F::Period, Effect::None},
+    {"frequency", F::Frequency, Effect::None},
+    {"freq", F::Frequency, Effect::None},
+    {"duration", F::Duration, Effect::None},
+    {"d", F::Duration, Effect::None},
+    {"dur", F::Duration, Effect::None},
+    {"phase2", F::Phase2, Effect::None},
+    {"secondary phase", F::Phase2, Effect::None},
+    {"phase ii", F::Phase2, Effect::None},
+    {"phase 2", F::Phase2, Effect::None},
+    {"duration2", F::Duration2, Effect::None},
+    {"dur2", F::Duration2, Effect::None},
+    {"d2", F::Duration2, Effect::None},
+    {"secondary duration", F::Duration2, Effect::None},
+    {"component", F::Component, Effect::None},
+    {"comp", F::Component, Effect::None},
+    {"type", F::Component, Effect::None, 1},
+    {"time scale", F::TimeScale, Effect::None},
+    {"timescale", F::TimeScale, Effect::None},
+    {"time system", F::TimeScale, Effect::None},
+    {"scale", F::TimeScale, Effect::None},
+    {"equinox", F::Equinox, Effect::None},
+    {"eq", F::Equinox, Effect::None},
 }};
 
 // A word that may follow a base name, for the fields in `fields`.
@@ -74,40 +120,48 @@ struct Qualifier {
   unsigned fields;
   Effect effect;
 };
-constexpr unsigned kCoordinates = Bit(CatalogueField::Ra) | Bit(CatalogueField::Dec);
-constexpr unsigned kDurations = Bit(CatalogueField::Duration) | Bit(CatalogueField::Duration2);
-constexpr unsigned kDays = Bit(CatalogueField::Epoch) | Bit(CatalogueField::Period);
-constexpr std::array<Qualifier, 38> kQualifiers = {{
+constexpr unsigned kCoordinates = Bit(F::Ra) | Bit(F::Dec);
+constexpr unsigned kDurations = Bit(F::Duration) | Bit(F::Duration2);
+constexpr unsigned kDays = Bit(F::Epoch) | Bit(F::Period);
+constexpr std::array<Qualifier, 54> kQualifiers = {{
     {"j2000", kCoordinates, Effect::None},
-    {"h", Bit(CatalogueField::Ra), Effect::Hours},
-    {"hr", Bit(CatalogueField::Ra), Effect::Hours},
-    {"hrs", Bit(CatalogueField::Ra), Effect::Hours},
-    {"hour", Bit(CatalogueField::Ra), Effect::Hours},
-    {"hours", Bit(CatalogueField::Ra), Effect::Hours},
-    {"hms", Bit(CatalogueField::Ra), Effect::Hours},
+    {"icrs", kCoordinates, Effect::None},
+    {"h", Bit(F::Ra), Effect::Hours},
+    {"hr", Bit(F::Ra), Effect::Hours},
+    {"hrs", Bit(F::Ra), Effect::Hours},
+    {"hour", Bit(F::Ra), Effect::Hours},
+    {"hours", Bit(F::Ra), Effect::Hours},
+    {"hms", Bit(F::Ra), Effect::Hours},
     {"deg", kCoordinates, Effect::Degrees},
     {"degree", kCoordinates, Effect::Degrees},
     {"degrees", kCoordinates, Effect::Degrees},
     {"d", kCoordinates, Effect::Degrees},
     {"dms", kCoordinates, Effect::Degrees},
-    {"jd", Bit(CatalogueField::Epoch), Effect::None},
-    {"rjd", Bit(CatalogueField::Epoch), Effect::Reduced},
-    {"hjd", Bit(CatalogueField::Epoch), Effect::Heliocentric},
-    {"bjd", Bit(CatalogueField::Epoch), Effect::Barycentric},
-    {"mjd", Bit(CatalogueField::Epoch), Effect::Modified},
-    {"hmjd", Bit(CatalogueField::Epoch), Effect::HelioModified},
-    {"bmjd", Bit(CatalogueField::Epoch), Effect::BaryModified},
-    {"tdb", Bit(CatalogueField::Epoch), Effect::None},
-    {"tt", Bit(CatalogueField::Epoch), Effect::None},
-    {"utc", Bit(CatalogueField::Epoch), Effect::None},
+    {"jd", Bit(F::Epoch), Effect::None},
+    {"rjd", Bit(F::Epoch), Effect::Reduced},
+    {"hjd", Bit(F::Epoch), Effect::Heliocentric},
+    {"bjd", Bit(F::Epoch), Effect::Barycentric},
+    {"mjd", Bit(F::Epoch), Effect::Modified},
+    {"hmjd", Bit(F::Epoch), Effect::HelioModified},
+    {"bmjd", Bit(F::Epoch), Effect::BaryModified},
+    {"tdb", Bit(F::Epoch), Effect::None},
+    {"tt", Bit(F::Epoch), Effect::None},
+    {"utc", Bit(F::Epoch), Effect::None},
     {"d", kDays, Effect::None},
     {"day", kDays, Effect::None},
     {"days", kDays, Effect::None},
-    {"h", kDurations, Effect::None},
-    {"hr", kDurations, Effect::None},
-    {"hrs", kDurations, Effect::None},
-    {"hour", kDurations, Effect::None},
-    {"hours", kDurations, Effect::None},
+    {"1", Bit(F::Frequency), Effect::None},
+    {"c", Bit(F::Frequency), Effect::None},
+    {"d", Bit(F::Frequency), Effect::None},
+    {"cd", Bit(F::Frequency), Effect::None},
+    {"cpd", Bit(F::Frequency), Effect::None},
+    {"per", Bit(F::Frequency), Effect::None},
+    {"day", Bit(F::Frequency), Effect::None},
+    {"h", kDurations, Effect::DurationHours},
+    {"hr", kDurations, Effect::DurationHours},
+    {"hrs", kDurations, Effect::DurationHours},
+    {"hour", kDurations, Effect::DurationHours},
+    {"hours", kDurations, Effect::DurationHours},
     {"min", kDurations, Effect::Minutes},
     {"mins", kDurations, Effect::Minutes},
     {"minute", kDurations, Effect::Minutes},
@@ -115,7 +169,15 @@ constexpr std::array<Qualifier, 38> kQualifiers = {{
     {"d", kDurations, Effect::Days},
     {"day", kDurations, Effect::Days},
     {"days", kDurations, Effect::Days},
-    {"phase", Bit(CatalogueField::Phase2), Effect::None},
+    {"phase", kDurations, Effect::Phase},
+    {"phases", kDurations, Effect::Phase},
+    {"percent", kDurations, Effect::Percent},
+    {"pct", kDurations, Effect::Percent},
+    {"phase", Bit(F::Phase2), Effect::None},
+    {"h", Bit(F::RaHours), Effect::None},
+    {"deg", Bit(F::DecDegrees), Effect::None},
+    {"min", Bit(F::RaMinutes), Effect::None},
+    {"s", Bit(F::RaSeconds), Effect::None},
 }};
 
 // Adds what `effect` says to `meaning`; false when it contradicts what
@@ -131,6 +193,11 @@ bool Apply(ColumnMeaning& meaning, Effect effect) {
     meaning.frame = f;
     return true;
   };
+  auto unitIs = [&meaning](DurationUnit unit) {
+    if (meaning.durationUnit != DurationUnit::Unstated && meaning.durationUnit != unit) return false;
+    meaning.durationUnit = unit;
+    return true;
+  };
   switch (effect) {
     case Effect::None: return true;
     case Effect::Hours: return set(meaning.raUnit, RaDecimalUnit::Hours);
@@ -143,16 +210,61 @@ bool Apply(ColumnMeaning& meaning, Effect effect) {
       return frameIs(EpochTimeFrame::Heliocentric) && set(meaning.epochOffset, 0.5);
     case Effect::BaryModified:
       return frameIs(EpochTimeFrame::Barycentric) && set(meaning.epochOffset, 0.5);
-    case Effect::Minutes: return set(meaning.hoursPerUnit, 1.0 / 60.0);
-    case Effect::Days: return set(meaning.hoursPerUnit, 24.0);
+    case Effect::DurationHours: return unitIs(DurationUnit::Hours);
+    case Effect::Minutes: return unitIs(DurationUnit::Minutes);
+    case Effect::Days: return unitIs(DurationUnit::Days);
+    case Effect::Phase: return unitIs(DurationUnit::Phase);
+    case Effect::Percent: return unitIs(DurationUnit::Percent);
   }
   return false;
 }
 
+// The units of a catalogue service's units row ("h", "deg", "d", "%",
+// "h:m:s"), as the words a column name would give; an unknown unit says
+// nothing.
+std::vector<std::string> UnitWords(std::string_view unit) {
+  unit = TrimBlanks(unit);
+  if (unit.empty() || unit.find(':') != std::string_view::npos || unit.find("--") == 0) return {};
+  static constexpr std::array<std::string_view, 12> kKnown = {
+      "h", "hr", "deg", "d", "day", "days", "min", "%", "1/d", "c/d", "s", "arcsec"};
+  if (std::find(kKnown.begin(), kKnown.end(), unit) == kKnown.end()) return {};
+  if (unit == "1/d" || unit == "c/d" || unit == "s" || unit == "arcsec") return {};
+  return ColumnNameWords(unit);
+}
+
+bool Qualify(ColumnMeaning& meaning, const std::vector<std::string>& words, std::size_t from) {
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (meaning.field == F::Epoch) {
+      if (const std::optional<double> offset = ReducedJdOriginOffset(word)) {
+        if (meaning.epochOffset && *meaning.epochOffset != *offset) return false;
+        meaning.epochOffset = offset;
+        continue;
+      }
+    }
+    bool understood = false;
+    for (const Qualifier& q : kQualifiers) {
+      if (q.word == word && (q.fields & Bit(meaning.field)) != 0) {
+        understood = Apply(meaning, q.effect);
+        break;
+      }
+    }
+    if (!understood) return false;
+  }
+  return true;
+}
+
+// "DE-", "Dec-": the sign of a declination split into columns.
+bool IsSignColumn(std::string_view name, const std::vector<std::string>& words) {
+  name = TrimBlanks(name);
+  return name.ends_with('-') && words.size() == 1 && (words[0] == "de" || words[0] == "dec");
+}
+
 }  // namespace
 
-std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name) {
+std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::string_view unit) {
   const std::vector<std::string> words = ColumnNameWords(name);
+  if (IsSignColumn(name, words)) return MeaningOfField(F::DecSign);
   for (const Alias& alias : kAliases) {
     const std::vector<std::string> base = ColumnNameWords(alias.words);
     if (words.size() < base.size() || !std::equal(base.begin(), base.end(), words.begin())) {
@@ -160,33 +272,24 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name) {
     }
     ColumnMeaning meaning;
     meaning.field = alias.field;
-    bool understood = Apply(meaning, alias.effect);
-    for (std::size_t i = base.size(); understood && i < words.size(); ++i) {
-      const std::string& word = words[i];
-      if (alias.field == CatalogueField::Epoch) {
-        if (const std::optional<double> offset = ReducedJdOriginOffset(word)) {
-          understood = !meaning.epochOffset || *meaning.epochOffset == *offset;
-          meaning.epochOffset = offset;
-          continue;
-        }
-      }
-      understood = false;
-      for (const Qualifier& q : kQualifiers) {
-        if (q.word == word && (q.fields & Bit(alias.field)) != 0) {
-          understood = Apply(meaning, q.effect);
-          break;
-        }
-      }
+    meaning.rank = alias.rank;
+    if (Apply(meaning, alias.effect) && Qualify(meaning, words, base.size()) &&
+        Qualify(meaning, UnitWords(unit), 0)) {
+      return meaning;
     }
-    if (understood) return meaning;
   }
   return std::nullopt;
 }
 
+bool QualifyColumnMeaning(ColumnMeaning& meaning, const std::vector<std::string>& words) {
+  return Qualify(meaning, words, 0);
+}
 
 std::string_view CatalogueFieldKey(CatalogueField field) {
   static constexpr std::array<std::string_view, kCatalogueFieldCount> kKeys = {
-      "name", "ra", "dec", "epoch", "period", "duration", "phase2", "duration2"};
+      "name", "ra", "dec", "epoch", "period", "duration", "phase2", "duration2",
+      "frequency", "constellation", "ra hours", "ra minutes", "ra seconds",
+      "dec sign", "dec degrees", "dec minutes", "dec seconds", "component", "scale", "equinox"};
   return kKeys[static_cast<std::size_t>(field)];
 }
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "files/catalogue_layout.h"
 #include "files/catalogue_rows.h"
+#include "files/catalogue_table.h"
 #include "files/csv_records.h"
 #include "files/text_reader.h"
 
@@ -26,86 +28,38 @@ CatalogueError ErrorOf(CatalogueFailure failure) {
   return error;
 }
 
-// The columns the header row names, or the reason it names too few.
-std::optional<CatalogueError> ReadHeader(const CsvRecord& record, CatalogueColumns& columns) {
-  for (std::size_t i = 0; i < record.count; ++i) {
-    const std::string_view written = TrimBlanks(record.fields[i]);
-    const std::optional<ColumnMeaning> meaning = CatalogueColumnMeaning(written);
-    if (!meaning) continue;  // an extra column
-    CatalogueColumn& column = columns[static_cast<std::size_t>(meaning->field)];
-    if (column.present) {
-      CatalogueError error = ErrorOf(CatalogueFailure::DuplicateColumn);
-      error.column = column.written;
-      error.otherColumn = PrintableText(written, kShownValueCharacters);
-      return error;
-    }
-    column.present = true;
-    column.index = i;
-    column.written = PrintableText(written, kShownValueCharacters);
-    column.meaning = *meaning;
-  }
-  bool anyRequired = false;
-  for (std::size_t f = 0; f < kCatalogueRequiredFields; ++f) {
-    anyRequired = anyRequired || columns[f].present;
-  }
-  if (!anyRequired) {
-    CatalogueError error = ErrorOf(CatalogueFailure::HeaderNotRecognised);
-    error.problem.line = record.line;
-    return error;
-  }
-  for (std::size_t f = 0; f < kCatalogueRequiredFields; ++f) {
-    if (!columns[f].present) {
-      CatalogueError error = ErrorOf(CatalogueFailure::MissingColumn);
-      error.missing = static_cast<CatalogueField>(f);
-      return error;
-    }
-  }
-  return std::nullopt;
-}
-
-// What the header says of the epochs and right ascensions, for the caller.
-void NoteUnits(const CatalogueColumns& columns, CatalogueResult& result) {
+// What the header says of the epochs and right ascensions, and every
+// column taken, for the caller.
+void NoteColumns(const CatalogueLayout& layout, CatalogueResult& result) {
+  const CatalogueColumns& columns = layout.columns;
   const CatalogueColumn& ra = columns[static_cast<std::size_t>(CatalogueField::Ra)];
-  result.raUnit = !ra.meaning.raUnit ? RaUnitSource::AssumedDegrees
+  result.raUnit = !ra.present || !ra.meaning.raUnit ? (ra.present ? RaUnitSource::AssumedDegrees
+                                                                  : RaUnitSource::StatedHours)
                   : *ra.meaning.raUnit == RaDecimalUnit::Hours ? RaUnitSource::StatedHours
                                                                : RaUnitSource::StatedDegrees;
   const CatalogueColumn& epoch = columns[static_cast<std::size_t>(CatalogueField::Epoch)];
   result.epochColumn = epoch.written;
   result.epochFrame = epoch.meaning.frame;
+  result.equinoxColumn = layout.equinoxColumn;
+  for (const CatalogueColumn& column : columns) {
+    if (column.present) {
+      result.chosen.push_back({column.meaning.field, column.written, column.meaning, column.choice});
+    }
+  }
 }
 
-}  // namespace
-
-CatalogueResult ReadCatalogueBytes(std::string_view bytes, const CatalogueOptions& options) {
-  if (bytes.size() > options.maxBytes) {
-    CatalogueError error = ErrorOf(CatalogueFailure::TooLarge);
-    error.systemError = EFBIG;
-    error.maxBytes = options.maxBytes;
-    return Failed(std::move(error));
-  }
-  CsvCursor cursor(bytes);
-  CsvRecord record;
-  bool any = false;
-  while ((any = cursor.Next(record)) && record.Blank()) {
-  }
-  if (!any) return Failed(ErrorOf(CatalogueFailure::NoHeader));
-  if (record.fault != CatalogueReason::None) {
-    CatalogueError error = ErrorOf(CatalogueFailure::BadHeader);
-    error.problem.line = record.line;
-    error.problem.kind = record.fault;
-    return Failed(std::move(error));
-  }
-  CatalogueColumns columns;
-  if (std::optional<CatalogueError> error = ReadHeader(record, columns)) {
-    return Failed(std::move(*error));
-  }
+CatalogueResult ReadTable(CatalogueTable table, const CatalogueOptions& options) {
+  if (table.error) return Failed(std::move(*table.error));
+  const CatalogueLayout layout = ResolveCatalogueLayout(table.header, options.columns, *table.rows);
+  if (layout.error) return Failed(*layout.error);
 
   CatalogueResult result;
   result.ok = true;
-  NoteUnits(columns, result);
-  const CatalogueRowReader rows(columns, record.count);
+  NoteColumns(layout, result);
+  const CatalogueRowReader rows(layout.columns, table.header.names.size());
   CatalogueStar star;
-  while (cursor.Next(record)) {
+  CsvRecord record;
+  while (table.rows->Next(record)) {
     if (record.Blank()) continue;
     star.row = ++result.rowsRead;
     std::optional<CatalogueProblem> problem = rows.Read(record, star);
@@ -124,6 +78,21 @@ CatalogueResult ReadCatalogueBytes(std::string_view bytes, const CatalogueOption
     if (result.problems.size() < options.maxProblems) result.problems.push_back(std::move(*problem));
   }
   return result;
+}
+
+}  // namespace
+
+CatalogueResult ReadCatalogueBytes(std::string_view bytes, const CatalogueOptions& options) {
+  if (bytes.size() > options.maxBytes) {
+    CatalogueError error = ErrorOf(CatalogueFailure::TooLarge);
+    error.systemError = EFBIG;
+    error.maxBytes = options.maxBytes;
+    return Failed(std::move(error));
+  }
+  if (options.readMe) {
+    return ReadTable(OpenFixedWidthCatalogue(bytes, *options.readMe, options.tableName), options);
+  }
+  return ReadTable(OpenDelimitedCatalogue(bytes), options);
 }
 
 CatalogueResult ReadCatalogueFile(const std::string& path, const CatalogueOptions& options) {

@@ -1,35 +1,52 @@
 #pragma once
 
-// A forgiving reader for star catalogues an observer exports from elsewhere:
-// CSV (RFC 4180 quoting, comma separator) whose first row names its
-// columns. The legacy star file (ReadStarFile) keeps its own rules; this
-// reader is separate.
+// A forgiving reader for star catalogues an observer downloads or exports:
+// delimited text whose first row names its columns (CSV with commas,
+// semicolons or tabs; a tab-separated export may carry a row of units and a
+// row of dashes under the names, and comment lines starting with # above
+// them), or a fixed-width table described by its byte-by-byte ReadMe. The
+// legacy star file (ReadStarFile) keeps its own rules; this reader is
+// separate.
 //
 // Columns are found by name, in any order; extra columns are ignored. A
 // name is compared case-insensitively as words: every run of characters
 // other than ASCII letters and digits splits words, so "RA (h)", "ra_h" and
 // "RA h" are all the words "ra", "h". A column is a base name followed by
-// words qualifying it:
-//   name      name, star, id, star name
-//   ra        ra, raj2000, right ascension, radeg (degrees);
-//             qualified by j2000, h/hr/hrs/hour/hours/hms (hours) or
-//             deg/degree/degrees/d/dms (degrees)
-//   dec       dec, dej2000, decj2000, de, declination, dedeg;
-//             qualified by j2000, deg/degree/degrees/d/dms
-//   epoch     epoch, t0, min0, jd0, hjd0, bjd0, mjd0; qualified by jd,
+// words qualifying it (catalogue_columns.cpp holds the whole list):
+//   name      name, star, star name, vsx name; else id, designation (joined
+//             to a cons/constellation column: "bet" "Per" is "bet Per");
+//             else tic id, tic, source id, kic, gaia id
+//   ra        ra, raj2000, ra2000, right ascension, radeg (degrees);
+//             qualified by j2000, icrs, h/hr/hrs/hour/hours/hms (hours) or
+//             deg/degree/degrees/d/dms (degrees); or rah + ram (+ ras)
+//   dec       dec, dej2000, decj2000, de2000, dec2000, de, declination,
+//             dedeg; or decd/ded + decm/dem (+ decs/des), the sign on the
+//             degrees ("-0" is south) or in a DE- column
+//   epoch     epoch, t0, e0, min0, jd0, hjd0, bjd0, mjd0; qualified by jd,
 //             rjd, hjd, bjd, mjd, hmjd, bmjd, tdb, tt, utc, d, days, or an
-//             origin such as 2400000 or 2450000 ("Epoch (HJD-2450000)")
-//   period    period, p; qualified by d/day/days
-//   duration  duration, d, dur; hours unless qualified by min (minutes) or
-//             d/day/days (days)
+//             origin such as 2400000 or 2450000 ("t0 (BJD-2457000)", whose
+//             values may be negative). An epoch column holding 1950 or 2000
+//             on every row is the coordinates' equinox, not an epoch.
+//   period    period, p, per, porb (days); or frequency, freq (1/d)
+//   duration  duration, d, dur; in hours, minutes, days, phase or per cent
+//             of the period by its name or units ("d (h)", "dur_days",
+//             "D (%)", "duration [phase]"); a name that says no unit is read
+//             by its values: in days or in hours, whichever alone makes
+//             every eclipse last 1 to 50 per cent of its period, else the
+//             file is refused. 0 or empty: no duration.
 //   phase2    phase2, secondary phase, phase ii
 //   duration2 duration2, dur2, d2, secondary duration; units as duration
-// Single words such as "RAh" are not taken for hours: split-column exports
-// use RAh/RAm/RAs for the parts of one right ascension.
+//   component component, comp, type: ALL (or empty), PRI/P/I, SEC/S/II -
+//             which minima a row's elements give; a "type" column whose
+//             values are not these is some other type and not used
+//   scale     time scale, timescale, time system, scale: the row's epoch
+//             is JD, HJD, BJD or BJD_TDB
+//   equinox   equinox, eq: rows for any equinox but 2000 are refused
+// A map given by the caller (ParseCatalogueColumnMap) overrides the names.
 //
 // Rows: blank lines and rows whose every field is blank are skipped (and
 // not counted as rows); a UTF-8 byte order mark at the start is dropped;
-// lines end with LF, CR LF or CR. Quoted fields may hold commas, doubled
+// lines end with LF, CR LF or CR. Quoted fields may hold separators, doubled
 // quotes and line ends. Surrounding blanks of a field are ignored.
 
 #include <cstddef>
@@ -43,6 +60,14 @@
 
 namespace dravo {
 
+// Which minima a row's elements give: both, or only the primaries or the
+// secondaries (a list with separate rows for each; a secondary row's epoch
+// is a secondary minimum).
+enum class ElementsComponent { All, Primary, Secondary };
+
+// The time scale a row gives its own epoch.
+enum class RowTimeScale { Unstated, Geocentric, Heliocentric, Barycentric };
+
 // One star read from a catalogue.
 struct CatalogueStar {
   std::string name;                     // UTF-8, surrounding blanks removed
@@ -53,6 +78,8 @@ struct CatalogueStar {
   std::optional<double> durationHours;  // of the primary eclipse, 0 < d < period
   double phase2 = 0.5;                  // phase of the secondary minimum, 0 < phase2 < 1
   std::optional<double> duration2Hours; // of the secondary eclipse, 0 < d < period
+  ElementsComponent component = ElementsComponent::All;
+  RowTimeScale scale = RowTimeScale::Unstated;  // the row's own, when a column gives it
   std::size_t row = 0;                  // 1-based data row (the header and blank rows not counted)
   std::size_t line = 0;                 // 1-based line of the file on which the row begins
 };
@@ -82,6 +109,10 @@ enum class CatalogueFailure {
   MissingColumn,       // `missing` is the required value no column gives
   DuplicateColumn,     // `column` and `otherColumn` (as written) give the same value
   BadRow,              // strict mode: `problem` is the first bad row
+  EpochIsEquinox,      // `column`, the only epoch column, holds 1950 or 2000 on every row
+  DurationUnitUnclear, // `column`'s values fit hours and days alike (`daysRows`, `hoursRows`)
+  MapColumnMissing,    // the column map names `column`, which the header does not have
+  NoTableInReadMe,     // the ReadMe describes no table (`column`: the data file's name)
 };
 
 struct CatalogueError {
@@ -92,6 +123,8 @@ struct CatalogueError {
   int systemError = 0;
   std::string systemReason;
   std::size_t maxBytes = 0;  // TooLarge: the limit
+  std::size_t daysRows = 0;   // DurationUnitUnclear: rows that only days fit
+  std::size_t hoursRows = 0;  // and rows that only hours fit
   CatalogueProblem problem;  // BadRow: the row; BadHeader, HeaderNotRecognised: line, kind
 };
 
@@ -102,8 +135,42 @@ enum class RaUnitSource { StatedDegrees, StatedHours, AssumedDegrees };
 // 256 MiB: far beyond any list of stars, small enough to hold in memory.
 inline constexpr std::size_t kCatalogueMaxBytes = std::size_t{256} << 20;
 
+// Which column gives a meaning, as the caller's map names it: `columns`
+// are the header's names (parts joined by +: name=id+cons, ra=rah+ram+ras,
+// dec=de-+ded+dem+des), `unitWords` qualify it as a column name's words
+// would (duration=d:days, epoch=t0:bjd-2457000); `none` ignores the meaning.
+struct ColumnMapEntry {
+  CatalogueField field = CatalogueField::Name;  // Name, Ra, Dec, Epoch, Period, Frequency, ...
+  std::vector<std::string> columns;
+  std::vector<std::string> unitWords;
+  bool none = false;
+};
+using CatalogueColumnMap = std::vector<ColumnMapEntry>;
+
+// "name=id+cons,epoch=e0_hjd,duration=d:days": meanings name, ra, dec,
+// epoch, period, frequency, duration, phase2, duration2, component, scale,
+// equinox, each once; a column "none" ignores it. nullopt for a text not
+// of this form.
+std::optional<CatalogueColumnMap> ParseCatalogueColumnMap(std::string_view text);
+
+// How a column came to be read for its meaning.
+enum class ColumnChoice { ByName, ByValues, ByMap };
+
+// One column taken, for the caller to tell the user.
+struct ChosenColumn {
+  CatalogueField field = CatalogueField::Name;
+  std::string written;  // as the header writes it, printable
+  ColumnMeaning meaning;
+  ColumnChoice choice = ColumnChoice::ByName;
+};
+
 struct CatalogueOptions {
   bool strict = false;  // the first bad row fails the whole file (BadRow)
+  const CatalogueColumnMap* columns = nullptr;  // overrides the names
+  // A fixed-width table: the text of its byte-by-byte ReadMe, and the data
+  // file's name, to find its description when the ReadMe has several.
+  std::optional<std::string_view> readMe;
+  std::string tableName;
   std::size_t maxBytes = kCatalogueMaxBytes;
   std::size_t maxProblems = 1000;  // problems kept; every skipped row is still counted
 };
@@ -118,6 +185,8 @@ struct CatalogueResult {
   std::string epochColumn;      // the epoch column's name as written
   EpochTimeFrame epochFrame = EpochTimeFrame::Unstated;
   RaUnitSource raUnit = RaUnitSource::AssumedDegrees;
+  std::vector<ChosenColumn> chosen;  // every column taken, in the order of the fields
+  std::string equinoxColumn;         // an epoch-named column read as the equinox
 };
 
 // Reads the catalogue held in `bytes` (a file's content, standard input).

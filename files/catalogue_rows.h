@@ -1,30 +1,17 @@
 #pragma once
 
-// One data row of a catalogue into a star: the columns the header named,
+// One data row of a catalogue into a star: the columns the layout chose,
 // each value parsed in its column's unit, the first refused value named.
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "files/catalogue_columns.h"
 #include "files/catalogue_file.h"
+#include "files/catalogue_layout.h"
 #include "files/csv_records.h"
 
 namespace dravo {
-
-// Longest value, in characters, a problem keeps to show.
-inline constexpr std::size_t kShownValueCharacters = 40;
-
-// Where a field's values are in a row, and what the header says of them.
-struct CatalogueColumn {
-  bool present = false;
-  std::size_t index = 0;
-  std::string written;  // the header's name, printable
-  ColumnMeaning meaning;
-};
-using CatalogueColumns = std::array<CatalogueColumn, kCatalogueFieldCount>;
 
 class CatalogueRowReader {
  public:
@@ -36,15 +23,25 @@ class CatalogueRowReader {
   std::optional<CatalogueProblem> Read(const CsvRecord& record, CatalogueStar& star) const;
 
  private:
-  const CatalogueColumn& Column(CatalogueField field) const {
+  using Field = CatalogueField;
+  struct Refusal {
+    Field field;
+    CatalogueReason reason;
+  };
+  const CatalogueColumn& Column(Field field) const {
     return columns_[static_cast<std::size_t>(field)];
   }
-  std::string_view Text(const CsvRecord& record, CatalogueField field) const;
-  CatalogueReason ReadDuration(const CsvRecord& record, CatalogueField field, double periodDays,
+  bool Has(Field field) const { return Column(field).present; }
+  std::string_view Text(const CsvRecord& record, Field field) const;
+  std::optional<Refusal> ReadPosition(const CsvRecord& record, CatalogueStar& star) const;
+  std::optional<Refusal> ReadSplitRa(const CsvRecord& record, double& hours) const;
+  std::optional<Refusal> ReadSplitDec(const CsvRecord& record, double& degrees) const;
+  std::optional<Refusal> ReadElements(const CsvRecord& record, CatalogueStar& star) const;
+  std::optional<Refusal> ReadExtras(const CsvRecord& record, CatalogueStar& star) const;
+  CatalogueReason ReadDuration(const CsvRecord& record, Field field, double periodDays,
                                std::optional<double>& hours) const;
   CatalogueProblem RowProblem(CatalogueReason kind, std::size_t fields = 0) const;
-  CatalogueProblem ValueProblem(const CsvRecord& record, CatalogueField field,
-                                CatalogueReason kind) const;
+  CatalogueProblem ValueProblem(const CsvRecord& record, Field field, CatalogueReason kind) const;
 
   const CatalogueColumns& columns_;
   std::size_t headerFields_;

@@ -218,7 +218,9 @@ CatalogueReason ParseRightAscension(std::string_view text, RaDecimalUnit decimal
   const CatalogueReason outOfRange =
       inHours ? CatalogueReason::RaHoursOutOfRange : CatalogueReason::RaDegreesOutOfRange;
   if (negative && value > 0) return outOfRange;
-  if (value >= (inHours ? 24.0 : 360.0)) return outOfRange;
+  const double fullCircle = inHours ? 24.0 : 360.0;
+  if (value == fullCircle) value = 0;  // "24 00 00.0" is where the circle closes: 0 h
+  if (value > fullCircle) return outOfRange;
   hours = inHours ? value : value / 15.0;
   return CatalogueReason::None;
 }
@@ -250,7 +252,7 @@ CatalogueReason ParseJulianEpoch(std::string_view text, double offsetDays, doubl
   const CatalogueReason reason = ParseCatalogueNumber(text, value);
   if (reason != CatalogueReason::None) return reason;
   std::string_view digits = Trim(text);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
+  const bool negative = TakeSign(digits);
 
   if (value >= kReducedJdOrigin && value < kFullJdEnd) {
     std::string_view integer;
@@ -272,12 +274,15 @@ CatalogueReason ParseJulianEpoch(std::string_view text, double offsetDays, doubl
     reducedJd = static_cast<double>(LongDoubleOf(digits) - 2400000.0L);
     return CatalogueReason::None;
   }
-  if (value >= 0 && value < kReducedJdEnd) {
+  // Below the column's origin, an offset value is negative: "t0
+  // (BJD-2457000)" = -1471.895 is BJD 2455528.105.
+  if (value < kReducedJdEnd && (value >= 0 || (offsetDays > 0 && value >= -offsetDays))) {
     if (offsetDays == 0) {
       reducedJd = value + 0.0;  // no -0
       return CatalogueReason::None;
     }
-    const long double exact = value == 0 ? 0.0L : LongDoubleOf(digits);
+    const long double magnitude = value == 0 ? 0.0L : LongDoubleOf(digits);
+    const long double exact = negative ? -magnitude : magnitude;
     const double reduced = static_cast<double>(exact + static_cast<long double>(offsetDays));
     if (!(reduced >= 0 && reduced < kReducedJdEnd)) return CatalogueReason::EpochOutOfRange;
     reducedJd = reduced;

@@ -36,6 +36,11 @@ enum class CatalogueReason {
   TooManyFields,      // the row has more (non-empty) fields than the header
   UnclosedQuote,      // a quoted field runs to the end of the file
   TextAfterQuote,     // something other than a comma or line end follows a closing quote
+  FrequencyNotPositive,  // frequency 0 or negative
+  BadSign,            // a sign column holding other than +, - or nothing
+  BadComponent,       // not ALL, PRI, SEC, P, S, I or II
+  BadTimeScale,       // not JD, HJD, BJD or BJD_TDB
+  EquinoxNotJ2000,    // coordinates for another equinox than 2000
 };
 
 // How a decimal right ascension (one number, no unit letter) is read.
@@ -53,7 +58,7 @@ CatalogueReason ParseCatalogueNumber(std::string_view text, double& value);
 //    letters h m s: "03 08 10.13", "03:08:10.13", "3h08m10.13s", "03 08.2";
 //    a first part marked d or the degree sign is in degrees instead
 //    ("47d02m31s"). Only the last part may have a fraction; minutes and
-//    seconds must be below 60.
+//    seconds must be below 60. A full circle (24 h, 360 degrees) is 0.
 CatalogueReason ParseRightAscension(std::string_view text, RaDecimalUnit decimalUnit,
                                     double& hours);
 
@@ -73,9 +78,10 @@ inline constexpr double kReducedJdEnd = 100000.0; // same date, reduced
 //  - kReducedJdOrigin <= value < kFullJdEnd: a full Julian date; 2400000 is
 //    taken off so that no digit is lost (a plain decimal is reduced in its
 //    text, so "2452501.8802" and "52501.8802" give the same double);
-//  - 0 <= value < kReducedJdEnd: relative to the column's origin, i.e.
-//    ReducedJD = value + `offsetDays` (0 for JD - 2400000, 0.5 for MJD,
-//    50000 for JD - 2450000); the result must still be in 0..100000;
+//  - -offsetDays <= value < kReducedJdEnd: relative to the column's origin,
+//    i.e. ReducedJD = value + `offsetDays` (0 for JD - 2400000, 0.5 for MJD,
+//    50000 for JD - 2450000; negative values before the origin); the result
+//    must still be in 0..100000;
 //  - anything else is EpochOutOfRange.
 CatalogueReason ParseJulianEpoch(std::string_view text, double offsetDays, double& reducedJd);
 

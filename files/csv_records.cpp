@@ -49,7 +49,7 @@ bool CsvRecord::Blank() const {
   return true;
 }
 
-CsvCursor::CsvCursor(std::string_view bytes) : bytes_(bytes) {
+CsvCursor::CsvCursor(std::string_view bytes, char separator) : bytes_(bytes), separator_(separator) {
   if (bytes_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
 }
 
@@ -63,7 +63,7 @@ bool CsvCursor::Next(CsvRecord& record) {
     std::string& field = record.fields[record.count++];
     field.clear();
     ReadField(field, record.fault);
-    if (pos_ < bytes_.size() && bytes_[pos_] == ',') {
+    if (pos_ < bytes_.size() && bytes_[pos_] == separator_) {
       ++pos_;
       continue;
     }
@@ -72,8 +72,15 @@ bool CsvCursor::Next(CsvRecord& record) {
   }
 }
 
+bool CsvCursor::IsPad(char c) const { return IsBlank(c) && c != separator_; }
+
+void CsvCursor::Rewind() {
+  pos_ = bytes_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  line_ = 1;
+}
+
 bool CsvCursor::AtFieldEnd() const {
-  return pos_ >= bytes_.size() || bytes_[pos_] == ',' || bytes_[pos_] == '\r' ||
+  return pos_ >= bytes_.size() || bytes_[pos_] == separator_ || bytes_[pos_] == '\r' ||
          bytes_[pos_] == '\n';
 }
 
@@ -97,7 +104,7 @@ void CsvCursor::CountLines(std::string_view text) {
 
 void CsvCursor::ReadField(std::string& field, CatalogueReason& fault) {
   const std::size_t start = pos_;
-  while (pos_ < bytes_.size() && IsBlank(bytes_[pos_])) ++pos_;
+  while (pos_ < bytes_.size() && IsPad(bytes_[pos_])) ++pos_;
   if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
     ++pos_;
     for (;;) {
@@ -118,7 +125,7 @@ void CsvCursor::ReadField(std::string& field, CatalogueReason& fault) {
       }
       break;
     }
-    while (pos_ < bytes_.size() && IsBlank(bytes_[pos_])) ++pos_;
+    while (pos_ < bytes_.size() && IsPad(bytes_[pos_])) ++pos_;
     if (AtFieldEnd()) return;
     if (fault == CatalogueReason::None) fault = CatalogueReason::TextAfterQuote;
     while (!AtFieldEnd()) ++pos_;  // the rest of the field is dropped
@@ -131,6 +138,12 @@ void CsvCursor::ReadField(std::string& field, CatalogueReason& fault) {
 std::vector<std::string> ColumnNameWords(std::string_view name) {
   std::vector<std::string> words;
   std::string word;
+  if (name.find('%') != std::string_view::npos) {
+    // "D (%)": the per cent sign is a word of its own.
+    std::string spelled;
+    for (char c : name) spelled += c == '%' ? std::string_view(" percent ") : std::string_view(&c, 1);
+    return ColumnNameWords(spelled);
+  }
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   for (std::size_t i = 0; i < name.size(); ++i) {
     char c = name[i];

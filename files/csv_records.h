@@ -1,7 +1,7 @@
 #pragma once
 
 // CSV as spreadsheets and catalogue services write it, read forgivingly:
-// RFC 4180 quoting with a comma separator, blanks around a field dropped
+// RFC 4180 quoting with a comma separator (or a tab or semicolon), blanks around a field dropped
 // (inside quotes they are kept), LF, CR LF and CR all ending a line, a UTF-8
 // byte order mark at the start dropped. Also the rules by which a header's
 // column names are read: as lower-case words.
@@ -36,18 +36,23 @@ struct CsvRecord {
 // bytes are not copied, only the fields of one record at a time.
 class CsvCursor {
  public:
-  explicit CsvCursor(std::string_view bytes);
+  explicit CsvCursor(std::string_view bytes, char separator = ',');
+
+  // Back to the first record.
+  void Rewind();
 
   // The next record, or false at the end of the bytes.
   bool Next(CsvRecord& record);
 
  private:
+  bool IsPad(char c) const;
   bool AtFieldEnd() const;
   void TakeLineEnd();
   void CountLines(std::string_view text);
   void ReadField(std::string& field, CatalogueReason& fault);
 
   std::string_view bytes_;
+  char separator_ = ',';
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
 };
@@ -62,7 +67,8 @@ std::string PrintableText(std::string_view text, std::size_t limit);
 
 // A column's name as lower-case words: every character other than an ASCII
 // letter or digit splits words, except a point between digits
-// ("JD-2400000.5" is "jd", "2400000.5"; "RA (h)" is "ra", "h").
+// ("JD-2400000.5" is "jd", "2400000.5"; "RA (h)" is "ra", "h"); a per cent
+// sign is the word "percent" ("D (%)" is "d", "percent").
 std::vector<std::string> ColumnNameWords(std::string_view name);
 
 // A word naming the origin of reduced Julian dates: a Julian date 2400000 to

@@ -3,6 +3,24 @@
 #include <cstring>
 
 namespace dravo {
+namespace {
+
+// The names a missing value may be given by, for the message.
+std::string AcceptedNames(CatalogueField field) {
+  std::string names;
+  for (const std::string_view name : CatalogueAcceptedNames(field)) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  switch (field) {
+    case CatalogueField::Ra: return names + ", or rah + ram (+ ras)";
+    case CatalogueField::Dec: return names + ", or decd + decm (+ decs)";
+    case CatalogueField::Period: return names + ", or " + AcceptedNames(CatalogueField::Frequency);
+    default: return names;
+  }
+}
+
+}  // namespace
 
 std::string_view CatalogueReasonText(CatalogueReason reason) {
   // The one table of the catalogue reader's reasons.
@@ -34,6 +52,13 @@ std::string_view CatalogueReasonText(CatalogueReason reason) {
     case CatalogueReason::TooManyFields: return "has more fields than the header";
     case CatalogueReason::UnclosedQuote: return "has a quoted field that is never closed";
     case CatalogueReason::TextAfterQuote: return "has text after the closing quote of a field";
+    case CatalogueReason::FrequencyNotPositive:
+      return "is not a frequency (cycles per day, more than 0)";
+    case CatalogueReason::BadSign: return "is not a sign (+, - or nothing)";
+    case CatalogueReason::BadComponent: return "is not a component (ALL, PRI, SEC, P, S, I or II)";
+    case CatalogueReason::BadTimeScale: return "is not a time scale (JD, HJD, BJD or BJD_TDB)";
+    case CatalogueReason::EquinoxNotJ2000:
+      return "is not the equinox 2000 (coordinates are read for J2000 only)";
   }
   return "is not accepted";
 }
@@ -75,20 +100,30 @@ std::string DescribeCatalogueError(std::string_view fileName, const CatalogueErr
     case CatalogueFailure::BadHeader:
       return file + " line " + line + ": the header row " +
              std::string(CatalogueReasonText(error.problem.kind));
-    case CatalogueFailure::MissingColumn: {
-      std::string names;
-      for (const std::string_view name : CatalogueAcceptedNames(error.missing)) {
-        if (!names.empty()) names += ", ";
-        names += name;
-      }
+    case CatalogueFailure::MissingColumn:
       return file + " has no \"" + std::string(CatalogueFieldKey(error.missing)) +
-             "\" column (accepted names: " + names + ")";
-    }
+             "\" column (accepted names: " + AcceptedNames(error.missing) + "; or --columns " +
+             std::string(CatalogueFieldKey(error.missing)) + "=COLUMN)";
     case CatalogueFailure::DuplicateColumn:
       return file + ": columns \"" + error.column + "\" and \"" + error.otherColumn +
              "\" name the same value";
     case CatalogueFailure::BadRow:
       return DescribeCatalogueProblem(fileName, error.problem);
+    case CatalogueFailure::EpochIsEquinox:
+      return file + ": column \"" + error.column +
+             "\" holds 1950 or 2000 on every row, the coordinates' equinox, and no other column "
+             "gives the epoch of minimum (--columns epoch=COLUMN names it)";
+    case CatalogueFailure::DurationUnitUnclear: {
+      const std::string key(CatalogueFieldKey(error.missing));
+      return file + ": column \"" + error.column + "\" may hold hours or days (" +
+             std::to_string(error.daysRows) + " rows fit only days, " +
+             std::to_string(error.hoursRows) + " only hours): --columns " + key + "=" +
+             error.column + ":hours or " + key + "=" + error.column + ":days settles it";
+    }
+    case CatalogueFailure::MapColumnMissing:
+      return file + " has no column \"" + error.column + "\" as --columns names it";
+    case CatalogueFailure::NoTableInReadMe:
+      return "the ReadMe has no byte-by-byte description of " + error.column;
   }
   return file + " cannot be read";
 }

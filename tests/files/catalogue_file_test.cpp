@@ -50,10 +50,12 @@ TEST(CatalogueValues, RightAscensions) {
       {"+0", RaDecimalUnit::Degrees, CatalogueReason::None, 0},
       {"359.9999", RaDecimalUnit::Degrees, CatalogueReason::None, 359.9999 / 15},
       {"23 59 59.99", RaDecimalUnit::Degrees, CatalogueReason::None, 24 - 0.01 / 3600},
-      {"360", RaDecimalUnit::Degrees, CatalogueReason::RaDegreesOutOfRange, 0},
+      {"360", RaDecimalUnit::Degrees, CatalogueReason::None, 0},  // the circle closes: 0 h
+      {"360.001", RaDecimalUnit::Degrees, CatalogueReason::RaDegreesOutOfRange, 0},
       {"-1.5", RaDecimalUnit::Degrees, CatalogueReason::RaDegreesOutOfRange, 0},
-      {"24", RaDecimalUnit::Hours, CatalogueReason::RaHoursOutOfRange, 0},
-      {"24 00 00", RaDecimalUnit::Degrees, CatalogueReason::RaHoursOutOfRange, 0},
+      {"24", RaDecimalUnit::Hours, CatalogueReason::None, 0},
+      {"24 00 00.0", RaDecimalUnit::Degrees, CatalogueReason::None, 0},
+      {"24 00 00.1", RaDecimalUnit::Degrees, CatalogueReason::RaHoursOutOfRange, 0},
       {"03 60 00", RaDecimalUnit::Degrees, CatalogueReason::MinutesTooLarge, 0},
       {"03 08 60", RaDecimalUnit::Degrees, CatalogueReason::SecondsTooLarge, 0},
       {"03.5 08 10", RaDecimalUnit::Degrees, CatalogueReason::BadRightAscension, 0},
@@ -368,11 +370,12 @@ TEST(CatalogueFile, FileLevelFailures) {
        "list.csv is empty: the first row must name the columns"},
       {"missing column", "Name,RA,Epoch,Period\nAlgol,47,55528.105,2.867326\n",
        CatalogueFailure::MissingColumn,
-       R"(list.csv has no "dec" column (accepted names: dec, dej2000, decj2000, de, )"
-       R"(declination, dedeg))"},
+       R"(list.csv has no "dec" column (accepted names: dec, dej2000, decj2000, de2000, dec2000, )"
+       R"(de, declination, dedeg, or decd + decm (+ decs); or --columns dec=COLUMN))"},
       {"another equinox is not J2000", "name,ra (B1950),dec,epoch,period\n",
        CatalogueFailure::MissingColumn,
-       R"(list.csv has no "ra" column (accepted names: ra, raj2000, right ascension, radeg))"},
+       R"(list.csv has no "ra" column (accepted names: ra, raj2000, ra2000, right ascension, )"
+       R"(radeg, or rah + ram (+ ras); or --columns ra=COLUMN))"},
       {"no header: the legacy star file's data row",
        "Algol,3.081013,40.57204,55528.105,2.867326\r\n", CatalogueFailure::HeaderNotRecognised,
        "list.csv line 1: the first row does not name the columns (it needs name, ra, dec, "
