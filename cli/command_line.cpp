@@ -127,6 +127,10 @@ int RunCommandLine(int argc, char** argv) {
   text("--catalogue", "FILE", o.catalogue,
        "a CSV with named columns instead of the star\nfile, - for standard input");
   predict->add_flag("--strict", o.strict, "with --catalogue: any bad row is an error");
+  text("--columns", "MAP", o.columns,
+       "with --catalogue: which column gives what, e.g.\nname=id+cons,epoch=e0_hjd,duration=d:days");
+  text("--readme", "FILE", o.readMe,
+       "with --catalogue: the byte-by-byte ReadMe of a\nfixed-width table");
   text("--duration", "HOURS", texts.duration, "eclipse duration for every star without its own");
   text("--coverage", "RULE", texts.coverage,
        "with durations: mid (the mid-eclipse instant\ndecides), whole or any part of the eclipse\n"

@@ -184,6 +184,10 @@ std::optional<OptionRefusal> CheckOptionValues(const OptionTexts& t, PredictOpti
     }
     o.eventSpanHours = d->value;
   }
+  if (o.columns) {
+    o.columnMap = ParseCatalogueColumnMap(*o.columns);
+    if (!o.columnMap) return refuse("--columns", *o.columns, OptionForm::Columns);
+  }
   if (t.coverage) {
     const std::optional<CoverageMode> coverage = CoverageOfKeyword(Lower(*t.coverage));
     if (!coverage) return refuse("--coverage", *t.coverage, OptionForm::Coverage);

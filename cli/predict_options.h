@@ -5,6 +5,7 @@
 
 #include "astro/light_time.h"
 #include "predict/eclipse_coverage.h"
+#include "files/catalogue_file.h"
 
 namespace dravo {
 
@@ -43,6 +44,9 @@ struct PredictOptions {
   bool maxMoonFlag = false;
   std::optional<std::string> catalogue;
   bool strict = false;
+  std::optional<std::string> columns;           // --columns as typed
+  std::optional<CatalogueColumnMap> columnMap;  // and as checked
+  std::optional<std::string> readMe;            // a fixed-width catalogue's ReadMe
   std::optional<double> durationHours;
   CoverageMode coverage = CoverageMode::Mid;  // mid, whole, any
   // Hours a calendar event lasts, centred on the minimum, when no eclipse

@@ -138,6 +138,9 @@ bool AnswersFromOptions(const PredictOptions& o, RunParameters& p, ZoneRule& zon
   if (!ApplyOptions(o, p, chosen, failure)) return false;
   zone = chosen ? *chosen : ZoneRule::WholeHours(p.TimeZone);
   if (o.stars && o.catalogue) return Fail(failure, kExitUsage, "--stars and --catalogue: give one of them");
+  if ((o.columns || o.readMe) && !o.catalogue) {
+    return Fail(failure, kExitUsage, std::string(o.columns ? "--columns" : "--readme") + " goes with --catalogue");
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -42,11 +43,48 @@ int StatusOf(const StarFileError& error) {
              : kExitBadData;
 }
 
+// The search's extras of a catalogue's star.
+ObservingStar ObservingOf(const CatalogueStar& star) {
+  ObservingStar extra;
+  extra.phase2 = star.phase2;
+  extra.minima = star.component == ElementsComponent::Primary     ? StarMinima::PrimariesOnly
+                 : star.component == ElementsComponent::Secondary ? StarMinima::SecondariesOnly
+                                                                  : StarMinima::Both;
+  extra.clock = star.scale == RowTimeScale::Geocentric     ? StarClock::Geocentric
+                : star.scale == RowTimeScale::Heliocentric ? StarClock::Heliocentric
+                : star.scale == RowTimeScale::Barycentric  ? StarClock::Barycentric
+                                                           : StarClock::Options;
+  if (star.durationHours) extra.durationDays = *star.durationHours / 24;
+  if (star.duration2Hours) extra.duration2Days = *star.duration2Hours / 24;
+  return extra;
+}
+
+// The reader's options from --strict, --columns and --readme (whose text
+// `readMe` keeps).
+bool CatalogueOptionsOf(const PredictOptions& o, std::optional<std::string>& readMe,
+                        CatalogueOptions& options, CalculationFailure& failure) {
+  options.strict = o.strict;
+  if (o.columnMap) options.columns = &*o.columnMap;
+  if (!o.readMe) return true;
+  FileReadError readError;
+  readMe = ReadWholeFile(*o.readMe, readError);
+  if (!readMe) {
+    const std::string reason = readError.systemReason.empty()
+                                   ? std::string(std::strerror(readError.systemError))
+                                   : readError.systemReason;
+    return Fail(failure, kExitNoInput, "the ReadMe " + *o.readMe + " cannot be opened: " + reason);
+  }
+  options.readMe = *readMe;
+  options.tableName = *o.catalogue;
+  return true;
+}
+
 // The stars of a catalogue with a header row, with their durations and
-// secondary phases; problems on standard error.
+// secondary phases; the columns taken and problems on standard error.
 bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailure& failure) {
   CatalogueOptions options;
-  options.strict = o.strict;
+  std::optional<std::string> readMe;
+  if (!CatalogueOptionsOf(o, readMe, options, failure)) return false;
   CatalogueResult read;
   if (*o.catalogue == "-") {
     c.starFileShown = "standard input";
@@ -58,8 +96,13 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     read = ReadCatalogueFile(*o.catalogue, options);
   }
   if (!read.ok) {
-    const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput : kExitBadData;
+    const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput
+                       : read.error.failure == CatalogueFailure::MapColumnMissing ? kExitUsage
+                                                                                 : kExitBadData;
     return Fail(failure, status, DescribeCatalogueError(c.starFileShown, read.error));
+  }
+  if (!o.quiet) {
+    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueColumns(c.starFileShown, read).c_str());
   }
   for (const CatalogueProblem& problem : read.problems) {
     std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueProblem(c.starFileShown, problem).c_str());
@@ -92,11 +135,7 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     entry.Period = star.period;
     c.stars.stars.push_back(entry);
     c.stars.recordLines.push_back(star.line);
-    ObservingStar extra;
-    extra.phase2 = star.phase2;
-    if (star.durationHours) extra.durationDays = *star.durationHours / 24;
-    if (star.duration2Hours) extra.duration2Days = *star.duration2Hours / 24;
-    c.observing.push_back(extra);
+    c.observing.push_back(ObservingOf(star));
   }
   return true;
 }

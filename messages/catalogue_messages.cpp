@@ -1,6 +1,8 @@
 #include "messages/catalogue_messages.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace dravo {
 namespace {
@@ -20,7 +22,81 @@ std::string AcceptedNames(CatalogueField field) {
   }
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// What a column's meaning adds to its name: a unit, a time frame, an origin.
+std::string UnitNote(const ChosenColumn& c) {
+  std::string note;
+  const auto add = [&note](const std::string& word) { note += (note.empty() ? "" : ", ") + word; };
+  switch (c.field) {
+    case CatalogueField::Ra:
+      add(c.meaning.raUnit == RaDecimalUnit::Hours ? "decimals in hours" : "decimals in degrees");
+      break;
+    case CatalogueField::Epoch:
+      if (c.meaning.frame == EpochTimeFrame::Heliocentric) add("HJD");
+      if (c.meaning.frame == EpochTimeFrame::Barycentric) add("BJD");
+      if (c.meaning.epochOffset && *c.meaning.epochOffset != 0) {
+        char origin[32];
+        std::snprintf(origin, sizeof origin, "JD - %.1f", kReducedJdOrigin + *c.meaning.epochOffset);
+        add(origin);
+      }
+      break;
+    case CatalogueField::Frequency: add("1/d"); break;
+    case CatalogueField::Duration:
+    case CatalogueField::Duration2: {
+      static constexpr std::string_view kUnits[] = {"hours", "hours", "minutes", "days", "phase",
+                                                    "per cent of the period"};
+      add(std::string(kUnits[static_cast<std::size_t>(c.meaning.durationUnit)]));
+      break;
+    }
+    default: break;
+  }
+  if (c.choice == ColumnChoice::ByValues) add("by its values");
+  if (c.choice == ColumnChoice::ByMap) add("as --columns says");
+  return note.empty() ? "" : " (" + note + ")";
+}
+
 }  // namespace
+
+std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueResult& result) {
+  using F = CatalogueField;
+  // The meanings as the user names them, each with the fields that make it.
+  struct Group {
+    std::string_view key;
+    std::vector<F> fields;
+  };
+  const Group groups[] = {
+      {"name", {F::Name, F::Constellation}},
+      {"ra", {F::Ra, F::RaHours, F::RaMinutes, F::RaSeconds}},
+      {"dec", {F::Dec, F::DecSign, F::DecDegrees, F::DecMinutes, F::DecSeconds}},
+      {"epoch", {F::Epoch}},         {"scale", {F::TimeScale}},
+      {"period", {F::Period}},       {"frequency", {F::Frequency}},
+      {"duration", {F::Duration}},   {"phase2", {F::Phase2}},
+      {"duration2", {F::Duration2}}, {"component", {F::Component}},
+      {"equinox", {F::Equinox}},
+  };
+  std::string text(fileName);
+  text += ":";
+  bool first = true;
+  for (const Group& group : groups) {
+    std::string parts;
+    std::string note;
+    for (F field : group.fields) {
+      for (const ChosenColumn& c : result.chosen) {
+        if (c.field != field) continue;
+        parts += (parts.empty() ? "" : " + ") + Quoted(c.written);
+        if (note.empty()) note = UnitNote(c);
+      }
+    }
+    if (parts.empty()) continue;
+    text += (first ? " " : ", ") + std::string(group.key) + " " + parts + note;
+    first = false;
+  }
+  if (!result.equinoxColumn.empty()) {
+    text += "; " + Quoted(result.equinoxColumn) + " holds the equinox, not epochs";
+  }
+  return text;
+}
 
 std::string_view CatalogueReasonText(CatalogueReason reason) {
   // The one table of the catalogue reader's reasons.

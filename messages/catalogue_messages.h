@@ -25,6 +25,12 @@ std::string DescribeCatalogueProblem(std::string_view fileName, const CatalogueP
 //   catalogue.csv has no "dec" column (accepted names: dec, dej2000, ...)
 std::string DescribeCatalogueError(std::string_view fileName, const CatalogueError& error);
 
+// The columns taken for each meaning, on one line, e.g.
+//   list.csv: name "id" + "cons", ra "rah" + "ram" + "ras", dec "decd" +
+//   "decm" + "decs", epoch "e0_hjd" (HJD), period "p", duration "d" (days, by
+//   its values); "epoch" holds the equinox
+std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueResult& result);
+
 // "12 stars read, 1 skipped" ("1 star read, 0 skipped"); when more rows were
 // skipped than kept, says how many are listed.
 std::string DescribeCatalogueSummary(const CatalogueResult& result);

@@ -11,7 +11,7 @@ struct FormText {
   OptionForm form;
   std::string_view text;
 };
-constexpr std::array<FormText, 14> kFormTexts = {{
+constexpr std::array<FormText, 15> kFormTexts = {{
     {OptionForm::Longitude,
      "use DDD.MMSS, degrees west of Greenwich from -180 to 180 (east negative), minutes and "
      "seconds below 60, e.g. 122.30 or -14.2530"},
@@ -30,6 +30,10 @@ constexpr std::array<FormText, 14> kFormTexts = {{
     {OptionForm::Duration, "use hours, more than 0 and less than 240 (e.g. 2.5)"},
     {OptionForm::FitFormat, "use report, csv, svg, pdf or png"},
     {OptionForm::Clip, "use a number of errors from 0 (every timing kept) to 1000, e.g. 4"},
+    {OptionForm::Columns,
+     "use MEANING=COLUMN[+COLUMN][:UNIT],... (e.g. name=id+cons,epoch=e0_hjd,duration=d:days; "
+     "meanings name, ra, dec, epoch, period, frequency, duration, phase2, duration2, component, "
+     "scale, equinox, each once; COLUMN none ignores one)"},
 }};
 
 }  // namespace

@@ -143,6 +143,17 @@ bool KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
 
 }  // namespace
 
+const LightTimeTable* ObservingPlan::ClockOf(std::size_t index) const {
+  const StarClock own = index < options->stars.size() ? options->stars[index].clock : StarClock::Options;
+  switch (own) {
+    case StarClock::Options: return clock ? &*clock : nullptr;
+    case StarClock::Geocentric: return nullptr;
+    case StarClock::Heliocentric: return heliocentric ? &*heliocentric : nullptr;
+    case StarClock::Barycentric: return barycentric ? &*barycentric : nullptr;
+  }
+  return nullptr;
+}
+
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                          SunGrid& sunGrid, sidereal::SiderealClock& clock,
                          std::vector<KeptCandidate>& kept, SearchError& error,
@@ -163,10 +174,12 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   }
   const StarDirection direction = DirectionOf(star.RaHours, star.DecDegrees);
   double start = c.window.WindowStart, end = c.window.WindowEnd;
-  if (plan.clock) {
-    start = plan.clock->OnElementsClock(start, direction);
-    end = plan.clock->OnElementsClock(end, direction);
+  const LightTimeTable* const table = plan.ClockOf(index);
+  if (table != nullptr) {
+    start = table->OnElementsClock(start, direction);
+    end = table->OnElementsClock(end, direction);
   }
+  const StarMinima minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
   const double phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
   Candidates range;
   if (!RangeOf(star, phase2, start, end, range, error, stars, index)) return false;
@@ -181,13 +194,16 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
       untilHook = kProgressCandidates;
       if (mustStop(index)) return false;
     }
+    // Elements of one kind of minimum alone give only their whole cycles.
+    if (minima != StarMinima::Both && !IsPrimary(code)) continue;
     const double elementsTime = ElementsTimeOf(star, range, code);
     if (range.ownPhase && !(elementsTime <= range.end)) continue;
-    const double t = plan.clock ? plan.clock->Geocentric(elementsTime, direction) : elementsTime;
+    const double t = table != nullptr ? table->Geocentric(elementsTime, direction) : elementsTime;
     if (!std::isfinite(t)) continue;  // seen at no instant: never observable
 
     const Verdict verdict = TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t);
-    const std::optional<double> duration = DurationOf(o, index, IsPrimary(code));
+    const bool primary = IsPrimary(code) && minima != StarMinima::SecondariesOnly;
+    const std::optional<double> duration = DurationOf(o, index, primary);
     const bool keep = duration && *duration > 0
                           ? KeptByCoverage(c, sunGrid, clock, terms, star, t, *duration, verdict)
                           : verdict == Verdict::Kept;
@@ -212,14 +228,17 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   range.phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
   range.ownPhase = range.phase2 != 0.5;
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
-  const double t = plan.clock
-                       ? plan.clock->Geocentric(elementsTime, DirectionOf(star.RaHours, star.DecDegrees))
+  const LightTimeTable* const table = plan.ClockOf(index);
+  const double t = table != nullptr
+                       ? table->Geocentric(elementsTime, DirectionOf(star.RaHours, star.DecDegrees))
                        : elementsTime;
-  const bool primary = IsPrimary(candidate.cycle);
+  const StarMinima minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
+  const bool primary = IsPrimary(candidate.cycle) && minima != StarMinima::SecondariesOnly;
   PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
   event.Star = candidate.star;
   event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
   extra.elementsTime = elementsTime;
+  extra.onOtherClock = table != nullptr;
   extra.starIndex = index;
   const std::optional<double> duration = DurationOf(o, index, primary);
   if (duration && *duration > 0) {

@@ -18,11 +18,21 @@
 
 namespace dravo {
 
+// Which minima a star's elements give: both, or one kind alone (a list
+// with separate elements for each; a secondary's epoch is a secondary
+// minimum, and its whole cycles are its minima).
+enum class StarMinima { Both, PrimariesOnly, SecondariesOnly };
+
+// The clock of a star's own elements, when not the options' one.
+enum class StarClock { Options, Geocentric, Heliocentric, Barycentric };
+
 // What one star brings beyond its five fields.
 struct ObservingStar {
   double phase2 = 0.5;                   // phase of the secondary minimum
   std::optional<double> durationDays;    // the primary eclipse's duration
   std::optional<double> duration2Days;   // the secondary's (else durationDays)
+  StarMinima minima = StarMinima::Both;
+  StarClock clock = StarClock::Options;
 };
 
 struct ObservingOptions {
@@ -30,6 +40,9 @@ struct ObservingOptions {
   // seen at the Earth at a geocentric UTC instant. Null: the elements are
   // geocentric.
   const ElementsEphemeris* clock = nullptr;
+  // The clocks of stars whose elements are on their own (StarClock).
+  const ElementsEphemeris* heliocentric = nullptr;
+  const ElementsEphemeris* barycentric = nullptr;
   std::vector<ObservingStar> stars;      // by star index; missing: defaults
   std::optional<double> durationDays;    // for every star without its own
   CoverageMode coverage = CoverageMode::Mid;
@@ -38,6 +51,7 @@ struct ObservingOptions {
 // A kept event's extras.
 struct ObservingExtra {
   double elementsTime = 0;               // epoch + cycle * period
+  bool onOtherClock = false;             // elementsTime is heliocentric or barycentric
   std::size_t starIndex = 0;             // 0-based into the star table
   std::optional<EclipseCoverage> coverage;  // when the star has a duration
 };

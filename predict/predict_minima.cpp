@@ -222,6 +222,12 @@ SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window, 
     if (plan->options->clock != nullptr) {
       plan->clock.emplace(*plan->options->clock, window.WindowStart, window.WindowEnd);
     }
+    if (plan->options->heliocentric != nullptr) {
+      plan->heliocentric.emplace(*plan->options->heliocentric, window.WindowStart, window.WindowEnd);
+    }
+    if (plan->options->barycentric != nullptr) {
+      plan->barycentric.emplace(*plan->options->barycentric, window.WindowStart, window.WindowEnd);
+    }
     context.plan = plan;
   }
   return context;

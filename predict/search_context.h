@@ -38,6 +38,11 @@ inline constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
 struct ObservingPlan {
   const ObservingOptions* options = nullptr;
   std::optional<LightTimeTable> clock;
+  std::optional<LightTimeTable> heliocentric, barycentric;  // for stars with their own
+
+  // The table of the clock of star `index`'s elements; null for geocentric
+  // elements.
+  const LightTimeTable* ClockOf(std::size_t index) const;
 };
 
 // What the search holds for one calculation: the site's and the limits'

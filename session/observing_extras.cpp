@@ -50,7 +50,7 @@ void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExt
     x.starIndex = e.Star;
     const auto it = found.find(KeyOf(e));
     if (it == found.end()) continue;
-    if (run.elements != ElementsScale::GeocentricUtc) x.elementsTime = it->second.elementsTime;
+    if (it->second.onOtherClock) x.elementsTime = it->second.elementsTime;
     x.coverage = it->second.coverage;
   }
 }

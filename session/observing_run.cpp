@@ -29,7 +29,8 @@ bool NeedsObservingSearch(const ObservingInputs& in) {
   const bool durations =
       in.durationDays.has_value() ||
       std::any_of(in.observing.begin(), in.observing.end(), [](const ObservingStar& s) {
-        return s.durationDays || s.duration2Days || s.phase2 != 0.5;
+        return s.durationDays || s.duration2Days || s.phase2 != 0.5 ||
+               s.minima != StarMinima::Both || s.clock != StarClock::Options;
       });
   return in.elements != ElementsScale::GeocentricUtc || durations || in.coverage != CoverageMode::Mid;
 }
@@ -46,6 +47,15 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
   const ErfaEphemeris clock(in.elements);
   ObservingOptions options;
   if (in.elements != ElementsScale::GeocentricUtc) options.clock = &clock;
+  // Catalogue rows may give their epochs' time scale themselves.
+  const ErfaEphemeris heliocentric(ElementsScale::HeliocentricUtc);
+  const ErfaEphemeris barycentric(ElementsScale::BarycentricTdb);
+  const auto any = [&in](StarClock kind) {
+    return std::any_of(in.observing.begin(), in.observing.end(),
+                       [kind](const ObservingStar& s) { return s.clock == kind; });
+  };
+  if (any(StarClock::Heliocentric)) options.heliocentric = &heliocentric;
+  if (any(StarClock::Barycentric)) options.barycentric = &barycentric;
   options.stars = in.observing;
   options.durationDays = in.durationDays;
   options.coverage = in.coverage;

@@ -24,6 +24,7 @@ enum class OptionForm {
   Duration,      // hours, more than 0, less than 240
   FitFormat,     // report, csv, svg, pdf, png (dravonelle fit)
   Clip,          // errors, 0 to 1000 (dravonelle fit)
+  Columns,       // a catalogue's column map
 };
 
 inline constexpr int kMaxNights = 3660;  // ten years
