@@ -1,5 +1,6 @@
 #include "messages/catalogue_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -92,7 +93,12 @@ std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueR
     text += (first ? " " : ", ") + std::string(group.key) + " " + parts + note;
     first = false;
   }
-  if (!result.equinoxColumn.empty()) {
+  // An epoch-named column read as the equinox is named above, unless the
+  // file has an equinox column of its own.
+  const bool named = std::any_of(result.chosen.begin(), result.chosen.end(), [&](const ChosenColumn& c) {
+    return c.field == F::Equinox && c.written == result.equinoxColumn;
+  });
+  if (!result.equinoxColumn.empty() && !named) {
     text += "; " + Quoted(result.equinoxColumn) + " holds the equinox, not epochs";
   }
   return text;

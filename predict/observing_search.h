@@ -51,9 +51,9 @@ struct ObservingOptions {
 // A kept event's extras.
 struct ObservingExtra {
   double elementsTime = 0;               // epoch + cycle * period
-  bool onOtherClock = false;             // elementsTime is heliocentric or barycentric
   std::size_t starIndex = 0;             // 0-based into the star table
   std::optional<EclipseCoverage> coverage;  // when the star has a duration
+  bool onOtherClock = false;             // elementsTime is heliocentric or barycentric
 };
 
 struct ObservingResult {
