@@ -4,12 +4,14 @@
 // stored either way). The star file is the shipped list replicated with
 // numbered names, built in memory as star-file bytes.
 //
-// Counters: candidates (half cycles tested) and events (kept minima) per
-// second of the whole calculation.
+// Counters of every case: candidates (half cycles tested) per second,
+// nanoseconds per candidate, and bytes per minimum: what the event table
+// holds (events and star names) divided by the minima kept.
 
 #include <cstdio>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -77,6 +79,43 @@ std::string ReplicatedStarFile(std::size_t count, bool distinct = false) {
   return bytes;
 }
 
+// The bytes the event table holds: its events and its star names.
+double TableBytes(const EventTable& table) {
+  double bytes = static_cast<double>(table.events.capacity() * sizeof(MinimumEvent) +
+                                     table.names.capacity() * sizeof(std::string));
+  for (const std::string& name : table.names) {
+    if (name.capacity() >= sizeof(std::string)) bytes += static_cast<double>(name.capacity() + 1);
+  }
+  return bytes;
+}
+
+// The real time of the timed parts of a case's iterations, summed.
+class Stopwatch {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() {
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  double seconds() const { return seconds_; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  double seconds_ = 0;
+};
+
+// The counters of every case, from the totals over its iterations.
+// A case without a search (the sort of made-up events) states no candidates.
+void StateCounters(benchmark::State& state, double candidates, double events, double bytes,
+                   const Stopwatch& watch) {
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["bytes/minimum"] = benchmark::Counter(events > 0 ? bytes / events : 0);
+  state.counters["minima"] = benchmark::Counter(events / iterations);
+  if (candidates == 0) return;
+  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+  state.counters["ns/candidate"] = benchmark::Counter(watch.seconds() * 1e9 / candidates);
+  state.counters["candidates"] = benchmark::Counter(candidates / iterations);
+}
+
 SearchInputs DefaultInputs(int16_t numdays) {
   SearchInputs in;
   in.Year = 2026;
@@ -111,9 +150,10 @@ void WholeCalculation(benchmark::State& state) {
   const auto numdays = static_cast<int16_t>(state.range(1));
   const std::string bytes = ReplicatedStarFile(starCount);
 
-  double candidates = 0;
-  double events = 0;
+  double candidates = 0, events = 0, tableBytes = 0;
+  Stopwatch watch;
   for (auto _ : state) {
+    watch.Start();
     StarFileResult file = ReadStarBytes(bytes, "DravoLst.csv");
     if (!file.ok) {
       state.SkipWithError("star file did not read");
@@ -129,14 +169,12 @@ void WholeCalculation(benchmark::State& state) {
     const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
     FillLocalTimes(result.table, first, in.TimeZone);
     benchmark::DoNotOptimize(result.table.events.data());
+    watch.Stop();
     candidates += CandidatesOf(file.table, result.window);
     events += static_cast<double>(result.table.EventCount());
+    tableBytes += TableBytes(result.table);
   }
-  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
-  state.counters["events/s"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
-  state.counters["candidates"] =
-      benchmark::Counter(candidates / static_cast<double>(state.iterations()));
-  state.counters["events"] = benchmark::Counter(events / static_cast<double>(state.iterations()));
+  StateCounters(state, candidates, events, tableBytes, watch);
 }
 BENCHMARK(WholeCalculation)
     ->ArgNames({"stars", "days"})
@@ -156,8 +194,10 @@ void WholeCalculationInThreads(benchmark::State& state) {
   const bool distinct = state.range(3) != 0;
   const std::string bytes = ReplicatedStarFile(starCount, distinct);
 
-  double candidates = 0;
+  double candidates = 0, events = 0, tableBytes = 0;
+  Stopwatch watch;
   for (auto _ : state) {
+    watch.Start();
     StarFileResult file = ReadStarBytes(bytes, "DravoLst.csv");
     if (!file.ok) {
       state.SkipWithError("star file did not read");
@@ -173,20 +213,87 @@ void WholeCalculationInThreads(benchmark::State& state) {
     const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
     FillLocalTimes(result.table, first, in.TimeZone, jobs);
     benchmark::DoNotOptimize(result.table.events.data());
+    watch.Stop();
     candidates += CandidatesOf(file.table, result.window);
+    events += static_cast<double>(result.table.EventCount());
+    tableBytes += TableBytes(result.table);
   }
-  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+  StateCounters(state, candidates, events, tableBytes, watch);
 }
 BENCHMARK(WholeCalculationInThreads)
     ->ArgNames({"stars", "days", "jobs", "distinct"})
     ->Args({100000, 365, 1, 0})
-    ->Args({100000, 365, 2, 0})
-    ->Args({100000, 365, 4, 0})
     ->Args({100000, 365, 8, 0})
     ->Args({100000, 365, 1, 1})
+    ->Args({100000, 365, 2, 1})
+    ->Args({100000, 365, 4, 1})
     ->Args({100000, 365, 8, 1})
+    ->Args({100000, 365, 15, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A catalogue the size of the eclipsing binaries of a whole-sky survey
+// (2,200,000 stars) made up at random: positions uniform over the sky,
+// epochs over the survey's three years (ReducedJD 56800 to 57900), periods
+// from 0.2 to 100 days, evenly in their logarithm; decimal positions, as a
+// catalogue gives them.
+StarTable SurveyCatalogue(std::size_t count) {
+  std::mt19937_64 random(2200000);
+  std::uniform_real_distribution<double> unit(0, 1);
+  StarTable table;
+  table.stars.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    StarEntry& star = table.stars[k];
+    star.Name = "Survey " + std::to_string(4000000000000000000ULL + k * 7919);
+    star.RaHours = 24 * unit(random);
+    star.DecDegrees = std::asin(2 * unit(random) - 1) * 57.29577951308232;
+    star.DecimalPosition = true;
+    star.Epoch = 56800 + 1100 * unit(random);
+    star.Period = 0.2 * std::exp(unit(random) * std::log(500.0));
+  }
+  return table;
+}
+
+// The whole calculation (search, sort, local times) of the survey-sized
+// catalogue over `days` nights in `jobs` threads; the catalogue is made
+// outside the timing.
+void SurveyCalculation(benchmark::State& state) {
+  const auto starCount = static_cast<std::size_t>(state.range(0));
+  const auto numdays = static_cast<int16_t>(state.range(1));
+  const auto jobs = static_cast<unsigned>(state.range(2));
+  const StarTable catalogue = SurveyCatalogue(starCount);
+  double candidates = 0, events = 0, bytes = 0;
+  Stopwatch watch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StarTable stars = catalogue;
+    state.ResumeTiming();
+    watch.Start();
+    SearchInputs in = DefaultInputs(numdays);
+    PredictionResult result = PredictMinimaInThreads(in, stars, jobs);
+    if (!result.ok) {
+      state.SkipWithError("search failed");
+      return;
+    }
+    SortEventsByTime(result.table, jobs);
+    const std::size_t first = FindFirstIndex(result.table, result.window.WindowStart);
+    FillLocalTimes(result.table, first, in.TimeZone, jobs);
+    benchmark::DoNotOptimize(result.table.events.data());
+    watch.Stop();
+    state.PauseTiming();
+    candidates += CandidatesOf(stars, result.window);
+    events += static_cast<double>(result.table.EventCount());
+    bytes += TableBytes(result.table);
+    state.ResumeTiming();
+  }
+  StateCounters(state, candidates, events, bytes, watch);
+}
+BENCHMARK(SurveyCalculation)
+    ->ArgNames({"stars", "days", "jobs"})
+    ->Args({2200000, 10, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 // The sort alone on the events of the 100,000 stars over 30 days, as the
 // search leaves them (a run per star, copies of a star tied).
@@ -198,14 +305,21 @@ void SortSearchEvents(benchmark::State& state) {
     state.SkipWithError("search failed");
     return;
   }
+  Stopwatch watch;
   for (auto _ : state) {
     state.PauseTiming();
     EventTable table = result.table;
     state.ResumeTiming();
+    watch.Start();
     SortEventsByTime(table);
     benchmark::DoNotOptimize(table.events.data());
+    watch.Stop();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(result.table.EventCount()));
+  const auto iterations = static_cast<double>(state.iterations());
+  StateCounters(state, CandidatesOf(file.table, result.window) * iterations,
+                static_cast<double>(result.table.EventCount()) * iterations,
+                TableBytes(result.table) * iterations, watch);
 }
 BENCHMARK(SortSearchEvents)->Unit(benchmark::kMillisecond);
 
@@ -219,14 +333,19 @@ void SortMillionEvents(benchmark::State& state) {
     e.JD = 61000 + day(random) * 0.001;
     e.Star = static_cast<uint32_t>(k % 10000);
   }
+  Stopwatch watch;
   for (auto _ : state) {
     state.PauseTiming();
     EventTable table = original;
     state.ResumeTiming();
+    watch.Start();
     SortEventsByTime(table);
     benchmark::DoNotOptimize(table.events.data());
+    watch.Stop();
   }
   state.SetItemsProcessed(state.iterations() * 1'000'000);
+  const auto iterations = static_cast<double>(state.iterations());
+  StateCounters(state, 0, 1e6 * iterations, TableBytes(original) * iterations, watch);
 }
 BENCHMARK(SortMillionEvents)->Unit(benchmark::kMillisecond);
 
