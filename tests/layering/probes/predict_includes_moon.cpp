@@ -1,0 +1,3 @@
+// A search file that includes the ephemeris, which the search does not
+// link: it must not build.
+#include "astro/moon.h"
