@@ -42,7 +42,8 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
 
 
 bool IsChart(OutputFormat format) {
-  return format == OutputFormat::Svg || format == OutputFormat::Pdf || format == OutputFormat::Png;
+  return format == OutputFormat::Svg || format == OutputFormat::Pdf || format == OutputFormat::Png ||
+         format == OutputFormat::Html;
 }
 
 // What the options ask of the calculation beyond the answers and the stars.

@@ -107,7 +107,7 @@ int RunCommandLine(int argc, char** argv) {
                                             "the settings to start from, which must exist\n[Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
-  text("--format", "FORMAT", texts.format, "report, csv, json, ics, svg, pdf or png [report]");
+  text("--format", "FORMAT", texts.format, "report, csv, json, ics, svg, pdf, png or html [report]");
   text("--encoding", "ENCODING", texts.encoding,
        "of the report: utf-8 or cp437 (the printer's\nbytes) [utf-8]");
   predict->add_flag("--compact", o.compact, "JSON on one line");

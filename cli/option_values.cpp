@@ -108,10 +108,10 @@ std::optional<T> Named(const std::string& text, const std::array<std::pair<std::
   return std::nullopt;
 }
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 7> kFormats = {{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kFormats = {{
     {"report", OutputFormat::Report}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json},
     {"ics", OutputFormat::Ics}, {"svg", OutputFormat::Svg}, {"pdf", OutputFormat::Pdf},
-    {"png", OutputFormat::Png}}};
+    {"png", OutputFormat::Png}, {"html", OutputFormat::Html}}};
 constexpr std::array<std::pair<std::string_view, ReportEncoding>, 3> kEncodings = {{
     {"utf-8", ReportEncoding::Utf8}, {"utf8", ReportEncoding::Utf8}, {"cp437", ReportEncoding::Cp437}}};
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "messages/describe_failure.h"
 #include "cli/calculation.h"
@@ -16,6 +18,7 @@
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
 #include "chart/chart_builder.h"
+#include "chart/html_page.h"
 #include "printing/cups_printer.h"
 #include "report/export_builder.h"
 #include "report/printed_report.h"
@@ -109,8 +112,46 @@ OutputWriter ExportWriter(const ObservingRun& c, const PredictOptions& o, std::s
   };
 }
 
-// The bytes of the chosen format, or false with `failure` set.
-bool Format(const ObservingRun& c, const PredictOptions& o, std::string& bytes, CalculationFailure& failure) {
+// The name of the n-th image (from 1) of a chart of several: "chart.png",
+// "chart-2.png", ...
+std::string ImageName(const std::string& first, std::size_t n) {
+  if (n == 1) return first;
+  const auto slash = first.find_last_of('/');
+  const auto dot = first.find_last_of('.');
+  const bool suffix = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = suffix ? first.substr(0, dot) : first;
+  return stem + "-" + std::to_string(n) + (suffix ? first.substr(dot) : "");
+}
+
+// The chart, or the HTML page holding it.
+bool Picture(const ObservingRun& c, const PredictOptions& o, std::string& bytes, std::vector<std::string>& more,
+             CalculationFailure& failure) {
+  if (o.format == OutputFormat::Html) {
+    std::vector<HtmlRowExtra> extras;
+    for (std::string& id : ListedBarIds(c)) extras.push_back({std::move(id), std::nullopt});
+    CalculationRows rows(c);
+    std::string error;
+    bytes = HtmlPage(ExportDataOf(c, ExportRequestOf(o)), rows, BuildChartInput(c), extras, error);
+    if (!error.empty()) failure = {kExitCannotWrite, "the page could not be made: " + error};
+    return error.empty();
+  }
+  const ChartFormat format = o.format == OutputFormat::Svg   ? ChartFormat::Svg
+                             : o.format == OutputFormat::Pdf ? ChartFormat::Pdf
+                                                             : ChartFormat::Png;
+  ChartResult chart = RenderChart(BuildChartInput(c), format);
+  if (!chart.ok()) {
+    failure = {kExitCannotWrite, "the chart could not be drawn: " + chart.error};
+    return false;
+  }
+  bytes = std::move(chart.bytes);
+  more = std::move(chart.morePngs);
+  return true;
+}
+
+// The bytes of the chosen format (a long PNG chart's later images in
+// `more`), or false with `failure` set.
+bool Format(const ObservingRun& c, const PredictOptions& o, std::string& bytes, std::vector<std::string>& more,
+            CalculationFailure& failure) {
   switch (o.format) {
     case OutputFormat::Report: {
       const std::string text = ReportOf(c);
@@ -121,22 +162,37 @@ bool Format(const ObservingRun& c, const PredictOptions& o, std::string& bytes, 
     case OutputFormat::Json:
     case OutputFormat::Ics:
       break;  // streamed: WriteExport
+    case OutputFormat::Html:
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
-    case OutputFormat::Png: {
-      const ChartFormat format = o.format == OutputFormat::Svg   ? ChartFormat::Svg
-                                 : o.format == OutputFormat::Pdf ? ChartFormat::Pdf
-                                                                 : ChartFormat::Png;
-      const ChartResult chart = RenderChart(BuildChartInput(c), format);
-      if (!chart.ok()) {
-        failure = {kExitCannotWrite, "the chart could not be drawn: " + chart.error};
-        return false;
-      }
-      bytes = chart.bytes;
-      return true;
-    }
+    case OutputFormat::Png:
+      return Picture(c, o, bytes, more, failure);
   }
   return false;
+}
+
+// The images of a long PNG chart after the first, beside it; the exit
+// status.
+int WriteMoreImages(const std::string& first, const std::vector<std::string>& more) {
+  for (std::size_t n = 0; n < more.size(); ++n) {
+    const std::string name = ImageName(first, n + 2);
+    std::string reason;
+    const WriteOutcome written =
+        WriteOutputWith(name, BytesWriter(more[n]), reason, [] { return ProgressLine::Interrupted(); });
+    if (written == WriteOutcome::Stopped) {
+      Complain("stopped (Ctrl-C); the chart's images were written up to " + ImageName(first, n + 1));
+      return kExitInterrupted;
+    }
+    if (written == WriteOutcome::Failed) {
+      Complain("cannot write " + name + ": " + reason);
+      return kExitCannotWrite;
+    }
+  }
+  if (!more.empty()) {
+    Complain("the chart is " + std::to_string(more.size() + 1) + " images: " + first + " to " +
+             ImageName(first, more.size() + 1));
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -168,13 +224,21 @@ int RunPredict(const PredictOptions& o) {
     if (!o.output) return kExitOk;
   }
   std::string bytes, refusal;
+  std::vector<std::string> more;
   OutputWriter writer;
   if (IsExport(o.format)) {
     writer = ExportWriter(*calculation, o, refusal);
   } else {
-    if (!Format(*calculation, o, bytes, failure)) {
+    if (!Format(*calculation, o, bytes, more, failure)) {
       Complain(failure.message);
       return failure.status;
+    }
+    if (!more.empty() && !(o.output && *o.output != "-")) {
+      // Several images one after the other, each a whole PNG file.
+      for (const std::string& image : more) bytes += image;
+      Complain("the chart is " + std::to_string(more.size() + 1) +
+               " PNG images one after another; --output FILE writes them as FILE, FILE-2 and so on");
+      more.clear();
     }
     writer = BytesWriter(bytes);
   }
@@ -199,7 +263,7 @@ int RunPredict(const PredictOptions& o) {
     Complain("cannot write " + (toFile ? *o.output : std::string("standard output")) + ": " + reason);
     return kExitCannotWrite;
   }
-  return kExitOk;
+  return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
 }
 
 }  // namespace dravo

@@ -19,7 +19,7 @@ inline constexpr int kExitUnavailable = 69;  // the printer
 inline constexpr int kExitCannotWrite = 73;  // the output cannot be written
 inline constexpr int kExitInterrupted = 130; // Ctrl-C during the calculation
 
-enum class OutputFormat { Report, Csv, Json, Ics, Svg, Pdf, Png };
+enum class OutputFormat { Report, Csv, Json, Ics, Svg, Pdf, Png, Html };
 enum class ReportEncoding { Utf8, Cp437 };
 
 // The options of `dravonelle predict`, as typed. An absent option keeps

@@ -19,6 +19,7 @@ set(DRAVO_HOUSE
   dravo_printing=7
   dravo_messages=8
   dravo_chart=9
+  dravo_html=10          # the HTML page: the chart inline and the table
   dravo_console=10       # app/console: the screen model and keys
   dravo_ncurses=11       # the terminal painter
   dravo_furniture=12

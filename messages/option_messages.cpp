@@ -22,7 +22,7 @@ constexpr std::array<FormText, 15> kFormTexts = {{
     {OptionForm::Date, "use YYYY-MM-DD, a day of the calendar (e.g. 2026-12-22)"},
     {OptionForm::Nights, "use a whole number of nights from 1 to 3660"},
     {OptionForm::Altitude, "use degrees above the horizon from -90 to 90 (e.g. -10)"},
-    {OptionForm::Format, "use report, csv, json, ics, svg, pdf or png"},
+    {OptionForm::Format, "use report, csv, json, ics, svg, pdf, png or html"},
     {OptionForm::Encoding, "use utf-8 or cp437"},
     {OptionForm::Elements, "use jd, hjd or bjd"},
     {OptionForm::Coverage, "use mid, whole or any"},

@@ -461,7 +461,7 @@ TEST(CommandLine, ChartsInEveryFormat) {
     const char* format;
     std::string starts;
   };
-  const Row rows[] = {{"png", "\x89PNG\r\n"}, {"pdf", "%PDF-"}, {"svg", "<?xml"}};
+  const Row rows[] = {{"png", "\x89PNG\r\n"}, {"pdf", "%PDF-"}, {"svg", "<?xml"}, {"html", "<!DOCTYPE html>"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format);
     const CliRun r = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22",

@@ -45,7 +45,7 @@ TEST(OptionValues, NonsenseIsRefusedWithItsLine) {
       {{"--nights", "0"}, "--nights 0: use a whole number of nights from 1 to 3660"},
       {{"--nights", "-3"}, "--nights -3: use a whole number of nights from 1 to 3660"},
       {{"--nights", "2.5"}, "--nights 2.5: use a whole number of nights from 1 to 3660"},
-      {{"--format", "1"}, "--format 1: use report, csv, json, ics, svg, pdf or png"},
+      {{"--format", "1"}, "--format 1: use report, csv, json, ics, svg, pdf, png or html"},
       {{"--encoding", "latin1"}, "--encoding latin1: use utf-8 or cp437"},
       {{"--jobs", "-1"}, "--jobs -1: use a whole number of threads from 0 (every core) to 1024"},
       {{"--elements", "tt"}, "--elements tt: use jd, hjd or bjd"},
