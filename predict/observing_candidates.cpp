@@ -3,10 +3,12 @@
 
 #include "predict/observing_candidates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "predict/eclipse_window.h"
+#include "predict/minimum_uncertainty.h"
 #include "predict/search_window.h"
 
 namespace dravo {
@@ -17,23 +19,46 @@ constexpr double kCycleLimit = 8388608.0;  // 2^23
 
 // The candidates of one star: codes from `first` to `last` by 0.5. For
 // the secondary at phase 0.5 a code is the half-cycle number itself; with
-// a phase of its own, n is the primary of cycle n and n + 0.5 the
-// secondary at n + phase2.
+// a phase of its own (or an O - C offset, or a quadratic term: then the
+// candidates are told by their times), n is the primary of cycle n and
+// n + 0.5 the secondary at n + phase2.
 struct Candidates {
   bool ownPhase = false;
   double phase2 = 0.5;
+  double offset = 0;     // days added to every time
+  double quadratic = 0;  // Q of T = T0 + P E + Q E^2
   float first = 0, last = 0;
   double end = 0;  // with a phase of its own, only candidates up to this
 };
+
+// The candidates' rules of star `index`, before their range is known.
+Candidates RulesOf(const ObservingOptions& o, std::size_t index) {
+  const ObservingStar extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  Candidates c;
+  c.phase2 = extra.phase2;
+  c.offset = extra.offsetDays;
+  c.quadratic = extra.quadratic;
+  c.ownPhase = c.phase2 != 0.5 || c.offset != 0 || c.quadratic != 0;
+  return c;
+}
+
+// The cycle count of a code from the epoch: E, or E + phase2.
+long double CycleOf(const Candidates& range, float code) {
+  if (!range.ownPhase) return static_cast<long double>(code);
+  const long double n = std::floor(static_cast<long double>(code));
+  if (static_cast<long double>(code) == n) return n;
+  return n + range.phase2;
+}
 
 // The instant on the elements' clock of a code.
 double ElementsTimeOf(const StarEntry& star, const Candidates& range, float code) {
   const long double epoch = star.Epoch;
   const long double period = star.Period;
   if (!range.ownPhase) return static_cast<double>(epoch + static_cast<long double>(code) * period);
-  const long double n = std::floor(static_cast<long double>(code));
-  if (static_cast<long double>(code) == n) return static_cast<double>(epoch + n * period);
-  return static_cast<double>(epoch + (n + range.phase2) * period);
+  const long double e = CycleOf(range, code);
+  if (range.offset == 0 && range.quadratic == 0) return static_cast<double>(epoch + e * period);
+  const long double q = range.quadratic;
+  return static_cast<double>(epoch + static_cast<long double>(range.offset) + e * period + q * e * e);
 }
 
 bool IsPrimary(float code) {
@@ -42,15 +67,14 @@ bool IsPrimary(float code) {
 
 // The range of codes over [start, end] on the elements' clock, checked as
 // the plain search checks its cycles; false with `error` set.
-bool RangeOf(const StarEntry& star, double phase2, double start, double end, Candidates& out,
-             SearchError& error, const StarTable& stars, std::size_t index) {
+bool RangeOf(const StarEntry& star, double start, double end, Candidates& out, SearchError& error,
+             const StarTable& stars, std::size_t index) {
   const auto fail = [&](SearchFailure failure, double candidates = 0) {
     FailStar(error, stars, index, failure);
     error.candidates = candidates;
     return false;
   };
-  out.phase2 = phase2;
-  if (phase2 == 0.5) {
+  if (!out.ownPhase) {
     const double first = CycleBound(start, star.Epoch, star.Period);
     const double last = CycleBound(end, star.Epoch, star.Period);
     if (!CycleInRange(first) || !CycleInRange(last)) return fail(SearchFailure::CycleOutOfRange);
@@ -61,10 +85,16 @@ bool RangeOf(const StarEntry& star, double phase2, double start, double end, Can
     return true;
   }
   // Whole cycles and the secondary at its own phase, from the last
-  // candidate at or before the start to the end.
-  const long double epoch = star.Epoch, period = star.Period;
-  const long double first = std::floor((start - epoch) / period) - 1;
-  const long double last = std::floor((end - epoch) / period);
+  // candidate at or before the start to the end; the offset moves the
+  // epoch, and the quadratic term moves a cycle by up to |Q| E^2, taken in
+  // whole cycles more on either side.
+  const long double epoch = static_cast<long double>(star.Epoch) + out.offset, period = star.Period;
+  long double first = std::floor((start - epoch) / period) - 1;
+  long double last = std::floor((end - epoch) / period);
+  const long double reach = std::max(std::fabs(first), std::fabs(last)) + 1;
+  const long double drift = std::ceil(std::fabs(static_cast<long double>(out.quadratic)) * reach * reach / period);
+  first -= drift;
+  last += drift;
   if (!std::isfinite(static_cast<double>(first)) || !std::isfinite(static_cast<double>(last)) ||
       std::fabs(static_cast<double>(first)) >= kCycleLimit ||
       std::fabs(static_cast<double>(last)) >= kCycleLimit) {
@@ -72,7 +102,6 @@ bool RangeOf(const StarEntry& star, double phase2, double start, double end, Can
   }
   const double count = static_cast<double>(last - first + 1) * 2;
   if (count > kMaxCandidatesPerStar) return fail(SearchFailure::TooManyCandidates, count);
-  out.ownPhase = true;
   out.end = end;
   out.first = static_cast<float>(first);
   out.last = static_cast<float>(last) + 0.5f;
@@ -92,6 +121,28 @@ std::optional<double> DurationOf(const ObservingOptions& o, std::size_t index, b
   if (!duration) duration = extra.durationDays;
   if (!duration) duration = o.durationDays;
   return duration;
+}
+
+// The uncertainty of the time of cycle `cycle`, from the star's errors or
+// the ones for every star.
+std::optional<double> SigmaOf(const ObservingOptions& o, std::size_t index, double cycle) {
+  const ObservingStar extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  const std::optional<double> epoch = extra.sigmaEpochDays ? extra.sigmaEpochDays : o.sigmaEpochDays;
+  const std::optional<double> period = extra.sigmaPeriodDays ? extra.sigmaPeriodDays : o.sigmaPeriodDays;
+  return MinimumSigmaDays(epoch, period, extra.sigmaQuadraticDays, cycle);
+}
+
+// What the coverage window adds on each side of the eclipse: the sigma
+// window and the baseline.
+double PadOf(const ObservingOptions& o, std::optional<double> sigma) {
+  return o.sigmaWindow * sigma.value_or(0) + o.baselineDays;
+}
+
+// The window the coverage decides on: the eclipse and its padding; none
+// when both are absent.
+std::optional<double> WindowOf(std::optional<double> duration, double pad) {
+  if (pad <= 0) return duration;
+  return duration.value_or(0) + 2 * pad;
 }
 
 // The eclipse query of a candidate at t, with what its window tells.
@@ -180,9 +231,8 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
     end = table->OnElementsClock(end, direction);
   }
   const StarMinima minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
-  const double phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
-  Candidates range;
-  if (!RangeOf(star, phase2, start, end, range, error, stars, index)) return false;
+  Candidates range = RulesOf(o, index);
+  if (!RangeOf(star, start, end, range, error, stars, index)) return false;
 
   const horizon::ObjectTerms terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
   if (NeverHighEnough(c, terms)) return true;
@@ -203,7 +253,8 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
 
     const Verdict verdict = TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t);
     const bool primary = IsPrimary(code) && minima != StarMinima::SecondariesOnly;
-    const std::optional<double> duration = DurationOf(o, index, primary);
+    const std::optional<double> duration =
+        WindowOf(DurationOf(o, index, primary), PadOf(o, SigmaOf(o, index, static_cast<double>(CycleOf(range, code)))));
     const bool keep = duration && *duration > 0
                           ? KeptByCoverage(c, sunGrid, clock, terms, star, t, *duration, verdict)
                           : verdict == Verdict::Kept;
@@ -224,9 +275,7 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
     terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
     termsOf = candidate.star;
   }
-  Candidates range;
-  range.phase2 = index < o.stars.size() ? o.stars[index].phase2 : 0.5;
-  range.ownPhase = range.phase2 != 0.5;
+  const Candidates range = RulesOf(o, index);
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
   const LightTimeTable* const table = plan.ClockOf(index);
   const double t = table != nullptr
@@ -240,7 +289,10 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   extra.elementsTime = elementsTime;
   extra.onOtherClock = table != nullptr;
   extra.starIndex = index;
-  const std::optional<double> duration = DurationOf(o, index, primary);
+  extra.cycle = static_cast<double>(CycleOf(range, candidate.cycle));
+  extra.sigmaDays = SigmaOf(o, index, extra.cycle);
+  extra.padDays = PadOf(o, extra.sigmaDays);
+  const std::optional<double> duration = WindowOf(DurationOf(o, index, primary), extra.padDays);
   if (duration && *duration > 0) {
     const EclipseWindow window =
         KnowWindow(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, *duration);

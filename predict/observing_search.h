@@ -33,6 +33,12 @@ struct ObservingStar {
   std::optional<double> duration2Days;   // the secondary's (else durationDays)
   StarMinima minima = StarMinima::Both;
   StarClock clock = StarClock::Options;
+  // Corrections observers apply: every time shifted by the O - C offset,
+  // and T = T0 + P E + Q E^2 (days).
+  double offsetDays = 0;
+  double quadratic = 0;
+  // The elements' one-sigma errors (days), for the uncertainty of each time.
+  std::optional<double> sigmaEpochDays, sigmaPeriodDays, sigmaQuadraticDays;
 };
 
 struct ObservingOptions {
@@ -46,14 +52,27 @@ struct ObservingOptions {
   std::vector<ObservingStar> stars;      // by star index; missing: defaults
   std::optional<double> durationDays;    // for every star without its own
   CoverageMode coverage = CoverageMode::Mid;
+  // Errors for every star without its own (days).
+  std::optional<double> sigmaEpochDays, sigmaPeriodDays;
+  // Each eclipse widened on both sides by sigmaWindow times its time's
+  // uncertainty and by baselineDays, for the coverage and its window: the
+  // run an observer needs. Without a duration the window is the padding
+  // alone.
+  double sigmaWindow = 0;
+  double baselineDays = 0;
 };
 
 // A kept event's extras.
 struct ObservingExtra {
   double elementsTime = 0;               // epoch + cycle * period
   std::size_t starIndex = 0;             // 0-based into the star table
-  std::optional<EclipseCoverage> coverage;  // when the star has a duration
+  std::optional<EclipseCoverage> coverage;  // when the star has a duration or padding
   bool onOtherClock = false;             // elementsTime is heliocentric or barycentric
+  // The cycle count from the epoch (E, or E + phase2 for a secondary) and
+  // the time's one-sigma uncertainty (days) when errors are known.
+  double cycle = 0;
+  std::optional<double> sigmaDays;
+  double padDays = 0;  // what the coverage window adds on each side of the eclipse
 };
 
 struct ObservingResult {
