@@ -38,7 +38,7 @@ struct ObservingStar {
   double offsetDays = 0;
   double quadratic = 0;
   // The elements' one-sigma errors (days), for the uncertainty of each time.
-  std::optional<double> sigmaEpochDays, sigmaPeriodDays, sigmaQuadraticDays;
+  std::optional<double> sigmaEpochDays{}, sigmaPeriodDays{}, sigmaQuadraticDays{};
 };
 
 struct ObservingOptions {
@@ -71,7 +71,7 @@ struct ObservingExtra {
   // The cycle count from the epoch (E, or E + phase2 for a secondary) and
   // the time's one-sigma uncertainty (days) when errors are known.
   double cycle = 0;
-  std::optional<double> sigmaDays;
+  std::optional<double> sigmaDays{};
   double padDays = 0;  // what the coverage window adds on each side of the eclipse
 };
 
