@@ -13,6 +13,8 @@
 #include "cli/star_input.h"
 #include "files/file_lookup.h"
 #include "messages/describe_failure.h"
+#include "text/cp437.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
@@ -35,7 +37,7 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
   }
   if (const std::optional<std::string> clash = InputAtOutput(*o.output, inputs)) {
     return Fail(failure, kExitCannotWrite,
-                "--output " + *o.output + " is " + *clash + " it would replace; nothing was written");
+                "--output " + ShownValue(*o.output) + " is " + *clash + " it would replace; nothing was written");
   }
   return true;
 }
@@ -73,7 +75,9 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   if (outcome.error.failure == SearchFailure::Cancelled) {
     Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");
   } else {
-    Fail(failure, kExitBadData, DescribeSearchError(outcome.error, shown));
+    SearchError error = outcome.error;
+    error.star = ShownValue(Cp437ToUtf8(error.star));
+    Fail(failure, kExitBadData, DescribeSearchError(error, ShownValue(shown)));
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "messages/option_messages.h"
 #include "cli/predict_options.h"
 #include "report/report_lines.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
@@ -151,7 +152,9 @@ int RunCommandLine(int argc, char** argv) {
     std::printf("%s\n", VersionText().c_str());
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "dravonelle: %s (see dravonelle --help)\n", UsageErrorText(e).c_str());
+    // CLI11 quotes the values: shown safe, and cut when long.
+    std::fprintf(stderr, "dravonelle: %s (see dravonelle --help)\n",
+                 ShownValue(UsageErrorText(e), kLongestShownMessage).c_str());
     return kExitUsage;
   }
   if (fit->parsed()) return RunFit(fitOptions);

@@ -23,12 +23,13 @@
 #include "report/export_builder.h"
 #include "report/printed_report.h"
 #include "text/cp437.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
 
 void Complain(const std::string& message) {
-  std::fprintf(stderr, "dravonelle: %s\n", message.c_str());
+  std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(message).c_str());
 }
 
 // The printed report of the calculation, code page 437.

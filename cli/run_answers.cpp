@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "astro/calendar.h"
 #include "files/file_lookup.h"
 #include "files/settings_file.h"
 #include "files/value_of_text.h"
 #include "messages/describe_failure.h"
 #include "session/field_text.h"
 #include "session/run_settings.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
@@ -36,7 +38,7 @@ bool SetOption(RunParameters& p, Field field, const char* option, const std::str
                CalculationFailure& failure) {
   if (const auto refusal = SetFieldText(p, field, text)) {
     return Fail(failure, kExitUsage,
-                std::string(option) + " " + text + ": " + std::string(FieldRefusalText(*refusal)));
+                std::string(option) + " " + ShownValue(text) + ": " + std::string(FieldRefusalText(*refusal)));
   }
   return true;
 }
@@ -66,7 +68,7 @@ bool ApplyOptions(const PredictOptions& o, RunParameters& p, std::optional<ZoneR
   if (o.date) {
     int year = 0, month = 0, day = 0;
     if (!ParseDate(*o.date, year, month, day)) {
-      return Fail(failure, kExitUsage, "--date " + *o.date + ": use YYYY-MM-DD, e.g. 2026-12-22");
+      return Fail(failure, kExitUsage, "--date " + ShownValue(*o.date) + ": use YYYY-MM-DD, e.g. 2026-12-22");
     }
     if (!SetOption(p, Field::Year, "--date", std::to_string(year), failure) ||
         !SetOption(p, Field::Month, "--date", std::to_string(month), failure) ||
@@ -81,7 +83,7 @@ bool ApplyOptions(const PredictOptions& o, RunParameters& p, std::optional<ZoneR
     const std::optional<double> hours = ValueOfText(*o.timeZone);
     if (!hours || !std::isfinite(*hours) || std::fabs(*hours) > 24) {
       return Fail(failure, kExitUsage,
-                  "--time-zone " + *o.timeZone + ": hours behind UT, from -24 to 24 (e.g. 7, -1, -5.5)");
+                  "--time-zone " + ShownValue(*o.timeZone) + ": hours behind UT, from -24 to 24 (e.g. 7, -1, -5.5)");
     }
     if (*hours != std::floor(*hours)) {
       zone = ZoneRule::Fixed(*hours);
@@ -92,7 +94,7 @@ bool ApplyOptions(const PredictOptions& o, RunParameters& p, std::optional<ZoneR
   if (o.zone) {
     std::string error;
     zone = ZoneRule::Named(*o.zone, error);
-    if (!zone) return Fail(failure, kExitUsage, "--zone " + *o.zone + ": " + error);
+    if (!zone) return Fail(failure, kExitUsage, "--zone " + ShownValue(*o.zone) + ": " + error);
   }
   if (o.stars) p.FileName = *o.stars;
   if (o.secondary) p.SecMin = *o.secondary;
@@ -106,7 +108,7 @@ bool AnswersFromSettings(const PredictOptions& o, RunParameters& p, CalculationF
     if (o.settingsNamed) {
       const FileLookup settings = CheckFileForReading(o.settingsFile);
       if (settings.check != FileCheck::Passed) {
-        Fail(failure, kExitNoInput, "settings file " + o.settingsFile + " cannot be read: " +
+        Fail(failure, kExitNoInput, "settings file " + ShownValue(o.settingsFile) + " cannot be read: " +
                                         (settings.systemReason.empty() ? "No such file or directory"
                                                                        : settings.systemReason));
         return false;
@@ -121,12 +123,28 @@ bool AnswersFromSettings(const PredictOptions& o, RunParameters& p, CalculationF
     const std::string text = FieldText(p, f.field);
     if (const auto refusal = SetFieldText(p, f.field, text)) {
       Fail(failure, kExitUsage,
-           "settings file " + o.settingsFile + ": \"" + text + "\" " + std::string(FieldRefusalText(*refusal)));
+           "settings file " + ShownValue(o.settingsFile) + ": \"" + ShownValue(text) + "\" " + std::string(FieldRefusalText(*refusal)));
       return false;
     }
   }
   p.SecMin = p.SecMinText == "Y";
   return true;
+}
+
+// The nights asked for must end by 9999 December 31: every format writes
+// four-digit years, and the calendar's library refuses later ones.
+bool EndsByYear9999(const RunParameters& p, CalculationFailure& failure) {
+  // (The conversion takes its year by reference and may adjust it.)
+  int16_t year = static_cast<int16_t>(p.Year < 1000 ? p.Year + 1900 : p.Year);
+  const bool yearInRange = year <= 9999;
+  const double start = CalendarToReducedJD(year, p.Month, p.Day, 12, 0, 0.0f);
+  int16_t lastYear = 9999;
+  const double last = CalendarToReducedJD(lastYear, 12, 31, 12, 0, 0.0f);
+  const int nights = p.Numdays > 0 ? p.Numdays : 1;
+  if (yearInRange && start + nights - 1 <= last) return true;
+  return Fail(failure, kExitUsage,
+              "the nights asked for run past the year 9999, the last the program handles: start earlier "
+              "or ask for fewer --nights");
 }
 
 }  // namespace
@@ -141,7 +159,7 @@ bool AnswersFromOptions(const PredictOptions& o, RunParameters& p, ZoneRule& zon
   if ((o.columns || o.readMe) && !o.catalogue) {
     return Fail(failure, kExitUsage, std::string(o.columns ? "--columns" : "--readme") + " goes with --catalogue");
   }
-  return true;
+  return EndsByYear9999(p, failure);
 }
 
 }  // namespace dravo

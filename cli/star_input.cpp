@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,32 +13,35 @@
 
 #include "cli/progress_line.h"
 #include "files/catalogue_file.h"
+#include "files/input_limits.h"
 #include "files/star_file.h"
 #include "files/text_reader.h"
 #include "messages/describe_failure.h"
 #include "messages/catalogue_messages.h"
 #include "text/cp437.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
 
-std::optional<std::string> ReadStandardInput() {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0) return bytes;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+// A line on standard error, nothing in it acting on the terminal.
+void Say(const std::string& message) { std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(message).c_str()); }
+
+// Standard input to its end, under the limits of every input.
+std::optional<std::string> ReadStandardInput(CalculationFailure& failure) {
+  StreamRead read = ReadStreamBounded(STDIN_FILENO);
+  if (read.tooLarge) {
+    Fail(failure, kExitBadData, "standard input is too large (more than " + SizeText(kMaxInputBytes) + ")");
+  } else if (!read.bytes) {
+    Fail(failure, kExitNoInput, std::string("standard input could not be read: ") + std::strerror(read.systemError));
   }
+  return std::move(read.bytes);
 }
 
 // The exit status of a star file that cannot be used: 66 when it cannot be
 // opened or read at all, 65 when its content is wrong.
 int StatusOf(const StarFileError& error) {
+  if (error.systemError == EFBIG) return kExitBadData;  // too large: its content, not its absence
   return error.failure == ReadFailure::CannotOpen || error.failure == ReadFailure::ReadError
              ? kExitNoInput
              : kExitBadData;
@@ -88,8 +92,8 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
   CatalogueResult read;
   if (*o.catalogue == "-") {
     c.starFileShown = "standard input";
-    const std::optional<std::string> bytes = ReadStandardInput();
-    if (!bytes) return Fail(failure, kExitNoInput, "standard input could not be read");
+    const std::optional<std::string> bytes = ReadStandardInput(failure);
+    if (!bytes) return false;
     read = ReadCatalogueBytes(*bytes, options);
   } else {
     c.starFileShown = *o.catalogue;
@@ -99,28 +103,26 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput
                        : read.error.failure == CatalogueFailure::MapColumnMissing ? kExitUsage
                                                                                  : kExitBadData;
-    return Fail(failure, status, DescribeCatalogueError(c.starFileShown, read.error));
+    return Fail(failure, status, DescribeCatalogueError(ShownValue(c.starFileShown), read.error));
   }
   if (!o.quiet) {
-    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueColumns(c.starFileShown, read).c_str());
+    Say(DescribeCatalogueColumns(ShownValue(c.starFileShown), read));
   }
   for (const CatalogueProblem& problem : read.problems) {
-    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueProblem(c.starFileShown, problem).c_str());
+    Say(DescribeCatalogueProblem(ShownValue(c.starFileShown), problem));
   }
   if (!read.problems.empty() || read.rowsSkipped > 0) {
-    std::fprintf(stderr, "dravonelle: %s\n", DescribeCatalogueSummary(read).c_str());
+    Say(DescribeCatalogueSummary(read));
   }
   if (o.elements == ElementsScale::GeocentricUtc && read.epochFrame != EpochTimeFrame::Unstated) {
-    std::fprintf(stderr,
-                 "dravonelle: the catalogue's epochs (column \"%s\") are %s: --elements %s would "
-                 "correct for the light time\n",
-                 read.epochColumn.c_str(),
-                 read.epochFrame == EpochTimeFrame::Heliocentric ? "heliocentric" : "barycentric",
-                 read.epochFrame == EpochTimeFrame::Heliocentric ? "hjd" : "bjd");
+    const bool helio = read.epochFrame == EpochTimeFrame::Heliocentric;
+    Say("the catalogue's epochs (column \"" + ShownValue(read.epochColumn) + "\") are " +
+        (helio ? "heliocentric" : "barycentric") + ": --elements " + (helio ? "hjd" : "bjd") +
+        " would correct for the light time");
   }
   if (read.stars.empty()) {
     return Fail(failure, kExitBadData,
-                c.starFileShown + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");
+                ShownValue(c.starFileShown) + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");
   }
   for (const CatalogueStar& star : read.stars) {
     StarEntry entry;
@@ -147,16 +149,20 @@ bool ReadStarFileNamed(const std::string& name, ObservingInputs& in, Calculation
   StarFileResult stars;
   if (name == "-") {
     in.starFileShown = "standard input";
-    const std::optional<std::string> bytes = ReadStandardInput();
-    if (!bytes) return Fail(failure, kExitNoInput, "standard input could not be read");
+    const std::optional<std::string> bytes = ReadStandardInput(failure);
+    if (!bytes) return false;
     stars = ReadStarBytes(*bytes, in.starFileShown);
   } else {
     in.starFileShown = name;
     stars = ReadStarFile(name, name, progress);
   }
-  if (!stars.ok) return Fail(failure, StatusOf(stars.error), DescribeStarFileError(stars.error));
+  if (!stars.ok) {
+    StarFileError shown = stars.error;
+    shown.fileName = ShownValue(shown.fileName);
+    return Fail(failure, StatusOf(shown), DescribeStarFileError(shown));
+  }
   in.stars = std::move(stars.table);
-  if (in.stars.StarCount() == 0) return Fail(failure, kExitBadData, in.starFileShown + ": no star in the file");
+  if (in.stars.StarCount() == 0) return Fail(failure, kExitBadData, ShownValue(in.starFileShown) + ": no star in the file");
   return true;
 }
 

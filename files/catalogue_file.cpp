@@ -64,6 +64,13 @@ CatalogueResult ReadTable(CatalogueTable table, const CatalogueOptions& options)
     star.row = ++result.rowsRead;
     std::optional<CatalogueProblem> problem = rows.Read(record, star);
     if (!problem) {
+      if (result.stars.size() == options.maxStars) {
+        CatalogueError error = ErrorOf(CatalogueFailure::TooManyStars);
+        error.maxStars = options.maxStars;
+        error.problem.row = star.row;
+        error.problem.line = record.line;
+        return Failed(std::move(error));
+      }
       result.stars.push_back(star);
       continue;
     }

@@ -57,6 +57,7 @@
 
 #include "files/catalogue_columns.h"
 #include "files/catalogue_values.h"
+#include "files/input_limits.h"
 
 namespace dravo {
 
@@ -103,6 +104,7 @@ enum class CatalogueFailure {
   None,
   CannotOpen,          // systemError / systemReason say why (or "Not a regular file")
   TooLarge,            // larger than CatalogueOptions::maxBytes
+  TooManyStars,        // more stars than CatalogueOptions::maxStars (`maxStars` says how many)
   NoHeader,            // the file is empty or holds only blank lines
   HeaderNotRecognised, // the first row names none of the required columns
   BadHeader,           // the header row's quoting is broken (`problem` says how)
@@ -123,6 +125,7 @@ struct CatalogueError {
   int systemError = 0;
   std::string systemReason;
   std::size_t maxBytes = 0;  // TooLarge: the limit
+  std::size_t maxStars = 0;  // TooManyStars: the limit
   std::size_t daysRows = 0;   // DurationUnitUnclear: rows that only days fit
   std::size_t hoursRows = 0;  // and rows that only hours fit
   CatalogueProblem problem;  // BadRow: the row; BadHeader, HeaderNotRecognised: line, kind
@@ -132,8 +135,8 @@ struct CatalogueError {
 // degrees because it said nothing (what catalogue exports use).
 enum class RaUnitSource { StatedDegrees, StatedHours, AssumedDegrees };
 
-// 256 MiB: far beyond any list of stars, small enough to hold in memory.
-inline constexpr std::size_t kCatalogueMaxBytes = std::size_t{256} << 20;
+// The limits of every input (files/input_limits.h).
+inline constexpr std::size_t kCatalogueMaxBytes = kMaxInputBytes;
 
 // Which column gives a meaning, as the caller's map names it: `columns`
 // are the header's names (parts joined by +: name=id+cons, ra=rah+ram+ras,
@@ -172,6 +175,7 @@ struct CatalogueOptions {
   std::optional<std::string_view> readMe;
   std::string tableName;
   std::size_t maxBytes = kCatalogueMaxBytes;
+  std::size_t maxStars = kMaxInputStars;  // TooManyStars at the first star beyond
   std::size_t maxProblems = 1000;  // problems kept; every skipped row is still counted
 };
 

@@ -73,13 +73,13 @@ CatalogueReason PartReason(std::string_view text) {
 std::optional<CatalogueProblem> CatalogueRowReader::Read(const CsvRecord& record,
                                                          CatalogueStar& star) const {
   if (record.fault != CatalogueReason::None) return RowProblem(record.fault);
-  if (record.count < headerFields_) return RowProblem(CatalogueReason::TooFewFields, record.count);
-  for (std::size_t i = headerFields_; i < record.count; ++i) {
-    // Spreadsheets pad rows with empty fields: only text is too much.
-    if (!TrimBlanks(record.fields[i]).empty()) {
-      return RowProblem(CatalogueReason::TooManyFields, record.count);
-    }
+  if (record.Total() < headerFields_) return RowProblem(CatalogueReason::TooFewFields, record.Total());
+  // Spreadsheets pad rows with empty fields: only text is too much.
+  bool tooMany = record.textBeyondKept && headerFields_ < kMaxCsvFieldsKept;
+  for (std::size_t i = headerFields_; i < record.count && !tooMany; ++i) {
+    tooMany = !TrimBlanks(record.fields[i]).empty();
   }
+  if (tooMany) return RowProblem(CatalogueReason::TooManyFields, record.Total());
   const std::string_view name = TrimBlanks(Text(record, F::Name));
   if (const CatalogueReason reason = NameReason(name); reason != CatalogueReason::None) {
     return ValueProblem(record, F::Name, reason);

@@ -224,6 +224,7 @@ class FixedWidthRows final : public CatalogueRowSource {
     record.line = ++next_;
     record.fault = CatalogueReason::None;
     record.count = fields_.size();
+    record.total = fields_.size();
     if (record.fields.size() < fields_.size()) record.fields.resize(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       const ByteField& f = fields_[i];

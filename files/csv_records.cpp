@@ -46,7 +46,7 @@ bool CsvRecord::Blank() const {
   for (std::size_t i = 0; i < count; ++i) {
     if (!TrimBlanks(fields[i]).empty()) return false;
   }
-  return true;
+  return !textBeyondKept;
 }
 
 CsvCursor::CsvCursor(std::string_view bytes, char separator) : bytes_(bytes), separator_(separator) {
@@ -56,13 +56,18 @@ CsvCursor::CsvCursor(std::string_view bytes, char separator) : bytes_(bytes), se
 bool CsvCursor::Next(CsvRecord& record) {
   if (pos_ >= bytes_.size()) return false;
   record.count = 0;
+  record.total = 0;
+  record.textBeyondKept = false;
   record.line = line_;
   record.fault = CatalogueReason::None;
   for (;;) {
-    if (record.count == record.fields.size()) record.fields.emplace_back();
-    std::string& field = record.fields[record.count++];
+    const bool kept = record.count < kMaxCsvFieldsKept;
+    if (kept && record.count == record.fields.size()) record.fields.emplace_back();
+    std::string& field = kept ? record.fields[record.count++] : beyond_;
+    ++record.total;
     field.clear();
     ReadField(field, record.fault);
+    if (!kept && !TrimBlanks(field).empty()) record.textBeyondKept = true;
     if (pos_ < bytes_.size() && bytes_[pos_] == separator_) {
       ++pos_;
       continue;

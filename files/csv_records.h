@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/catalogue_values.h"
+#include "files/input_limits.h"
 
 namespace dravo {
 
@@ -20,13 +21,19 @@ namespace dravo {
 // quoting.
 struct CsvRecord {
   std::vector<std::string> fields;  // fields[0..count); longer, its strings reused
+  // The fields kept: at most kMaxCsvFieldsKept; a wider record's others are
+  // only counted (`total`) and looked at (`textBeyondKept`).
   std::size_t count = 0;
+  std::size_t total = 0;            // every field of the record
+  bool textBeyondKept = false;      // a field past the kept ones holds more than blanks
   std::size_t line = 0;             // 1-based line on which the record begins
   CatalogueReason fault = CatalogueReason::None;  // UnclosedQuote or TextAfterQuote
 
   std::string_view Field(std::size_t i) const {
     return i < count ? std::string_view(fields[i]) : std::string_view();
   }
+  // Every field of the record, kept or not.
+  std::size_t Total() const { return total > count ? total : count; }
   // True when every field is blank (and the quoting was sound).
   bool Blank() const;
 };
@@ -53,6 +60,7 @@ class CsvCursor {
 
   std::string_view bytes_;
   char separator_ = ',';
+  std::string beyond_;  // a field past the kept ones, looked at and dropped
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/input_limits.h"
 #include "files/read_failure.h"
 
 namespace dravo {
@@ -54,11 +55,12 @@ struct StarFileError {
   bool lineFeedsAlone = false;
 };
 
-// The largest star file read (64 MiB) and the most stars kept (some 120 MB
-// of table): a larger file is refused with "File too large" before it is
-// read, a longer one with TooManyStars at the first star beyond.
-inline constexpr std::size_t kMaxStarFileBytes = std::size_t{64} << 20;
-inline constexpr std::size_t kMaxStars = 1'000'000;
+// The largest star file read and the most stars kept (some 120 MB of
+// table), the limits of every input: a larger file is refused with "File
+// too large" before it is read, a longer one with TooManyStars at the first
+// star beyond.
+inline constexpr std::size_t kMaxStarFileBytes = kMaxInputBytes;
+inline constexpr std::size_t kMaxStars = kMaxInputStars;
 
 // What reading a long star file tells whoever waits for it, and how it is
 // stopped: ReadStarBytes calls Read every kReadProgressStars records (and

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "report/progress_text.h"
+
 namespace dravo {
 namespace {
 
@@ -170,10 +172,10 @@ std::string DescribeCatalogueError(std::string_view fileName, const CatalogueErr
              (error.systemReason.empty() ? std::string(std::strerror(error.systemError))
                                          : error.systemReason);
     case CatalogueFailure::TooLarge:
-      return file + " is too large for a catalogue (more than " +
-             (error.maxBytes % (std::size_t{1} << 20) == 0
-                  ? std::to_string(error.maxBytes >> 20) + " MB)"
-                  : std::to_string(error.maxBytes) + " bytes)");
+      return file + " is too large for a catalogue (more than " + SizeText(error.maxBytes) + ")";
+    case CatalogueFailure::TooManyStars:
+      return file + " row " + std::to_string(error.problem.row) + " (line " + std::to_string(error.problem.line) +
+             "): more than " + GroupedCount(error.maxStars) + " stars";
     case CatalogueFailure::NoHeader:
       return file + " is empty: the first row must name the columns";
     case CatalogueFailure::HeaderNotRecognised:

@@ -27,8 +27,7 @@ constexpr FailureText kFailureTexts[] = {
     {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
 
-static_assert(kMaxKeptMinima == 10'000'000 && kMaxStars == 1'000'000 &&
-                  kMaxStarFileBytes == std::size_t{64} << 20,
+static_assert(kMaxKeptMinima == 10'000'000 && kMaxStars == 1'000'000,
               "the limits are written out in the texts");
 
 std::string_view ReasonOf(SearchFailure failure) {
@@ -114,7 +113,7 @@ std::string DescribeStarFileError(const StarFileError& error) {
   }
   if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
   if (error.failure == ReadFailure::CannotOpen && error.systemError == EFBIG) {
-    reason += " (at most 64 MB)";
+    reason += " (at most " + SizeText(kMaxStarFileBytes) + ")";
   }
 
   switch (error.failure) {

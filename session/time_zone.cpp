@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "text/shown_text.h"
+
 namespace dravo {
 namespace {
 
@@ -49,7 +51,7 @@ std::optional<ZoneRule> ZoneRule::Named(const std::string& name, std::string& er
     rule.name_ = name;
     return rule;
   } catch (const std::exception& failure) {
-    error = "no time zone \"" + name + "\" in the system's time-zone database";
+    error = "no time zone \"" + ShownValue(name) + "\" in the system's time-zone database";
     return std::nullopt;
   }
 }

@@ -363,7 +363,7 @@ TEST(ReadStarBytes, HundredThousandStars) {
   EXPECT_EQ(r.table.recordLines.back(), kStars + 2);
 }
 
-// The limits: a file over 64 MB is refused before it is read (a sparse file
+// The limits: a file over 256 MB is refused before it is read (a sparse file
 // costs no disk), a file of more than a million stars at the first star
 // beyond, each with the limit in its message.
 TEST(StarFileLimits, TooLargeAndTooManyAreRefusedWithTheLimit) {
@@ -374,7 +374,7 @@ TEST(StarFileLimits, TooLargeAndTooManyAreRefusedWithTheLimit) {
   const StarFileResult large = ReadStarFile(big, "BIG.csv");
   ASSERT_FALSE(large.ok);
   EXPECT_EQ(DescribeStarFileError(large.error),
-            "Star file \"BIG.csv\" cannot be opened: File too large (at most 64 MB)");
+            "Star file \"BIG.csv\" cannot be opened: File too large (at most 256 MB)");
 
   std::string bytes = kHeadings;
   for (std::size_t i = 0; i <= kMaxStars; ++i) bytes += "S,1,2,3,4\r\n";

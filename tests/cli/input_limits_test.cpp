@@ -1,0 +1,205 @@
+// The inputs' limits on every path, the program under address-space
+// limits, and the messages that quote what the user gave: on the real
+// program.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.h"
+#include "files/input_limits.h"
+#include "support/temp_folder.h"
+#include "text/shown_text.h"
+
+namespace dravo {
+namespace {
+
+using testing::CliRun;
+using testing::ReadFile;
+using testing::RunCli;
+using testing::TempFolder;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizers reserve terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string ShippedList() {
+  return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
+}
+
+// The program under an address-space limit (prlimit --as) of
+// `addressBytes`: its exit status (-1 when it was ended by a signal) and
+// standard error; standard output to `outPath`.
+CliRun RunLimited(const std::string& folder, const std::vector<std::string>& args, rlim_t addressBytes) {
+  const std::string errPath = folder + "/.stderr", outPath = folder + "/.stdout";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{addressBytes, addressBytes};
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (chdir(folder.c_str()) != 0 || out < 0 || err < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<std::string> all = {testing::ProgramPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  CliRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return run;
+}
+
+TEST(InputLimits, EveryPathRefusesTheFirstByteBeyondTheLimit) {
+  TempFolder folder;
+  // A sparse file one byte over the limit, read as a file and as standard input.
+  const std::string big = folder / "big.csv";
+  ASSERT_EQ(close(open(big.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxInputBytes) + 1), 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool fromStandardInput;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {{"predict", "--no-settings", "--stars", "big.csv"}, false, "File too large (at most 256 MB)"},
+      {{"predict", "--no-settings", "--catalogue", "big.csv"}, false, "too large for a catalogue (more than 256 MB)"},
+      {{"predict", "--no-settings", "--stars", "-"}, true, "standard input is too large (more than 256 MB)"},
+      {{"predict", "--no-settings", "--catalogue", "-"}, true, "standard input is too large (more than 256 MB)"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(folder.Path(), c.args, c.fromStandardInput ? big : "/dev/null");
+    EXPECT_EQ(run.status, 65) << c.args.back() << ": " << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  // Exactly at the limit is read (and then refused for what it holds).
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxInputBytes)), 0);
+  const CliRun atLimit = RunCli(folder.Path(), {"predict", "--no-settings", "--stars", "-"}, big);
+  EXPECT_EQ(atLimit.err.find("too large"), std::string::npos) << atLimit.err;
+}
+
+TEST(InputLimits, ACatalogueKeepsAtMostTheStarLimit) {
+  TempFolder folder;
+  const std::string row = "V,47.04,40.96,2455528.105,2.867326\n";
+  std::string catalogue = "name,ra,dec,epoch,period\n";
+  catalogue.reserve(catalogue.size() + row.size() * (kMaxInputStars + 1));
+  for (std::size_t k = 0; k <= kMaxInputStars; ++k) catalogue += row;
+  folder.WriteFile("many.csv", catalogue);
+  const std::vector<std::string> args = {"predict", "--no-settings", "--date", "2026-12-22", "--nights", "1"};
+  for (const bool fromStandardInput : {false, true}) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--catalogue", fromStandardInput ? "-" : "many.csv"});
+    const CliRun run = RunCli(folder.Path(), a, fromStandardInput ? folder / "many.csv" : "/dev/null");
+    EXPECT_EQ(run.status, 65) << run.err;
+    EXPECT_NE(run.err.find("row 1000001 (line 1000002): more than 1,000,000 stars"), std::string::npos) << run.err;
+  }
+}
+
+TEST(InputLimits, ALineOfCommasCostsNoMemoryPerComma) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+  TempFolder folder;
+  // 128 MiB of commas in one row: a field each, only counted.
+  std::string bytes = "name,ra,dec,epoch,period\nbet Per,47.04,40.96,2455528.105,2.867326\n";
+  bytes += std::string(std::size_t{128} << 20, ',') + "x\n";
+  folder.WriteFile("commas.csv", bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  // The file is read into memory once (128 MiB) and looked at in place.
+  const CliRun run = RunLimited(folder.Path(),
+                                {"predict", "--no-settings", "--date", "2026-12-22", "--catalogue", "commas.csv"},
+                                rlim_t{700} << 20);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("row 2 (line 3): has more fields than the header"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 star read, 1 skipped"), std::string::npos) << run.err;
+}
+
+TEST(InputLimits, MessagesShowControlsEscapedAndLongValuesCut) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ShippedList());
+  const std::string longValue(100040, '9');
+  struct Case {
+    std::vector<std::string> args;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--zone", "Europe/\x1b[31mRed\n"}, "--zone Europe/\\e[31mRed\\n:"},
+      {{"--longitude", longValue}, "--longitude 999999999999999999999999999999999999999999999999999999999999... "
+                                   "(100040 characters): "},
+      {{"--date", "\x1b]0;owned\x07"}, "--date \\e]0;owned\\x07: use YYYY-MM-DD"},
+      {{"--jobs", "\x1b[2J"}, "\\e[2J"},
+      {{"--stars", "no\rsuch\x9b.csv"}, "no\\rsuch\\x9b.csv"},
+      {{"--settings", "\xc2\x9b" "31m.ini"}, "settings file \\u009b31m.ini cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"predict"};
+    if (c.args[0] != "--date") args.insert(args.end(), {"--date", "2026-12-22"});
+    if (c.args[0] != "--settings") args.push_back("--no-settings");
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunCli(folder.Path(), args);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err.substr(0, 300);
+    for (const char ch : run.err) {
+      const auto u = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(u >= 0x20 || ch == '\n') << "a control byte " << static_cast<int>(u) << " in " << c.args[0];
+    }
+    EXPECT_EQ(run.err.find("\xc2\x9b"), std::string::npos);
+    EXPECT_LT(run.err.size(), 1000u) << c.args[0];
+  }
+}
+
+TEST(ShownValue, WritesOutControlsAndCutsWithTheLength) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Algol", "Algol"},
+      {"a\tb\r\n\x1b[0m\x7f", "a\\tb\\r\\n\\e[0m\\x7f"},
+      {"bet Per \xce\xb2", "bet Per \xce\xb2"},       // UTF-8 kept
+      {"\xff\xc0\x80 \xed\xa0\x80", "\\xff\\xc0\\x80 \\xed\\xa0\\x80"},  // not UTF-8: bytes
+      {"\xc2\x85 \xc2\x9b", "\\u0085 \\u009b"},     // C1 controls
+      {std::string(61, 'x'), std::string(60, 'x') + "... (61 characters)"},
+      {std::string(60, 'x'), std::string(60, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownValue(c.text), c.shown);
+  EXPECT_EQ(ShownMessage(std::string(100, 'y') + "\n"), std::string(100, 'y') + "\\n");
+}
+
+TEST(Dates, NightsPastTheYear9999AreRefusedUpFront) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ShippedList());
+  for (const char* format : {"report", "ics", "json"}) {
+    const CliRun past = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "9999-12-01", "--nights", "32",
+                                               "--format", format});
+    EXPECT_EQ(past.status, 64) << format;
+    EXPECT_NE(past.err.find("run past the year 9999"), std::string::npos) << past.err;
+    EXPECT_EQ(past.err.find("libical"), std::string::npos);
+    const CliRun last = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "9999-12-01", "--nights", "31",
+                                               "--format", format});
+    EXPECT_EQ(last.err.find("run past the year 9999"), std::string::npos) << last.err;
+  }
+}
+
+}  // namespace
+}  // namespace dravo
