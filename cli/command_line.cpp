@@ -160,7 +160,7 @@ int RunCommandLine(int argc, char** argv) {
   if (fit->parsed()) return RunFit(fitOptions);
   if (predict->parsed()) {
     if (const std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o)) {
-      std::fprintf(stderr, "dravonelle: %s\n", DescribeOptionRefusal(*refusal).c_str());
+      std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
       return kExitUsage;
     }
     return RunPredict(o);

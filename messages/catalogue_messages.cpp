@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "report/progress_text.h"
 
 namespace dravo {
 namespace {
@@ -57,6 +56,17 @@ std::string UnitNote(const ChosenColumn& c) {
   if (c.choice == ColumnChoice::ByValues) add("by its values");
   if (c.choice == ColumnChoice::ByMap) add("as --columns says");
   return note.empty() ? "" : " (" + note + ")";
+}
+
+// 1000000 as "1,000,000".
+std::string CountText(std::size_t count) {
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+    grouped += digits[k];
+  }
+  return grouped;
 }
 
 }  // namespace
@@ -175,7 +185,7 @@ std::string DescribeCatalogueError(std::string_view fileName, const CatalogueErr
       return file + " is too large for a catalogue (more than " + SizeText(error.maxBytes) + ")";
     case CatalogueFailure::TooManyStars:
       return file + " row " + std::to_string(error.problem.row) + " (line " + std::to_string(error.problem.line) +
-             "): more than " + GroupedCount(error.maxStars) + " stars";
+             "): more than " + CountText(error.maxStars) + " stars";
     case CatalogueFailure::NoHeader:
       return file + " is empty: the first row must name the columns";
     case CatalogueFailure::HeaderNotRecognised:

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "text/shown_text.h"
+
 namespace dravo {
 namespace {
 
@@ -43,7 +45,8 @@ std::string DescribeOptionRefusal(const OptionRefusal& refusal) {
   for (const FormText& f : kFormTexts) {
     if (f.form == refusal.form) form = f.text;
   }
-  return refusal.option + " " + refusal.value + ": " + std::string(form);
+  // The value as typed, nothing in it acting on the terminal, cut when long.
+  return refusal.option + " " + ShownValue(refusal.value) + ": " + std::string(form);
 }
 
 }  // namespace dravo
