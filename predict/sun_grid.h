@@ -62,22 +62,33 @@ enum class SunSide { Low, High, Unknown };
 // which side of MaxSun the Sun stands at a time near a grid point, unless
 // the Sun might be near MaxSun.
 //
-// Between two instants the computed altitude changes by at most the Sun's
-// angular motion across the sky: the diurnal rotation of the sidereal time,
-// 15 x 1.0027379 = 15.041 degrees per hour, plus the Sun's own motion,
-// below 0.05 degrees per hour. Rounding and the sidereal time's step at 0h
-// UT (below 1e-7 degrees) add far less than the 0.001 degree kept in hand,
+// Between two instants the computed altitude changes by at most the rate
+// of the altitude times the time between. With the hour angle H, the
+// declination d, the latitude f and the azimuth A, the altitude a has
+// da/dH = -cos f sin A (the sine rule of the triangle of pole, zenith and
+// Sun turns cos d sin H into cos a sin A) and |da/dd| <= 1. The hour angle
+// moves with the sidereal time, 15 x 1.0027379 = 15.041 degrees per hour,
+// less the Sun's motion in right ascension (below 1.12 degrees a day,
+// 0.047 an hour), and the declination by less than 0.41 degrees a day
+// (0.017 an hour). So |da/dt| <= 15.088 |cos f| + 0.017, taken as
+// 15.2 |cos f| + 0.05 degrees per hour (at the equator 15.25, at 53
+// degrees 9.1). Rounding (some 1e-12 degrees), the sidereal time's step at
+// 0h UT (below 1e-7 degrees) and the cosine guard of the arc cosine
+// (below 1e-8 degrees) add far less than the 0.001 degree kept in hand,
 // for every longitude a place can have (and far beyond).
-// Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.85
-// degrees of the grid point's altitude, and a Sun farther than that from
-// MaxSun is decided without computing it at all. The bound holds at any
-// distance (at most one step of the sidereal time at 0h UT lies within
-// the 1.5 hours to the nearest of every eighth point, which is looked up
-// first).
+// Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.86
+// degrees of the grid point's altitude (less away from the equator), and a
+// Sun farther than that from MaxSun is decided without computing it at
+// all. The bound holds at any distance (at most one step of the sidereal
+// time at 0h UT lies within the 1.5 hours to the nearest of every eighth
+// point, which is looked up first).
 class SunGrid {
  public:
   SunGrid(const SunCheck& check, const SearchWindow& window, double longitude)
-      : check_(check), longitude_(longitude) {
+      : check_(check),
+        longitude_(longitude),
+        degreesPerHour_(kDegreesPerHourAtPole +
+                        kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat))) {
     // Candidates lie within half a period before the window start; a
     // period may be long. Times outside the grid are computed exactly.
     start_ = window.WindowStart - kReach;
@@ -97,8 +108,8 @@ class SunGrid {
     // The nearest point, or at an exact half its upper neighbour: the
     // reach is taken from the point actually used, so any point gives a
     // sound answer. Until the nearest point is computed, the nearest of
-    // every eighth point (3 hours apart) is asked first: more than 22.8
-    // degrees from MaxSun it decides alone, so that the points between
+    // every eighth point (3 hours apart) is asked first: more than 22.9
+    // degrees from MaxSun (less away from the equator) it decides alone, so that the points between
     // are computed only where the Sun comes near MaxSun.
     const auto k = static_cast<std::size_t>(offset + 0.5);
     if (std::isnan(altitudes_[k])) {
@@ -115,7 +126,7 @@ class SunGrid {
   // What the grid surely tells of the Sun over [a, b]: whether it stands
   // below MaxSun throughout, above it throughout, and above it at some
   // instant of [a, b]. Each instant is within 1/128 day of its nearest
-  // point, so within 2.851 degrees of that point's altitude; the points
+  // point, so within 2.86 degrees of that point's altitude; the points
   // nearest to some instant of [a, b] are all looked at (an eclipse of a
   // few hours, some ten of them). Off the grid nothing is sure.
   struct Span {
@@ -128,14 +139,14 @@ class SunGrid {
     const double from = (a - start_) * kPointsPerDay;
     const double to = (b - start_) * kPointsPerDay;
     if (!(from >= 0 && to < static_cast<double>(altitudes_.size()) - 1)) return {};
-    constexpr double kCellReach = 0.5 / kPointsPerDay * 24 * kDegreesPerHour + kSlack;
+    const double cellReach = 0.5 / kPointsPerDay * 24 * degreesPerHour_ + kSlack;
     Span span{true, true, false};
     const auto last = static_cast<std::size_t>(to + 0.5);
     for (auto k = static_cast<std::size_t>(from + 0.5); k <= last; ++k) {
       const double altitude = PointAltitude(k);
       if (altitude == kUnusable) return {};
-      if (!(altitude + kCellReach < check_.maxSun)) span.allLow = false;
-      if (altitude - kCellReach > check_.maxSun) {
+      if (!(altitude + cellReach < check_.maxSun)) span.allLow = false;
+      if (altitude - cellReach > check_.maxSun) {
         span.someHigh = true;
       } else {
         span.allHigh = false;
@@ -162,7 +173,7 @@ class SunGrid {
     const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
     const double altitude = PointAltitude(k);
     if (altitude == kUnusable) return SunSide::Unknown;
-    const double reach = std::fabs(t - tk) * 24 * kDegreesPerHour + kSlack;
+    const double reach = std::fabs(t - tk) * 24 * degreesPerHour_ + kSlack;
     if (altitude - reach > check_.maxSun) return SunSide::High;
     if (altitude + reach < check_.maxSun) return SunSide::Low;
     return SunSide::Unknown;
@@ -172,7 +183,9 @@ class SunGrid {
   static constexpr double kPointsPerDay = 64;      // grid step 1/64 day, exact
   static constexpr double kReach = 2;              // days of grid beyond the window
   static constexpr double kMaxPoints = 4'000'000;  // about 170 years of grid
-  static constexpr double kDegreesPerHour = 15.2;  // above 15.041 + 0.05
+  // The altitude's rate, degrees per hour: 15.2 |cos f| + 0.05.
+  static constexpr double kDegreesPerHourOfCosine = 15.2;
+  static constexpr double kDegreesPerHourAtPole = 0.05;
   static constexpr double kSlack = 0.001;          // degrees
   // Beyond this longitude (degrees; no place has one) the sidereal time
   // is rounded so coarsely that it no longer moves smoothly.
@@ -182,6 +195,7 @@ class SunGrid {
 
   const SunCheck& check_;
   double longitude_;
+  double degreesPerHour_;
   double start_ = 0;
   std::vector<double> altitudes_;
   sidereal::SiderealDay day_;
