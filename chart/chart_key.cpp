@@ -91,6 +91,121 @@ void MakeKey(Layout& layout, const ChartInput& input, TextSetter& text) {
 
 namespace dravo::chart_detail {
 
+namespace {
+
+// The key's samples of the bars and lines.
+void MarkSample(cairo_t* cr, const KeyEntry& entry, double x, double y, double w, double h, double line) {
+  const double middle = y + h / 2;
+  const ChartRgb primary = ChartMinimumColour(true);
+  switch (entry.kind) {
+    case KeyKind::Primary:
+    case KeyKind::Secondary:
+      DrawBar(cr, x, y, x + w, h, ChartMinimumColour(entry.kind == KeyKind::Primary), kNoTime, kNoTime, line);
+      break;
+    case KeyKind::Hollow:
+      DrawBar(cr, x, y, x + w, h, primary, x + w * 0.45, x + w, line);
+      break;
+    case KeyKind::Mid:
+      DrawBar(cr, x, y, x + w, h, primary, kNoTime, kNoTime, line);
+      cairo_move_to(cr, x + w / 2, y);
+      cairo_line_to(cr, x + w / 2, y + h);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
+      cairo_set_line_width(cr, 2 * line);
+      cairo_stroke(cr);
+      break;
+    case KeyKind::Tick:
+      DrawBar(cr, x + w / 2 - 2 * line, y - h / 3, x + w / 2 + 2 * line, h * 5 / 3, primary, kNoTime, kNoTime,
+              line);
+      break;
+    case KeyKind::Sigma:
+      HaloLine(cr, x + 2, middle, x + w - 2, middle, line);
+      HaloLine(cr, x + 2, y, x + 2, y + h, line);
+      HaloLine(cr, x + w - 2, y, x + w - 2, y + h, line);
+      break;
+    case KeyKind::Baseline: {
+      const double dash[] = {3 * line, 2 * line};
+      cairo_set_dash(cr, dash, 2, 0);
+      HaloLine(cr, x, middle, x + w, middle, line);
+      cairo_set_dash(cr, nullptr, 0, 0);
+      break;
+    }
+    case KeyKind::Planned:
+      cairo_rectangle(cr, x - 2 * line, y - 2 * line, w + 4 * line, h + 4 * line);
+      Source(cr, kInk);
+      cairo_fill(cr);
+      cairo_rectangle(cr, x - line, y - line, w + 2 * line, h + 2 * line);
+      Source(cr, kLightInk);
+      cairo_fill(cr);
+      DrawBar(cr, x, y, x + w, h, primary, kNoTime, kNoTime, line);
+      break;
+    case KeyKind::Curve:
+      cairo_move_to(cr, x, y + h);
+      cairo_curve_to(cr, x + w * 0.3, y, x + w * 0.7, y, x + w, y + h * 0.7);
+      Source(cr, primary);
+      cairo_set_line_width(cr, 1.5 * line);
+      cairo_stroke(cr);
+      break;
+    default:
+      break;
+  }
+}
+
+// The key's samples of the sky, the Moon, the window and the clock; the
+// rest by MarkSample.
+void SkySample(cairo_t* cr, const KeyEntry& entry, double x, double y, double w, double h, double line,
+               bool pixels) {
+  switch (entry.kind) {
+    case KeyKind::Sky:
+      cairo_rectangle(cr, x, y, w, h);
+      Source(cr, ChartSkyColour(entry.sky));
+      cairo_fill_preserve(cr);
+      Source(cr, kInk, 0.35);
+      cairo_set_line_width(cr, line);
+      cairo_stroke(cr);
+      break;
+    case KeyKind::Moon:
+      cairo_rectangle(cr, x, y, w, h);
+      Source(cr, ChartSkyColour(ChartSky::Dark));
+      cairo_fill(cr);
+      cairo_move_to(cr, x, y);
+      cairo_line_to(cr, x + w, y);
+      cairo_line_to(cr, x + w, y + h * 0.6);
+      cairo_line_to(cr, x, y + h * 0.15);
+      cairo_close_path(cr);
+      {
+        cairo_pattern_t* shade = cairo_pattern_create_linear(x, 0, x + w, 0);
+        const ChartRgb dim = MoonColour(0);
+        const ChartRgb bright = MoonColour(1);
+        cairo_pattern_add_color_stop_rgb(shade, 0, dim.r / 255.0, dim.g / 255.0, dim.b / 255.0);
+        cairo_pattern_add_color_stop_rgb(shade, 1, bright.r / 255.0, bright.g / 255.0, bright.b / 255.0);
+        cairo_set_source(cr, shade);
+        cairo_fill(cr);
+        cairo_pattern_destroy(shade);
+      }
+      break;
+    case KeyKind::Window:
+      cairo_rectangle(cr, x, y, w, h);
+      Source(cr, ChartSkyColour(ChartSky::Dark));
+      cairo_fill(cr);
+      OutsideWindow(cr, x, y, x + w, h, pixels ? 8 : 5);
+      break;
+    case KeyKind::Clock:
+      cairo_move_to(cr, x + w / 2, y - 2);
+      cairo_line_to(cr, x + w / 2, y + h + 2);
+      Source(cr, kClockInk);
+      cairo_set_line_width(cr, 2.5 * line);
+      cairo_stroke(cr);
+      break;
+    case KeyKind::Text:
+      break;
+    default:
+      MarkSample(cr, entry, x, y, w, h, line);
+      break;
+  }
+}
+
+}  // namespace
+
 void PaintKey(cairo_t* cr, const Layout& layout, TextSetter& text, bool pixels, double top) {
   const Style& style = layout.style;
   const double size = style.keySize;
@@ -101,100 +216,7 @@ void PaintKey(cairo_t* cr, const Layout& layout, TextSetter& text, bool pixels, 
   for (const KeyEntry& entry : layout.key) {
     const double x = style.margin + entry.x;
     const double y = top + entry.y + (textHeight - h) / 2;
-    const double middle = y + h / 2;
-    const ChartRgb primary = ChartMinimumColour(true);
-    switch (entry.kind) {
-      case KeyKind::Sky:
-        cairo_rectangle(cr, x, y, w, h);
-        Source(cr, ChartSkyColour(entry.sky));
-        cairo_fill_preserve(cr);
-        Source(cr, kInk, 0.35);
-        cairo_set_line_width(cr, line);
-        cairo_stroke(cr);
-        break;
-      case KeyKind::Moon:
-        cairo_rectangle(cr, x, y, w, h);
-        Source(cr, ChartSkyColour(ChartSky::Dark));
-        cairo_fill(cr);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + w, y);
-        cairo_line_to(cr, x + w, y + h * 0.6);
-        cairo_line_to(cr, x, y + h * 0.15);
-        cairo_close_path(cr);
-        {
-          cairo_pattern_t* shade = cairo_pattern_create_linear(x, 0, x + w, 0);
-          const ChartRgb dim = MoonColour(0);
-          const ChartRgb bright = MoonColour(1);
-          cairo_pattern_add_color_stop_rgb(shade, 0, dim.r / 255.0, dim.g / 255.0, dim.b / 255.0);
-          cairo_pattern_add_color_stop_rgb(shade, 1, bright.r / 255.0, bright.g / 255.0, bright.b / 255.0);
-          cairo_set_source(cr, shade);
-          cairo_fill(cr);
-          cairo_pattern_destroy(shade);
-        }
-        break;
-      case KeyKind::Primary:
-      case KeyKind::Secondary:
-        DrawBar(cr, x, y, x + w, h, ChartMinimumColour(entry.kind == KeyKind::Primary), kNoTime, kNoTime, line);
-        break;
-      case KeyKind::Hollow:
-        DrawBar(cr, x, y, x + w, h, primary, x + w * 0.45, x + w, line);
-        break;
-      case KeyKind::Mid:
-        DrawBar(cr, x, y, x + w, h, primary, kNoTime, kNoTime, line);
-        cairo_move_to(cr, x + w / 2, y);
-        cairo_line_to(cr, x + w / 2, y + h);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
-        cairo_set_line_width(cr, 2 * line);
-        cairo_stroke(cr);
-        break;
-      case KeyKind::Tick:
-        DrawBar(cr, x + w / 2 - 2 * line, y - h / 3, x + w / 2 + 2 * line, h * 5 / 3, primary, kNoTime, kNoTime,
-                line);
-        break;
-      case KeyKind::Sigma:
-        HaloLine(cr, x + 2, middle, x + w - 2, middle, line);
-        HaloLine(cr, x + 2, y, x + 2, y + h, line);
-        HaloLine(cr, x + w - 2, y, x + w - 2, y + h, line);
-        break;
-      case KeyKind::Baseline: {
-        const double dash[] = {3 * line, 2 * line};
-        cairo_set_dash(cr, dash, 2, 0);
-        HaloLine(cr, x, middle, x + w, middle, line);
-        cairo_set_dash(cr, nullptr, 0, 0);
-        break;
-      }
-      case KeyKind::Planned:
-        cairo_rectangle(cr, x - 2 * line, y - 2 * line, w + 4 * line, h + 4 * line);
-        Source(cr, kInk);
-        cairo_fill(cr);
-        cairo_rectangle(cr, x - line, y - line, w + 2 * line, h + 2 * line);
-        Source(cr, kLightInk);
-        cairo_fill(cr);
-        DrawBar(cr, x, y, x + w, h, primary, kNoTime, kNoTime, line);
-        break;
-      case KeyKind::Window:
-        cairo_rectangle(cr, x, y, w, h);
-        Source(cr, ChartSkyColour(ChartSky::Dark));
-        cairo_fill(cr);
-        OutsideWindow(cr, x, y, x + w, h, pixels ? 8 : 5);
-        break;
-      case KeyKind::Clock:
-        cairo_move_to(cr, x + w / 2, y - 2);
-        cairo_line_to(cr, x + w / 2, y + h + 2);
-        Source(cr, kClockInk);
-        cairo_set_line_width(cr, 2.5 * line);
-        cairo_stroke(cr);
-        break;
-      case KeyKind::Curve:
-        cairo_move_to(cr, x, y + h);
-        cairo_curve_to(cr, x + w * 0.3, y, x + w * 0.7, y, x + w, y + h * 0.7);
-        Source(cr, primary);
-        cairo_set_line_width(cr, 1.5 * line);
-        cairo_stroke(cr);
-        break;
-      case KeyKind::Text:
-        break;
-    }
+    SkySample(cr, entry, x, y, w, h, line, pixels);
     const double textX = entry.kind == KeyKind::Text ? x : x + w + size * 0.5;
     Source(cr, kInk);
     text.Draw(entry.text, size, textX, top + entry.y);

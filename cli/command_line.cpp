@@ -137,6 +137,8 @@ int RunCommandLine(int argc, char** argv) {
        "with durations: mid (the mid-eclipse instant\ndecides), whole or any part of the eclipse\n"
        "observable [mid]");
 
+  predict->add_flag("--altitude-curves", o.altitudeCurves,
+                    "with a chart or html: the star's altitude as a\nsmall curve over each bar");
   text("--event-span", "HOURS", texts.eventSpan,
        "with --format ics: hours an event lasts, centred\non the minimum, when no eclipse duration is\n"
        "known [2]");

@@ -132,14 +132,14 @@ bool Picture(const ObservingRun& c, const PredictOptions& o, std::string& bytes,
     for (std::string& id : ListedBarIds(c)) extras.push_back({std::move(id), std::nullopt});
     CalculationRows rows(c);
     std::string error;
-    bytes = HtmlPage(ExportDataOf(c, ExportRequestOf(o)), rows, BuildChartInput(c), extras, error);
+    bytes = HtmlPage(ExportDataOf(c, ExportRequestOf(o)), rows, BuildChartInput(c, o.altitudeCurves), extras, error);
     if (!error.empty()) failure = {kExitCannotWrite, "the page could not be made: " + error};
     return error.empty();
   }
   const ChartFormat format = o.format == OutputFormat::Svg   ? ChartFormat::Svg
                              : o.format == OutputFormat::Pdf ? ChartFormat::Pdf
                                                              : ChartFormat::Png;
-  ChartResult chart = RenderChart(BuildChartInput(c), format);
+  ChartResult chart = RenderChart(BuildChartInput(c, o.altitudeCurves), format);
   if (!chart.ok()) {
     failure = {kExitCannotWrite, "the chart could not be drawn: " + chart.error};
     return false;

@@ -42,6 +42,7 @@ struct PredictOptions {
   // Observers' extras.
   ElementsScale elements = ElementsScale::GeocentricUtc;  // jd, hjd, bjd
   bool maxMoonFlag = false;
+  bool altitudeCurves = false;  // charts: the star's altitude over each bar
   std::optional<std::string> catalogue;
   bool strict = false;
   std::optional<std::string> columns;           // --columns as typed
