@@ -33,13 +33,13 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   out.observableEnd = kNaN;
   if (!QueryUsable(query)) return out;
 
-  const ObservingSite site = query.site;
-  const double ra = query.raDegreesOfDate;
-  const double dec = query.decDegreesOfDate;
-  const AltitudeOfTime star = [site, ra, dec](ReducedJD t) {
-    return StarAltitude(t, site, ra, dec);
+  // Each holds one pointer: no allocation.
+  const AltitudeOfTime plainStar = [&query](ReducedJD t) {
+    return StarAltitude(t, query.site, query.raDegreesOfDate, query.decDegreesOfDate);
   };
-  const AltitudeOfTime sun = [site](ReducedJD t) { return SunAltitude(t, site); };
+  const AltitudeOfTime plainSun = [&query](ReducedJD t) { return SunAltitude(t, query.site); };
+  const AltitudeOfTime& star = query.starAltitude != nullptr ? *query.starAltitude : plainStar;
+  const AltitudeOfTime& sun = query.sunAltitude != nullptr ? *query.sunAltitude : plainSun;
 
   const double t = query.mid;
   out.observableAtMid = query.observableAtMid.has_value()

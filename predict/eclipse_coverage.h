@@ -50,6 +50,11 @@ struct EclipseQuery {
   Throughout starAbove = Throughout::Unknown;
   Throughout sunBelow = Throughout::Unknown;
   std::optional<bool> observableAtMid;
+  // The caller's own routines for the star's and the Sun's altitude, when
+  // they give the very bits of StarAltitude and SunAltitude (the search's,
+  // faster); null: those two.
+  const AltitudeOfTime* starAltitude = nullptr;
+  const AltitudeOfTime* sunAltitude = nullptr;
 };
 
 struct EclipseCoverage {

@@ -44,23 +44,36 @@ Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimi
   return Throughout::Unknown;
 }
 
-EclipseWindow KnowWindow(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         const horizon::ObjectTerms& terms, double raDegreesOfDate, double t,
-                         double durationDays) {
+EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
+                         sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
+                         double raDegreesOfDate, double t, double durationDays,
+                         bool brokenIsEnough, std::size_t* sunCursor) {
   EclipseWindow w;
   if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
   w.span = EclipseSpan(t, durationDays);
   if (!(w.span.end > w.span.begin)) return w;
   w.usable = true;
 
+  // The Sun: from the map of the whole search, else from the grid.
+  const SunBelowMap::Over mapped = sunBelow != nullptr ? sunBelow->During(w.span.begin, w.span.end, sunCursor)
+                                                       : SunBelowMap::Over{};
+  if (mapped.below != Throughout::Unknown || mapped.someAbove) {
+    w.sunBelow = mapped.below;
+    w.surelyBroken = mapped.someAbove;
+  } else {
+    const SunGrid::Span sun = sunGrid.Over(w.span.begin, w.span.end);
+    w.sunBelow = sun.allLow    ? Throughout::Everywhere
+                 : sun.allHigh ? Throughout::Nowhere
+                               : Throughout::Unknown;
+    w.surelyBroken = sun.someHigh || w.sunBelow == Throughout::Nowhere;
+  }
+  if (w.surelyBroken && brokenIsEnough) return w;
+
+  // The star: bounds over its hour angles, and its two ends.
   const double hourAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).h;
   w.starAbove = StarOver(terms, c.starLimit, hourAngle, (t - w.span.begin) * kHourAnglePerDay,
                          (w.span.end - t) * kHourAnglePerDay);
-  const SunGrid::Span sun = sunGrid.Over(w.span.begin, w.span.end);
-  w.sunBelow = sun.allLow    ? Throughout::Everywhere
-               : sun.allHigh ? Throughout::Nowhere
-                             : Throughout::Unknown;
-  w.surelyBroken = sun.someHigh || w.starAbove == Throughout::Nowhere;
+  w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;
   if (!w.surelyBroken && w.starAbove == Throughout::Unknown && c.starLimit.usable) {
     for (const double end : {w.span.begin, w.span.end}) {
       const double cosine =

@@ -10,6 +10,7 @@
 #include "predict/altitude_crossings.h"
 #include "predict/eclipse_coverage.h"
 #include "predict/search_context.h"
+#include "predict/sun_below_map.h"
 #include "predict/sun_grid.h"
 
 namespace dravo {
@@ -38,9 +39,14 @@ struct EclipseWindow {
 };
 
 // KnowWindow: what is known of the eclipse of `durationDays` around t of
-// a star (its terms, right ascension of date in degrees).
-EclipseWindow KnowWindow(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         const horizon::ObjectTerms& terms, double raDegreesOfDate, double t,
-                         double durationDays);
+// a star (its terms, right ascension of date in degrees): the Sun from
+// `sunBelow` where it reaches, else from the grid.
+// With `brokenIsEnough` the star is not looked at once the Sun has broken
+// the window (all a whole eclipse needs to know). `sunCursor` as for
+// SunBelowMap::During.
+EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
+                         sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
+                         double raDegreesOfDate, double t, double durationDays,
+                         bool brokenIsEnough, std::size_t* sunCursor = nullptr);
 
 }  // namespace dravo

@@ -2,6 +2,7 @@
 
 #include "predict/light_time_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,19 +12,14 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Light time of one astronomical unit in days: the astronomical unit
-// (149,597,870,700 m) over the speed of light, 499.00478 s, formed as ERFA
-// forms it (a double quotient).
-constexpr long double kAuLightDays =
-    static_cast<long double>(149597870.7e3 / 299792458.0) / 86400.0L;
+// (149,597,870,700 m) over the speed of light, 499.00478 s.
+constexpr double kAuLightDays = 149597870.7e3 / 299792458.0 / 86400;
 
 constexpr double kPi = 3.14159265358979323846;
 
 // Days of table kept beyond the instants asked for: the light time moves an
 // instant by under 0.01 day, TT - UTC by under 0.001.
 constexpr double kMarginDays = 2;
-
-// Fixed-point steps at the most; three or four reach a fixed double.
-constexpr int kMaxSteps = 8;
 
 }  // namespace
 
@@ -53,51 +49,97 @@ LightTimeTable::LightTimeTable(const ElementsEphemeris& ephemeris, double first,
   for (std::size_t k = 0; k < nodes_.size(); ++k) {
     nodes_[k].ok = ephemeris_.EarthAt(firstNode_ + static_cast<double>(k), nodes_[k].earth);
   }
+  // |offset| <= |TT - UTC| + |TDB - TT| + |r| / c. Between two days the
+  // Hermite cubic of a coordinate strays beyond both days' values by at
+  // most a quarter of a day's motion (|h10| + |h11| <= 0.3): 0.3 (|v_a| +
+  // |v_b|) is added to the larger |r|.
+  const auto length = [](const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+  double ttBound = 0, positionBound = 0;
+  for (const Day& day : days_) {
+    if (day.ok) {
+      ttBound = std::max(ttBound, std::fabs(day.offsets.atStart) + std::fabs(day.offsets.perDay));
+    }
+  }
+  for (std::size_t k = 0; k + 1 < nodes_.size(); ++k) {
+    const Node& a = nodes_[k];
+    const Node& b = nodes_[k + 1];
+    if (!a.ok || !b.ok) continue;
+    const double r = std::max(length(a.earth.position), length(b.earth.position)) +
+                     0.3 * (length(a.earth.velocity) + length(b.earth.velocity));
+    positionBound = std::max(positionBound, r);
+    ttBound = std::max(ttBound, std::max(std::fabs(a.earth.tdbMinusTt), std::fabs(b.earth.tdbMinusTt)));
+  }
+  // Rounding, far above.
+  offsetBound_ = (ttBound + positionBound * kAuLightDays) * (1 + 1e-9) + 1e-12;
+  boundFirst_ = std::max(firstNode_, firstDayStart_);
+  boundLast_ = std::min(firstNode_ + static_cast<double>(nodes_.size()) - 1,
+                        firstDayStart_ + static_cast<double>(days_.size()));
 }
 
-LightTimeTable::Day LightTimeTable::DayOf(double dayStart) const {
+const UtcDay* LightTimeTable::DayOf(double dayStart, UtcDay& scratch) const {
   const double k = dayStart - firstDayStart_;
-  if (k >= 0 && k < static_cast<double>(days_.size())) return days_[static_cast<std::size_t>(k)];
-  Day day;
-  day.ok = ephemeris_.DayAt(dayStart, day.offsets);
-  return day;
+  if (k >= 0 && k < static_cast<double>(days_.size())) {
+    const Day& day = days_[static_cast<std::size_t>(k)];
+    return day.ok ? &day.offsets : nullptr;
+  }
+  return ephemeris_.DayAt(dayStart, scratch) ? &scratch : nullptr;
 }
 
-LightTimeTable::Node LightTimeTable::NodeOf(double ttDay) const {
+const EarthMotion* LightTimeTable::NodeOf(double ttDay, EarthMotion& scratch) const {
   const double k = ttDay - firstNode_;
-  if (k >= 0 && k < static_cast<double>(nodes_.size())) return nodes_[static_cast<std::size_t>(k)];
-  Node node;
-  node.ok = ephemeris_.EarthAt(ttDay, node.earth);
-  return node;
+  if (k >= 0 && k < static_cast<double>(nodes_.size())) {
+    const Node& node = nodes_[static_cast<std::size_t>(k)];
+    return node.ok ? &node.earth : nullptr;
+  }
+  return ephemeris_.EarthAt(ttDay, scratch) ? &scratch : nullptr;
 }
 
-double LightTimeTable::OffsetAt(double utc, const StarDirection& star) const {
+double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* slope) const {
   if (!std::isfinite(utc)) return kNaN;
+  // All in double: the offsets are below 0.01 day, so their rounding is
+  // some 1e-18 day; tt only picks the node and the fraction between.
   const double dayStart = std::floor(utc - 0.5) + 0.5;
-  const Day day = DayOf(dayStart);
-  if (!day.ok) return kNaN;
-  const long double ttMinusUtc =
-      static_cast<long double>(day.offsets.atStart) +
-      static_cast<long double>(day.offsets.perDay) * (static_cast<long double>(utc) - dayStart);
-  const long double tt = static_cast<long double>(utc) + ttMinusUtc;
-  const double node = static_cast<double>(std::floor(tt));
-  const Node a = NodeOf(node);
-  const Node b = NodeOf(node + 1);
-  if (!a.ok || !b.ok) return kNaN;
-  const double s = static_cast<double>(tt - node);  // 0 to 1, the step being one day
+  UtcDay dayScratch;
+  const UtcDay* day = DayOf(dayStart, dayScratch);
+  if (day == nullptr) return kNaN;
+  const double ttMinusUtc = day->atStart + day->perDay * (utc - dayStart);
+  const double tt = utc + ttMinusUtc;
+  const double node = std::floor(tt);
+  EarthMotion scratchA, scratchB;
+  const EarthMotion* a = NodeOf(node, scratchA);
+  const EarthMotion* b = NodeOf(node + 1, scratchB);
+  if (a == nullptr || b == nullptr) return kNaN;
+  const double s = tt - node;  // 0 to 1, the step being one day
 
   // Cubic Hermite of the position along the star, from both days'
   // positions and velocities.
-  const auto along = [&star](const double v[3]) { return v[0] * star.x + v[1] * star.y + v[2] * star.z; };
+  const auto along = [&star](const double v[3]) {
+    return v[0] * star.x + v[1] * star.y + v[2] * star.z;
+  };
+  const double pa = along(a->position), va = along(a->velocity);
+  const double pb = along(b->position), vb = along(b->velocity);
   const double s2 = s * s, s3 = s2 * s;
-  const double projection = (2 * s3 - 3 * s2 + 1) * along(a.earth.position) +
-                            (s3 - 2 * s2 + s) * along(a.earth.velocity) +
-                            (3 * s2 - 2 * s3) * along(b.earth.position) +
-                            (s3 - s2) * along(b.earth.velocity);
-  const double light = static_cast<double>(projection * kAuLightDays);
-  if (!onTdb_) return light;
-  const double tdbMinusTt = a.earth.tdbMinusTt + s * (b.earth.tdbMinusTt - a.earth.tdbMinusTt);
-  return static_cast<double>(ttMinusUtc + tdbMinusTt + light);
+  const double projection = (2 * s3 - 3 * s2 + 1) * pa + (s3 - 2 * s2 + s) * va +
+                            (3 * s2 - 2 * s3) * pb + (s3 - s2) * vb;
+  const double light = projection * kAuLightDays;
+  double rate = 0;  // of the offset, days per day
+  if (slope != nullptr) {
+    rate = ((6 * s2 - 6 * s) * pa + (3 * s2 - 4 * s + 1) * va + (6 * s - 6 * s2) * pb +
+            (3 * s2 - 2 * s) * vb) *
+           kAuLightDays;
+  }
+  double offset = light;
+  if (onTdb_) {
+    const double dtdb = b->tdbMinusTt - a->tdbMinusTt;
+    offset = ttMinusUtc + (a->tdbMinusTt + s * dtdb) + light;
+    rate += day->perDay + dtdb;
+  }
+  if (slope != nullptr) *slope = rate;
+  return offset;
+}
+
+double LightTimeTable::OffsetAt(double utc, const StarDirection& star) const {
+  return Evaluate(utc, star, nullptr);
 }
 
 double LightTimeTable::OnElementsClock(double utc, const StarDirection& star) const {
@@ -107,16 +149,18 @@ double LightTimeTable::OnElementsClock(double utc, const StarDirection& star) co
 
 double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star) const {
   if (!std::isfinite(elementsTime)) return kNaN;
-  const long double time = elementsTime;
-  double utc = elementsTime;
-  for (int step = 0; step < kMaxSteps; ++step) {
-    const double offset = OffsetAt(utc, star);
-    if (!std::isfinite(offset)) return kNaN;
-    const double moved = static_cast<double>(time - offset);
-    if (moved == utc) break;
-    utc = moved;
-  }
-  return utc;
+  // utc + offset(utc) = elementsTime. A Newton step from utc =
+  // elementsTime leaves (max|offset''| / 2) offset^2, under 3e-11 day (the
+  // Earth's acceleration over c is below 2e-6 day per day^2, the offset
+  // below 0.006 day); a step of the fixed point, which gains four digits,
+  // then leaves far less than the rounding of a double.
+  double slope = 0;
+  const double first = Evaluate(elementsTime, star, &slope);
+  if (!std::isfinite(first)) return kNaN;
+  const double newton = elementsTime - first / (1 + slope);
+  const double offset = OffsetAt(newton, star);
+  if (!std::isfinite(offset)) return kNaN;
+  return static_cast<double>(static_cast<long double>(elementsTime) - offset);
 }
 
 }  // namespace dravo

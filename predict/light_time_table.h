@@ -49,12 +49,18 @@ class LightTimeTable {
   // The instant on the elements' clock of `utc`: utc + OffsetAt(utc).
   double OnElementsClock(double utc, const StarDirection& star) const;
 
-  // The geocentric UTC instant at which `elementsTime` is seen, solved by
-  // fixed-point iteration from utc = elementsTime (the offset changes by at
-  // most 1e-4 of a change in utc, so each step gains four digits; four
-  // steps reach a fixed double). The same arguments give the same bits.
-  // NaN where the ephemeris has no value.
+  // The geocentric UTC instant at which `elementsTime` is seen: a Newton
+  // step from utc = elementsTime, then a step of the fixed point (the
+  // offset changes by at most 1e-4 of a change in utc). The same arguments
+  // give the same bits. NaN where the ephemeris has no value.
   double Geocentric(double elementsTime, const StarDirection& star) const;
+
+  // A bound on |OffsetAt(utc)| for every star and every utc within a day
+  // of `instant`, where the table holds them; infinity elsewhere.
+  double OffsetBound(double instant) const {
+    if (instant - 1 >= boundFirst_ && instant + 1 <= boundLast_) return offsetBound_;
+    return kNoBound;
+  }
 
   static constexpr double kMaxDays = 200'000;
 
@@ -67,10 +73,17 @@ class LightTimeTable {
     UtcDay offsets;
     bool ok = false;
   };
-  Day DayOf(double dayStart) const;
-  Node NodeOf(double ttDay) const;
+  // The table's entry, or one asked of the ephemeris into `scratch`;
+  // null where it has none.
+  const UtcDay* DayOf(double dayStart, UtcDay& scratch) const;
+  const EarthMotion* NodeOf(double ttDay, EarthMotion& scratch) const;
+  // The offset at utc and, when asked for, its rate of change.
+  double Evaluate(double utc, const StarDirection& star, double* slope) const;
 
   const ElementsEphemeris& ephemeris_;
+  double offsetBound_ = 0;    // over the whole table
+  double boundFirst_ = 0, boundLast_ = -1;  // where it holds
+  static constexpr double kNoBound = 1e300;
   bool onTdb_ = false;
   double firstDayStart_ = 0;  // 0h UTC of days_[0]
   std::vector<Day> days_;

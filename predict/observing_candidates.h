@@ -6,6 +6,7 @@
 // instant by the search's own test, and kept by the coverage mode.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -18,20 +19,30 @@
 namespace dravo {
 
 // SearchObservingStar: star `index` searched under c.plan, its kept
-// candidates appended to `kept`; false, with `error` set, when it cannot be
+// candidates appended to `kept` and their geocentric instants to
+// `instants`; false, with `error` set, when it cannot be
 // searched or `mustStop(starsDone)` says stop (asked every
 // kProgressCandidates candidates).
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                          SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         std::vector<KeptCandidate>& kept, SearchError& error,
+                         std::vector<KeptCandidate>& kept, std::vector<double>& instants,
+                         SearchError& error,
                          const std::function<bool(std::size_t)>& mustStop);
 
-// MakeObservingEvent: the event of a kept candidate and its extras, as the
-// search computed them. `terms` holds the star's terms for `termsOf` (a
-// star index) and is renewed for another star.
+// What MakeObservingEvent keeps from one event to the next: the star's
+// terms for `star` (renewed for another star), and where its last eclipse
+// was found in the Sun's map.
+struct ObservingEventState {
+  uint32_t star = UINT32_MAX;
+  horizon::ObjectTerms terms;
+  std::size_t sunCursor = 0;
+};
+
+// MakeObservingEvent: the event of a kept candidate seen at `t` and its
+// extras, as the search computed them.
 void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, sidereal::SiderealClock& clock,
-                        SunGrid& sunGrid, horizon::ObjectTerms& terms, uint32_t& termsOf,
-                        MinimumEvent& event, ObservingExtra& extra);
+                        const KeptCandidate& candidate, double t, sidereal::SiderealClock& clock,
+                        SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
+                        ObservingExtra& extra);
 
 }  // namespace dravo

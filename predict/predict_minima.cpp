@@ -65,12 +65,16 @@ namespace {
 // Step of the cycle number, single precision (exact).
 constexpr float kHalfCycle = 0.5f;
 
+// Days of the elements' clock's table before the window, at the most.
+constexpr double kTableDaysBefore = 100;
+
 // Searches stars [first, last) in star order, appending their kept
-// candidates; false, with `error` set, at the first star that cannot be
+// candidates (and with the observers' extras their geocentric instants to
+// `instants`); false, with `error` set, at the first star that cannot be
 // searched (its candidates and those of later stars are not appended).
 bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
                  std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
-                 SearchError& error, SearchProgress* progress) {
+                 std::vector<double>& instants, SearchError& error, SearchProgress* progress) {
   const SearchWindow& window = c.window;
   sidereal::SiderealClock clock = MakeSiderealClock(c);
 
@@ -94,7 +98,8 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
 
     if (c.plan != nullptr) {
       // The observers' extras: the same tests at other instants.
-      if (!SearchObservingStar(c, stars, index, sunGrid, clock, kept, error, mustStop)) {
+      if (!SearchObservingStar(c, stars, index, sunGrid, clock, kept, instants, error,
+                               mustStop)) {
         return false;
       }
       if (mustStop(index + 1)) return false;
@@ -192,14 +197,15 @@ void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandida
 // The events of kept candidates [first, last) into `out`, and with the
 // observers' extras theirs into `extras`.
 void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, MinimumEvent* out, ObservingExtra* extras,
-                SunGrid& sunGrid) {
+                const KeptCandidate* last, const double* instants, MinimumEvent* out,
+                ObservingExtra* extras, SunGrid& sunGrid) {
   sidereal::SiderealClock clock = MakeSiderealClock(c);
   horizon::ObjectTerms terms;
   uint32_t termsOf = UINT32_MAX;
+  ObservingEventState state;
   for (; first != last; ++first, ++out) {
     if (c.plan != nullptr) {
-      MakeObservingEvent(c, stars, *first, clock, sunGrid, terms, termsOf, *out, *extras++);
+      MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
     } else {
       MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
     }
@@ -214,20 +220,43 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
   return names;
 }
 
-// The calculation's context, with the observers' plan and its clock's
-// table over the window when there is one.
-SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window, ObservingPlan* plan) {
+// The observers' plan over the window: the clocks' tables, back to the
+// first candidates of most periods (a longer one's, far before the
+// window, are asked of the ephemeris), and with eclipse windows where the
+// Sun stands below MaxSun.
+void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
+              const StarTable& stars, const SunCheck& check) {
+  const ObservingOptions& o = *plan.options;
+  double longest = 0;
+  for (const StarEntry& star : stars.stars) {
+    if (star.Period > longest && star.Period < kTableDaysBefore) longest = star.Period;
+  }
+  const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
+    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd);
+  };
+  table(plan.clock, o.clock);
+  table(plan.heliocentric, o.heliocentric);
+  table(plan.barycentric, o.barycentric);
+  const bool windows =
+      o.durationDays.has_value() || o.sigmaWindow != 0 || o.baselineDays != 0 ||
+      std::any_of(o.stars.begin(), o.stars.end(),
+                  [](const ObservingStar& s) { return s.durationDays || s.duration2Days; });
+  if (windows) {
+    // Eclipses of candidates near the window, up to their longest.
+    constexpr double kReach = kKeptDaysBefore + kMaxEclipseDays / 2;
+    const double first = window.WindowStart - kReach, last = window.WindowEnd + kReach;
+    sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
+    const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
+    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last);
+  }
+}
+
+// The calculation's context, with the observers' plan when there is one.
+SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
+                        const StarTable& stars, ObservingPlan* plan) {
   SearchContext context = MakeContext(inputs, window);
   if (plan != nullptr) {
-    if (plan->options->clock != nullptr) {
-      plan->clock.emplace(*plan->options->clock, window.WindowStart, window.WindowEnd);
-    }
-    if (plan->options->heliocentric != nullptr) {
-      plan->heliocentric.emplace(*plan->options->heliocentric, window.WindowStart, window.WindowEnd);
-    }
-    if (plan->options->barycentric != nullptr) {
-      plan->barycentric.emplace(*plan->options->barycentric, window.WindowStart, window.WindowEnd);
-    }
+    FillPlan(*plan, inputs, window, stars, context.sunCheck);
     context.plan = plan;
   }
   return context;
@@ -241,15 +270,16 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
   PrepareStarPositions(stars, result.window.DecimalYear);
   result.table.names = NamesOf(stars);
 
-  const SearchContext context = ContextOf(inputs, result.window, plan);
+  const SearchContext context = ContextOf(inputs, result.window, stars, plan);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
-  result.ok =
-      SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, result.error, progress);
+  std::vector<double> instants;
+  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, instants,
+                          result.error, progress);
   result.table.events.resize(kept.size());
   if (extras != nullptr) extras->resize(kept.size());
-  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), result.table.events.data(),
-             extras != nullptr ? extras->data() : nullptr, sunGrid);
+  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), instants.data(),
+             result.table.events.data(), extras != nullptr ? extras->data() : nullptr, sunGrid);
   return result;
 }
 
@@ -292,13 +322,14 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   PredictionResult result;
   result.window = FixWindow(inputs);
   result.table.names = NamesOf(stars);
-  const SearchContext context = ContextOf(inputs, result.window, plan);
+  const SearchContext context = ContextOf(inputs, result.window, stars, plan);
 
   // Chunks of consecutive stars, several per thread so that the threads
   // finish together; taken in turn from a shared counter.
   struct Chunk {
     std::size_t first = 0, last = 0;
     std::vector<KeptCandidate> kept;
+    std::vector<double> instants;  // with the observers' extras
     std::size_t offset = 0;  // of the chunk's first event in the table
     SearchError error;
     bool ok = true;
@@ -335,7 +366,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
       if (k > firstFailed.load()) continue;
       hook.Begin(chunk.first);
       chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
-                             chunk.error, &hook);
+                             chunk.instants, chunk.error, &hook);
       starsDone += chunk.last - chunk.first;
       minimaKept += chunk.kept.size();
       if (!chunk.ok) {
@@ -391,9 +422,10 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
     for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
       const std::vector<KeptCandidate>& kept = chunks[k].kept;
       MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
-                 events.data() + chunks[k].offset,
+                 chunks[k].instants.data(), events.data() + chunks[k].offset,
                  extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid);
       std::vector<KeptCandidate>().swap(chunks[k].kept);
+      std::vector<double>().swap(chunks[k].instants);
     }
   });
   result.ok = firstFailed.load() == chunkCount;

@@ -18,6 +18,7 @@
 #include "predict/minimum_event.h"
 #include "predict/predict_minima.h"
 #include "predict/star_prefilter.h"
+#include "predict/sun_below_map.h"
 #include "predict/sun_grid.h"
 
 namespace dravo {
@@ -34,7 +35,8 @@ inline constexpr double kKeptDaysBefore = 4;
 inline constexpr double kPrimaryThreshold = static_cast<double>(0.1f);
 
 // The observers' extras of one calculation, shared read only by every
-// thread: the options and, for elements on another clock, its table.
+// thread: the options; for elements on another clock, its table; with
+// durations, where the Sun stands below MaxSun.
 struct ObservingPlan {
   const ObservingOptions* options = nullptr;
   std::optional<LightTimeTable> clock;
@@ -43,6 +45,7 @@ struct ObservingPlan {
   // The table of the clock of star `index`'s elements; null for geocentric
   // elements.
   const LightTimeTable* ClockOf(std::size_t index) const;
+  std::optional<SunBelowMap> sunBelow;
 };
 
 // What the search holds for one calculation: the site's and the limits'

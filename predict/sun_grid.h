@@ -123,6 +123,28 @@ class SunGrid {
     return SideFrom(k, t);
   }
 
+  // Whether the Sun surely stands above MaxSun at every instant within
+  // `within` days of t: as SideAt, with the reach widened by `within`.
+  bool HighAround(double t, double within) {
+    if (altitudes_.empty() || !(within >= 0)) return false;
+    const double offset = (t - start_) * kPointsPerDay;
+    if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) return false;
+    const auto k = static_cast<std::size_t>(offset + 0.5);
+    const auto high = [&](std::size_t point) {
+      const double altitude = PointAltitude(point);
+      if (altitude == kUnusable) return false;
+      const double tk = start_ + static_cast<double>(point) / kPointsPerDay;
+      const double reach = (std::fabs(t - tk) + within) * 24 * degreesPerHour_ + kSlack;
+      return altitude - reach > check_.maxSun;
+    };
+    if (std::isnan(altitudes_[k])) {
+      const std::size_t coarse =
+          static_cast<std::size_t>(offset / kCoarseStep + 0.5) * kCoarseStep;
+      if (coarse < altitudes_.size() && high(coarse)) return true;
+    }
+    return high(k);
+  }
+
   // What the grid surely tells of the Sun over [a, b]: whether it stands
   // below MaxSun throughout, above it throughout, and above it at some
   // instant of [a, b]. Each instant is within 1/128 day of its nearest

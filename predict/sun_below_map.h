@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "predict/altitude_crossings.h"
+#include "predict/eclipse_coverage.h"
+
+namespace dravo {
+
+// Where the Sun stands below MaxSun over a stretch of days, found once per
+// search by SpansBeyondLevel (each crossing within 1e-7 day of where the
+// Sun's computed altitude crosses MaxSun), for every eclipse of every star
+// to look up. As sure as the crossings are: an excursion across MaxSun
+// narrower than the crossings' own tolerance is missed, here as in
+// CoverEclipse.
+class SunBelowMap {
+ public:
+  // Over [first, last]; nothing (every answer Unknown) for a stretch that
+  // is not finite, longer than kMaxDays, or a limit that is not finite.
+  // `sun` is the Sun's altitude (SunAltitude, or routines of the same bits).
+  SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last);
+
+  // Below MaxSun throughout [a, b], nowhere in it, or not known; and
+  // whether it surely stands above MaxSun at some instant of [a, b]. Each
+  // crossing is taken as uncertain within kUncertainDays.
+  struct Over {
+    Throughout below = Throughout::Unknown;
+    bool someAbove = false;
+  };
+  // `cursor` (optional) holds where the last look ended, a start for the
+  // next: a star's eclipses come in time order.
+  Over During(double a, double b, std::size_t* cursor = nullptr) const;
+
+  static constexpr double kMaxDays = 4000;
+  static constexpr double kUncertainDays = 1e-6;
+
+ private:
+  double first_ = 0, last_ = -1;
+  std::vector<TimeSpan> spans_;  // sorted, disjoint
+};
+
+}  // namespace dravo
