@@ -2,6 +2,7 @@
 // lists them night by night for one observing site.
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "app/console/console.h"
 #include "app/console/ncurses_terminal.h"
@@ -18,7 +19,14 @@ constexpr int kExitInternalFailure = 1;
 
 int main(int argc, char** argv) {
   using namespace dravo;
-  if (WantsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
+  if (WantsCommandLine(argc, argv)) {
+    try {
+      return RunCommandLine(argc, argv);
+    } catch (const std::bad_alloc&) {
+      std::fputs("dravonelle: not enough memory\n", stderr);
+      return kExitInternalFailure;
+    }
+  }
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dravonelle: standard input and output must be a terminal (the program is a "
                "full-screen dialogue; `dravonelle predict` works without one, see dravonelle --help)\n",

@@ -3,6 +3,7 @@
 
 #include "cli/calculation.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,10 +68,24 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   ObservingInputs in;
   if (!AnswersFromOptions(o, in.parameters, in.zone, failure)) return std::nullopt;
   if (!OutputIsNoInput(o, in.parameters, failure)) return std::nullopt;
-  if (!ReadStars(o, in, failure, progress)) return std::nullopt;
+  try {
+    if (!ReadStars(o, in, failure, progress)) return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    Fail(failure, kExitBadData, "the stars of " + ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName) +
+                                    " do not fit in the memory there is");
+    return std::nullopt;
+  }
   AskedExtras(o, in);
   const std::string shown = in.starFileShown;
-  ObservingOutcome outcome = RunObserving(std::move(in), progress, progress);
+  const std::size_t starCount = in.stars.StarCount();
+  ObservingOutcome outcome;
+  try {
+    outcome = RunObserving(std::move(in), progress, progress);
+  } catch (const std::bad_alloc&) {
+    Fail(failure, kExitInternal, "the search over " + std::to_string(starCount) +
+                                     " stars does not fit in the memory there is: ask for fewer nights or stars");
+    return std::nullopt;
+  }
   if (outcome.ok) return std::move(outcome.run);
   if (outcome.error.failure == SearchFailure::Cancelled) {
     Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");

@@ -226,7 +226,16 @@ WriteOutcome Replace(const std::string& path, const struct stat* old, const Outp
     return WriteOutcome::Failed;
   }
   TakeOwnership(fd, old);
-  WriteOutcome outcome = writer(fd, reason, stopped);
+  WriteOutcome outcome = WriteOutcome::Failed;
+  try {
+    outcome = writer(fd, reason, stopped);
+  } catch (...) {
+    // Memory ran out while the output was made: no temporary file stays.
+    close(fd);
+    unlink(temporary.c_str());
+    guard.Forget();
+    throw;
+  }
   if (outcome == WriteOutcome::Written && fsync(fd) != 0) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (close(fd) != 0 && outcome == WriteOutcome::Written) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (outcome == WriteOutcome::Written && stopped && stopped()) outcome = WriteOutcome::Stopped;

@@ -1,6 +1,8 @@
 // `dravonelle predict`: one calculation, its result in the chosen format.
 
+#include <atomic>
 #include <csignal>
+#include <new>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include "cli/output_file.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
+#include "predict/thread_run.h"
 #include "chart/chart_builder.h"
 #include "chart/html_page.h"
 #include "printing/cups_printer.h"
@@ -196,9 +199,7 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
   return kExitOk;
 }
 
-}  // namespace
-
-int RunPredict(const PredictOptions& o) {
+int RunPredictUnguarded(const PredictOptions& o) {
   // A file size limit (ulimit -f) makes a write fail with EFBIG, told as
   // any failure to write, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);
@@ -265,6 +266,28 @@ int RunPredict(const PredictOptions& o) {
     return kExitCannotWrite;
   }
   return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
+}
+
+// Told once a run: the threads the system would not start.
+void TellThreadShortfall(unsigned asked, unsigned started) {
+  static std::atomic<bool> told{false};
+  if (told.exchange(true)) return;
+  Complain("only " + std::to_string(started) + " of the " + std::to_string(asked) +
+           " threads asked for could be started; going on with " + std::to_string(started));
+}
+
+}  // namespace
+
+int RunPredict(const PredictOptions& o) {
+  SetThreadShortfallHandler(TellThreadShortfall);
+  try {
+    return RunPredictUnguarded(o);
+  } catch (const std::bad_alloc&) {
+    // What did not fit is named where it is known; this is the rest (the
+    // output being made, mostly). Nothing was written.
+    Complain("the output does not fit in the memory there is; no file was written");
+    return kExitInternal;
+  }
 }
 
 }  // namespace dravo

@@ -1,4 +1,5 @@
 #include "predict/event_order.h"
+#include "predict/thread_run.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -52,15 +53,11 @@ void PutFields(MinimumEvent& e, const MovedFields& f) {
 constexpr uint32_t kSameTime = 0x8000'0000u;
 constexpr uint32_t kIndexBits = 0x7fff'ffffu;
 
-// Runs `work(part)` for part 0..parts-1, one thread each (the last on the
-// calling thread).
+// Runs `work(part)` for part 0..parts-1, on a thread each as far as the
+// system starts them.
 template <typename Work>
 void InParts(std::size_t parts, Work work) {
-  std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  for (std::size_t part = 0; part + 1 < parts; ++part) threads.emplace_back(work, part);
-  work(parts - 1);
-  for (std::thread& thread : threads) thread.join();
+  RunParts(parts, static_cast<unsigned>(parts), work);
 }
 
 // Below this many events per thread a thread costs more than it saves.
@@ -318,15 +315,11 @@ void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone,
   }
   // Each slot is converted on its own (each thread with its own date
   // cache, which only remembers lookups): the same fields as one thread.
-  std::vector<std::thread> threads;
-  threads.reserve(threadCount - 1);
-  for (std::size_t k = 1; k < threadCount; ++k) {
+  InParts(threadCount, [&](std::size_t k) {
     const std::size_t first = firstIndex + slots * k / threadCount;
     const std::size_t last = firstIndex + slots * (k + 1) / threadCount - 1;
-    threads.emplace_back([&table, first, last, timeZone] { FillLocalTimesOf(table, first, last, timeZone); });
-  }
-  FillLocalTimesOf(table, firstIndex, firstIndex + slots / threadCount - 1, timeZone);
-  for (std::thread& thread : threads) thread.join();
+    FillLocalTimesOf(table, first, last, timeZone);
+  });
 }
 
 }  // namespace dravo

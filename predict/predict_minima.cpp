@@ -38,6 +38,7 @@
 // list over a year and on random stars and sites.
 
 #include "predict/predict_minima.h"
+#include "predict/thread_run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -377,14 +378,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
     }
   };
   const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
-  const auto inThreads = [&](const auto& task) {
-    std::vector<std::thread> threads;
-    threads.reserve(threadCount - 1);
-    for (unsigned k = 1; k < threadCount; ++k) threads.emplace_back(task);
-    task();
-    for (std::thread& thread : threads) thread.join();
-  };
-  inThreads(work);
+  RunOnThreads(threadCount, work);
   if (stopped.load()) {
     result.ok = false;
     result.error.failure = SearchFailure::Cancelled;
@@ -417,7 +411,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   events.resize(total);
   if (extras != nullptr) extras->resize(total);
   next = 0;
-  inThreads([&] {
+  RunOnThreads(threadCount, [&] {
     SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
     for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
       const std::vector<KeptCandidate>& kept = chunks[k].kept;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,19 +41,35 @@ std::string ShippedList() {
   return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
 }
 
-// The program under an address-space limit (prlimit --as) of
-// `addressBytes`: its exit status (-1 when it was ended by a signal) and
-// standard error; standard output to `outPath`.
-CliRun RunLimited(const std::string& folder, const std::vector<std::string>& args, rlim_t addressBytes) {
+// What the program is run under: an address-space limit (prlimit --as),
+// a process limit (prlimit --nproc: as root, which it does not bind, the
+// program then runs as nobody), standard input from a file.
+struct Limits {
+  rlim_t addressBytes = 0;  // 0: none
+  rlim_t processes = 0;     // 0: none
+  std::string input = "/dev/null";
+};
+
+// The program under `limits`: its exit status (-1 when a signal ended it),
+// standard output and standard error.
+CliRun RunLimited(const std::string& folder, const std::vector<std::string>& args, const Limits& limits) {
   const std::string errPath = folder + "/.stderr", outPath = folder + "/.stdout";
   const pid_t pid = fork();
   if (pid == 0) {
-    const rlimit limit{addressBytes, addressBytes};
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (chdir(folder.c_str()) != 0 || out < 0 || err < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    const int in = open(limits.input.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (chdir(folder.c_str()) != 0 || in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    const rlimit address{limits.addressBytes, limits.addressBytes};
+    const rlimit processes{limits.processes, limits.processes};
+    if (limits.addressBytes != 0 && setrlimit(RLIMIT_AS, &address) != 0) _exit(127);
+    if (limits.processes != 0) {
+      if (setrlimit(RLIMIT_NPROC, &processes) != 0) _exit(127);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(127);
+    }
     std::vector<std::string> all = {testing::ProgramPath()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -70,6 +87,9 @@ CliRun RunLimited(const std::string& folder, const std::vector<std::string>& arg
   unlink(errPath.c_str());
   return run;
 }
+
+// A folder anyone may write in, for a program run as nobody.
+void OpenToAll(const TempFolder& folder) { ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0); }
 
 TEST(InputLimits, EveryPathRefusesTheFirstByteBeyondTheLimit) {
   TempFolder folder;
@@ -129,10 +149,70 @@ TEST(InputLimits, ALineOfCommasCostsNoMemoryPerComma) {
   // The file is read into memory once (128 MiB) and looked at in place.
   const CliRun run = RunLimited(folder.Path(),
                                 {"predict", "--no-settings", "--date", "2026-12-22", "--catalogue", "commas.csv"},
-                                rlim_t{700} << 20);
+                                {rlim_t{700} << 20, 0, "/dev/null"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("row 2 (line 3): has more fields than the header"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("1 star read, 1 skipped"), std::string::npos) << run.err;
+}
+
+TEST(Resources, ThreadsThatCannotStartAreDoneWithout) {
+  TempFolder folder;
+  OpenToAll(folder);
+  folder.WriteFile("DravoLst.csv", ShippedList());
+  ASSERT_EQ(chmod((folder / "DravoLst.csv").c_str(), 0644), 0);
+  const std::vector<std::string> args = {"predict", "--no-settings", "--date", "2026-12-22", "--nights", "200",
+                                         "--format", "csv", "--jobs", "8"};
+  const CliRun alone = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2026-12-22", "--nights",
+                                              "200", "--format", "csv", "--jobs", "1"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const CliRun limited = RunLimited(folder.Path(), args, {0, 3, "/dev/null"});
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_NE(limited.err.find("threads asked for could be started; going on with"), std::string::npos) << limited.err;
+  EXPECT_EQ(limited.out, alone.out);  // the same minima, in the same order
+}
+
+TEST(Resources, MemoryThatRunsOutEndsWithOneLine) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ShippedList());
+  // A quarter of the input limit of commas after a header, on standard input.
+  std::string commas = "name,ra,dec,epoch,period\n";
+  commas += std::string(kMaxInputBytes / 4, ',');
+  folder.WriteFile("commas.csv", commas);
+  commas.clear();
+  commas.shrink_to_fit();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {{"--nights", "3650", "--format", "json", "-o", "out.json"}, "/dev/null"},
+      {{"--nights", "3650", "--format", "ics", "-o", "out.json"}, "/dev/null"},
+      {{"--catalogue", "-", "-o", "out.json"}, folder / "commas.csv"},
+      {{"--stars", "-", "-o", "out.json"}, folder / "commas.csv"},
+  };
+  int memoryFailures = 0;  // the limits must be felt, not only survived
+  for (const rlim_t megabytes : {rlim_t{200}, rlim_t{300}, rlim_t{400}}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"predict", "--no-settings", "--quiet", "--date", "2026-12-22"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      unlink((folder / "out.json").c_str());
+      const CliRun run = RunLimited(folder.Path(), args, {megabytes << 20, 0, c.input});
+      const std::string what = std::to_string(megabytes) + " MB, " + c.args[0];
+      ASSERT_NE(run.status, -1) << what << ": ended by a signal";
+      if (run.status == 0) continue;
+      EXPECT_TRUE(run.status == 1 || run.status == 65) << what << ": " << run.status << " " << run.err;
+      // One line says why (a line before it may tell of fewer threads).
+      const std::size_t lines = static_cast<std::size_t>(std::count(run.err.begin(), run.err.end(), '\n'));
+      const bool fewerThreads = run.err.find("threads asked for") != std::string::npos;
+      EXPECT_EQ(lines, fewerThreads ? 2u : 1u) << what << ": " << run.err;
+      EXPECT_EQ(access((folder / "out.json").c_str(), F_OK), -1) << what << ": an output was written";
+      if (run.err.find("memory") != std::string::npos) ++memoryFailures;
+      EXPECT_EQ(testing::FolderEntries(folder.Path()), (std::vector<std::string>{"DravoLst.csv", "commas.csv"}))
+          << what;
+    }
+  }
+  EXPECT_GT(memoryFailures, 0);
 }
 
 TEST(InputLimits, MessagesShowControlsEscapedAndLongValuesCut) {

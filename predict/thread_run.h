@@ -1,0 +1,30 @@
+#pragma once
+
+// Work spread over threads, done with fewer when the system will not start
+// as many (a process limit, no memory for a thread's stack): the result is
+// the same, only slower.
+
+#include <cstddef>
+#include <functional>
+
+namespace dravo {
+
+// Told when fewer threads could be started than were asked for.
+using ThreadShortfallHandler = void (*)(unsigned asked, unsigned started);
+// The handler for the whole program (null: nothing told). Set once, before
+// any work starts.
+void SetThreadShortfallHandler(ThreadShortfallHandler handler);
+
+// Runs `task` on `threads` threads at once, the calling thread among them;
+// a thread the system refuses (std::system_error) is done without, so the
+// task runs on as many as started, one (the caller) at least. `task` must
+// share its work among however many run it. An exception thrown by `task`
+// in any thread (std::bad_alloc) is thrown again here once every thread
+// has ended.
+void RunOnThreads(unsigned threads, const std::function<void()>& task);
+
+// Runs part(k) once for each k in 0..parts-1, on up to `threads` threads
+// (RunOnThreads), the parts taken in turn.
+void RunParts(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& part);
+
+}  // namespace dravo
