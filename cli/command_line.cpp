@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/fit_command.h"
+#include "cli/exit_status_text.h"
 #include "cli/option_values.h"
 #include "messages/option_messages.h"
 #include "cli/predict_options.h"
@@ -35,9 +36,21 @@ Examples:
 Longitude DDD.MMSS west positive (east negative), latitude DD.MMSS, time zone
 hours behind UT (7 = PDT; -5.5 for India), degrees for the limits. Unset
 options keep what Dravo2.ini in the working folder holds, else the defaults.
-Exit status: 0 ok, 64 bad option, 65 bad star file, 66 input missing,
-69 printer, 73 output, 1 internal.
 )";
+
+// Words of `text` in lines of at most `width` characters.
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::istringstream words(text);
+  std::string out, line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\n";
+}
 
 // The option parser's complaint in the program's words: the arguments it
 // did not expect, or the option it found without its value.
@@ -76,7 +89,7 @@ int RunCommandLine(int argc, char** argv) {
   PredictOptions o;
   OptionTexts texts;
   CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue, to standard output.");
-  predict->footer(kExamples);
+  predict->footer(std::string(kExamples) + Wrapped(kExitStatusText, 79));
   predict->get_formatter()->column_width(26);
   const auto text = [&](const char* name, const char* form, std::optional<std::string>& target,
                         const char* what) {
