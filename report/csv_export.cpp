@@ -14,14 +14,6 @@
 namespace dravo {
 namespace {
 
-constexpr const char* kColumns[] = {
-    "reduced_jd", "utc", "local", "utc_offset_minutes", "night", "weekday", "star",
-    "star_record", "type", "cycle", "azimuth_deg", "altitude_deg", "azimuth_shown",
-    "altitude_shown", "hour_angle_h", "airmass", "elements_reduced_jd", "moon_altitude_deg",
-    "moon_illuminated", "moon_distance_deg", "moon_flag", "eclipse_hours", "eclipse_start_utc",
-    "eclipse_end_utc", "observable_fraction", "observable_start_utc", "observable_end_utc",
-    "night_dark", "night_dark_begin_utc", "night_dark_end_utc"};
-
 // One line of fields being built.
 struct Line {
   std::string text;
@@ -62,36 +54,62 @@ const ExportNight* NightOf(const ExportData& data, const std::string& date, cons
   return last;
 }
 
+// Each column's name beside its value, in the order written.
+struct Column {
+  const char* name;
+  std::string (*value)(const ExportRow& r, const ExportNight* night);
+};
+
+using Row = const ExportRow&;
+using Night = const ExportNight*;
+
+std::string Moon(const std::optional<ExportMoon>& m, double ExportMoon::*field) {
+  return m ? Number((*m).*field) : "";
+}
+
+const Column kColumns[] = {
+    {"reduced_jd", [](Row r, Night) { return r.jdText; }},
+    {"utc", [](Row r, Night) { return SpreadsheetText(r.ut); }},
+    {"local", [](Row r, Night) { return SpreadsheetText(r.local); }},
+    {"utc_offset_minutes", [](Row r, Night) { return std::to_string(r.local.offsetMinutes); }},
+    {"night", [](Row r, Night) { return r.nightDate; }},
+    {"weekday", [](Row r, Night) { return r.nightWeekday; }},
+    {"star", [](Row r, Night) { return r.star; }},
+    {"star_record", [](Row r, Night) { return std::to_string(r.starRecord); }},
+    {"type", [](Row r, Night) { return r.type; }},
+    {"cycle", [](Row r, Night) { return std::to_string(r.cycle); }},
+    {"azimuth_deg", [](Row r, Night) { return Number(r.azimuth); }},
+    {"altitude_deg", [](Row r, Night) { return Number(r.altitude); }},
+    {"azimuth_shown", [](Row r, Night) { return r.azimuthText; }},
+    {"altitude_shown", [](Row r, Night) { return r.altitudeText; }},
+    {"hour_angle_h", [](Row r, Night) { return Number(r.hourAngle); }},
+    {"airmass", [](Row r, Night) { return Optional(r.airmass); }},
+    {"elements_reduced_jd", [](Row r, Night) { return Optional(r.elementsTime); }},
+    {"moon_altitude_deg", [](Row r, Night) { return Moon(r.moon, &ExportMoon::altitude); }},
+    {"moon_illuminated", [](Row r, Night) { return Moon(r.moon, &ExportMoon::illuminatedFraction); }},
+    {"moon_distance_deg", [](Row r, Night) { return Moon(r.moon, &ExportMoon::distance); }},
+    {"moon_flag", [](Row r, Night) { return r.moon ? std::string(r.moon->flagged ? "1" : "0") : ""; }},
+    {"eclipse_hours", [](Row r, Night) { return r.eclipse ? Number(r.eclipse->durationHours) : ""; }},
+    {"eclipse_start_utc", [](Row r, Night) { return r.eclipse ? SpreadsheetText(r.eclipse->start) : ""; }},
+    {"eclipse_end_utc", [](Row r, Night) { return r.eclipse ? SpreadsheetText(r.eclipse->end) : ""; }},
+    {"observable_fraction", [](Row r, Night) { return r.eclipse ? Number(r.eclipse->fraction) : ""; }},
+    {"observable_start_utc",
+     [](Row r, Night) { return r.eclipse ? Optional(r.eclipse->observableStart) : ""; }},
+    {"observable_end_utc", [](Row r, Night) { return r.eclipse ? Optional(r.eclipse->observableEnd) : ""; }},
+    {"night_dark", [](Row, Night n) { return n ? n->darkKind : ""; }},
+    {"night_dark_begin_utc", [](Row, Night n) { return n ? Optional(n->darkBeginUt) : ""; }},
+    {"night_dark_end_utc", [](Row, Night n) { return n ? Optional(n->darkEndUt) : ""; }},
+};
+
 void AppendRow(Line& line, const ExportRow& r, const ExportNight* night) {
-  for (const std::string& f :
-       {r.jdText, SpreadsheetText(r.ut), SpreadsheetText(r.local), std::to_string(r.local.offsetMinutes),
-        r.nightDate, r.nightWeekday, r.star, std::to_string(r.starRecord), r.type,
-        std::to_string(r.cycle), Number(r.azimuth), Number(r.altitude), r.azimuthText,
-        r.altitudeText, Number(r.hourAngle), Optional(r.airmass), Optional(r.elementsTime)}) {
-    Field(line, f);
-  }
-  const std::optional<ExportMoon>& m = r.moon;
-  Field(line, m ? Number(m->altitude) : "");
-  Field(line, m ? Number(m->illuminatedFraction) : "");
-  Field(line, m ? Number(m->distance) : "");
-  Field(line, m ? (m->flagged ? "1" : "0") : "");
-  const std::optional<ExportEclipse>& x = r.eclipse;
-  Field(line, x ? Number(x->durationHours) : "");
-  Field(line, x ? SpreadsheetText(x->start) : "");
-  Field(line, x ? SpreadsheetText(x->end) : "");
-  Field(line, x ? Number(x->fraction) : "");
-  Field(line, x ? Optional(x->observableStart) : "");
-  Field(line, x ? Optional(x->observableEnd) : "");
-  Field(line, night ? night->darkKind : "");
-  Field(line, night ? Optional(night->darkBeginUt) : "");
-  Field(line, night ? Optional(night->darkEndUt) : "");
+  for (const Column& column : kColumns) Field(line, column.value(r, night));
 }
 
 }  // namespace
 
 void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
   Line line;
-  for (const char* column : kColumns) Field(line, column);
+  for (const Column& column : kColumns) Field(line, column.name);
   line.text += "\r\n";
   sink.Write(line.text);
   ExportRow r;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,22 +223,16 @@ TEST(OutputFile, ANamedSettingsFileMustExistTheDefaultMayNot) {
 
 // Starts the program writing a large JSON into `output` in `folder`.
 // `fileLimit` (bytes, 0 for none): the largest file it may write.
-pid_t StartLargeWrite(const std::string& folder, const std::string& output, rlim_t fileLimit = 0) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    const rlimit limit{fileLimit, fileLimit};
-    if (fileLimit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    const std::string program = testing::ProgramPath();
-    execl(program.c_str(), program.c_str(), "predict", "--no-settings", "--date", "2026-12-22", "--nights",
-          "1500", "--format", "json", "--output", output.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
+std::unique_ptr<testing::Child> StartLargeWrite(const std::string& folder, const std::string& output,
+                                                rlim_t fileLimit = 0) {
+  testing::ChildSetup setup;
+  setup.capture = false;
+  setup.fileLimit = fileLimit;
+  return std::make_unique<testing::Child>(
+      folder,
+      std::vector<std::string>{"predict", "--no-settings", "--date", "2026-12-22", "--nights", "1500",
+                               "--format", "json", "--output", output},
+      setup);
 }
 
 // Whether a hidden temporary file stands in `folder`.
@@ -253,25 +248,24 @@ TEST(OutputFile, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
   folder.WriteFile("DravoLst.csv", ShippedList());
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     folder.WriteFile("out.json", "old");
-    const pid_t pid = StartLargeWrite(folder.Path(), "out.json");
-    ASSERT_GT(pid, 0);
+    const std::unique_ptr<testing::Child> child = StartLargeWrite(folder.Path(), "out.json");
+    ASSERT_GT(child->Pid(), 0);
     // Sent as soon as the temporary file appears (within 60 s).
     bool seen = false;
     for (int k = 0; k < 600000 && !seen; ++k) {
       seen = HasTemporary(folder.Path());
       if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    if (seen) kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (seen) child->Signal(signal);
+    const testing::CliRun run = child->Wait();
+    ASSERT_FALSE(run.timedOut);
     ASSERT_TRUE(seen) << "no temporary file was seen";
     // Ctrl-C is heard as a stop (130); the others end the program.
-    const bool stopped = signal == SIGINT ? WIFEXITED(status) && WEXITSTATUS(status) == 130
-                                          : WIFSIGNALED(status) && WTERMSIG(status) == signal;
+    const bool stopped = signal == SIGINT ? run.status == 130 : run.signal == signal;
     if (stopped) {
       EXPECT_EQ(ReadFile(folder / "out.json"), "old");
     } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;  // came after the rename
+      EXPECT_EQ(run.status, 0) << run.signal;  // came after the rename
     }
     EXPECT_FALSE(HasTemporary(folder.Path())) << strsignal(signal);
   }
@@ -281,11 +275,9 @@ TEST(OutputFile, AFileSizeLimitIsAFailureToWriteNotAnEnd) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
   folder.WriteFile("out.json", "old");
-  const pid_t pid = StartLargeWrite(folder.Path(), "out.json", rlim_t{1} << 20);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 73);
+  const testing::CliRun run = StartLargeWrite(folder.Path(), "out.json", rlim_t{1} << 20)->Wait();
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 73);
   EXPECT_EQ(ReadFile(folder / "out.json"), "old");
   EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"DravoLst.csv", "out.json"}));
 }
