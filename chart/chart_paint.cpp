@@ -312,8 +312,8 @@ class Painter {
     };
     const bool left = dark(label.x);
     const bool right = dark(label.x + label.width);
-    if (!overBar && left != right) {
-      // Across the edge of the dark: on a plate of its own.
+    if (overBar || left != right) {
+      // Over its own bar, or across the edge of the dark: on a plate.
       cairo_rectangle(cr_, label.x - 1, label.y, label.width + 2, label.height);
       Source(cr_, ChartSkyColour(ChartSky::Day), 0.85);
       cairo_fill(cr_);

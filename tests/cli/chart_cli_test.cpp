@@ -3,8 +3,10 @@
 // request, the page in one file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/cli_runner.h"
 
@@ -49,6 +51,39 @@ TEST(ChartCommandLine, AltitudeCurvesAndThePageOnRequest) {
   EXPECT_EQ(page.find("http"), std::string::npos);
   EXPECT_NE(page.find("href=\"#min-"), std::string::npos);
   EXPECT_NE(page.find(">Algol</a>"), std::string::npos);
+}
+
+// Every minimum the CSV lists has its bar: on the first evening, on the
+// night the clocks change, and on the evening the window ends in (dark by
+// mid-afternoon in a polar winter).
+TEST(ChartCommandLine, EveryListedMinimumHasItsBar) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv"));
+  const std::vector<std::string> sites[] = {
+      {"--zone", "Europe/Oslo", "--longitude", "-18.5726", "--latitude", "69.3858", "--date", "2026-12-10"},
+      {"--zone", "Europe/Prague", "--longitude", "-14.25", "--latitude", "50.05", "--date", "2026-10-24"},
+  };
+  for (const std::vector<std::string>& site : sites) {
+    SCOPED_TRACE(site[1]);
+    std::vector<std::string> args{"predict", "--no-settings", "--nights", "3", "--duration", "2", "--secondary"};
+    args.insert(args.end(), site.begin(), site.end());
+    std::vector<std::string> csv = args;
+    csv.insert(csv.end(), {"--format", "csv"});
+    std::vector<std::string> svg = args;
+    svg.insert(svg.end(), {"--format", "svg"});
+    const CliRun rows = RunCli(folder.Path(), csv);
+    const CliRun chart = RunCli(folder.Path(), svg);
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    ASSERT_EQ(chart.status, 0) << chart.err;
+    std::size_t listed = 0;
+    for (char c : rows.out) listed += c == '\n' ? 1 : 0;
+    std::size_t bars = 0;
+    for (auto at = chart.out.find("<rect id=\"min-"); at != std::string::npos; at = chart.out.find("<rect id=\"min-", at + 1)) {
+      ++bars;
+    }
+    EXPECT_GT(listed, 10u);
+    EXPECT_EQ(bars, listed - 1) << "one bar for each row below the header";
+  }
 }
 
 }  // namespace
