@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "astro/calendar.h"
 #include "cli/progress_line.h"
 #include "files/catalogue_file.h"
 #include "files/input_limits.h"
@@ -83,6 +84,16 @@ bool CatalogueOptionsOf(const PredictOptions& o, std::optional<std::string>& rea
   return true;
 }
 
+// A warning for each star whose epoch is centuries from the search's start.
+void WarnOfFarEpochs(const ObservingInputs& in, const CatalogueResult& read) {
+  const RunParameters& p = in.parameters;
+  int16_t year = static_cast<int16_t>(p.Year < 1000 ? p.Year + 1900 : p.Year);
+  const double start = CalendarToReducedJD(year, p.Month, p.Day, 20, 0, 0.0f);
+  for (const FarEpoch& far : FindFarEpochs(read, start)) {
+    std::fprintf(stderr, "dravonelle: %s\n", DescribeFarEpoch(in.starFileShown, read, far).c_str());
+  }
+}
+
 // The stars of a catalogue with a header row, with their durations and
 // secondary phases; the columns taken and problems on standard error.
 bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailure& failure) {
@@ -120,6 +131,7 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
         (helio ? "heliocentric" : "barycentric") + ": --elements " + (helio ? "hjd" : "bjd") +
         " would correct for the light time");
   }
+  WarnOfFarEpochs(c, read);
   if (read.stars.empty()) {
     return Fail(failure, kExitBadData,
                 ShownValue(c.starFileShown) + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");

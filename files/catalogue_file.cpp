@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -126,6 +127,27 @@ CatalogueResult ReadCatalogueFile(const std::string& path, const CatalogueOption
     return Failed(std::move(error));
   }
   return ReadCatalogueBytes(*bytes, options);
+}
+
+std::vector<FarEpoch> FindFarEpochs(const CatalogueResult& result, double windowStart) {
+  constexpr double kDaysPerYear = 365.25;
+  // The origins a reduced epoch is most often written from.
+  constexpr double kLikelyOffsets[] = {50000, 57000, 54833, 0.5};
+  std::vector<FarEpoch> far;
+  for (std::size_t i = 0; i < result.stars.size(); ++i) {
+    const double epoch = result.stars[i].epoch;
+    const double years = (epoch - windowStart) / kDaysPerYear;
+    if (!(std::fabs(years) > kFarEpochYears)) continue;
+    FarEpoch f{i, years, std::nullopt};
+    for (double offset : kLikelyOffsets) {
+      if (std::fabs(epoch + offset - windowStart) / kDaysPerYear < kNearEpochYears) {
+        f.likelyOffset = offset;
+        break;
+      }
+    }
+    far.push_back(f);
+  }
+  return far;
 }
 
 }  // namespace dravo

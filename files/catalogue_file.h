@@ -193,6 +193,22 @@ struct CatalogueResult {
   std::string equinoxColumn;         // an epoch-named column read as the equinox
 };
 
+// A star whose epoch lies far from the search: more than kFarEpochYears
+// from the window, as an epoch relative to JD 2450000 written in a column
+// read as JD - 2400000 would be (5528.105 in a plain "hjd0" column is in
+// 1874). `likelyOffset` is the origin (days after JD 2400000) that would
+// put it within kNearEpochYears of the window, when one does.
+struct FarEpoch {
+  std::size_t star = 0;  // index into CatalogueResult::stars
+  double years = 0;      // from the window, signed (negative: before it)
+  std::optional<double> likelyOffset;
+};
+inline constexpr double kFarEpochYears = 120;
+inline constexpr double kNearEpochYears = 60;
+
+// The stars of `result` whose epochs are far from `windowStart` (ReducedJD).
+std::vector<FarEpoch> FindFarEpochs(const CatalogueResult& result, double windowStart);
+
 // Reads the catalogue held in `bytes` (a file's content, standard input).
 // Linear in its size; the bytes are not copied, only the fields of one row
 // at a time. Never fails on content except as CatalogueFailure says.

@@ -1,6 +1,7 @@
 #include "messages/catalogue_messages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -112,6 +113,35 @@ std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueR
   });
   if (!result.equinoxColumn.empty() && !named) {
     text += "; " + Quoted(result.equinoxColumn) + " holds the equinox, not epochs";
+  }
+  return text;
+}
+
+std::string DescribeFarEpoch(std::string_view fileName, const CatalogueResult& result,
+                             const FarEpoch& far) {
+  const CatalogueStar& star = result.stars[far.star];
+  const auto yearOf = [](double reducedJd) {
+    return std::to_string(static_cast<long>(std::floor(2000 + (reducedJd - 51544.5) / 365.25)));
+  };
+  char epoch[40];
+  std::snprintf(epoch, sizeof epoch, "%.4f", star.epoch + kReducedJdOrigin);
+  std::string text(fileName);
+  text += " row " + std::to_string(star.row) + " (line " + std::to_string(star.line) + "), star " +
+          Quoted(star.name) + ": the epoch (column " + Quoted(result.epochColumn) + ", JD " + epoch +
+          ") is in " + yearOf(star.epoch) + ", " +
+          std::to_string(static_cast<long>(std::fabs(far.years))) +
+          (far.years < 0 ? " years before the search" : " years after the search");
+  if (far.likelyOffset) {
+    const double origin = kReducedJdOrigin + *far.likelyOffset;
+    char originText[32];
+    std::snprintf(originText, sizeof originText, "%.1f", origin);
+    if (std::string_view(originText).ends_with(".0")) originText[std::strlen(originText) - 2] = '\0';
+    const std::string scale = result.epochFrame == EpochTimeFrame::Heliocentric   ? "hjd"
+                              : result.epochFrame == EpochTimeFrame::Barycentric ? "bjd"
+                                                                                 : "jd";
+    text += "; read as JD - " + std::string(originText) + " it would be in " +
+            yearOf(star.epoch + *far.likelyOffset) + " (--columns epoch=" + result.epochColumn + ":" +
+            scale + "-" + originText + ")";
   }
   return text;
 }

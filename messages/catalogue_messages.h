@@ -31,6 +31,13 @@ std::string DescribeCatalogueError(std::string_view fileName, const CatalogueErr
 //   its values); "epoch" holds the equinox
 std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueResult& result);
 
+// A warning for a star whose epoch is far from the search, e.g.
+//   lin.csv row 3 (line 4), star "TW And": the epoch (column "hjd0", 2501.8802)
+//   is in 1865, 161 years before the search; read as JD - 2450000 it would be
+//   in 2002 (--columns epoch=hjd0:jd-2450000)
+std::string DescribeFarEpoch(std::string_view fileName, const CatalogueResult& result,
+                             const FarEpoch& far);
+
 // "12 stars read, 1 skipped" ("1 star read, 0 skipped"); when more rows were
 // skipped than kept, says how many are listed.
 std::string DescribeCatalogueSummary(const CatalogueResult& result);
