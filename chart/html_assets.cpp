@@ -14,9 +14,10 @@ h2 { font-size: 16px; margin: 18px 0 6px; }
 dl.inputs { display: grid; grid-template-columns: max-content 1fr; gap: 2px 14px; margin: 0; }
 dl.inputs dt { color: #545c6a; }
 dl.inputs dd { margin: 0; overflow-wrap: anywhere; }
-.chart { max-width: 100%; overflow: hidden; border: 1px solid #d5dae3; }
+.chart { max-width: 100%; overflow: clip; border: 1px solid #d5dae3; }
 .chart svg { display: block; width: 100%; height: auto; }
-.chart rect.bar:target { stroke: #cc79a7; stroke-width: 4px; fill: none; }
+.chart rect.bar { scroll-margin: 30vh 0; }
+.chart rect.bar:target { stroke: #cc79a7; stroke-width: 4px; }
 form.filters { display: flex; flex-wrap: wrap; gap: 6px 14px; align-items: end; margin: 6px 0; }
 form.filters label { display: flex; flex-direction: column; font-size: 12px; color: #545c6a; }
 form.filters input, form.filters select { font: inherit; padding: 2px 4px; max-width: 12em; }

@@ -178,6 +178,18 @@ TEST(HtmlPage, ScreenshotShowsTheChartAndTheRowsWithinThePage) {
     inStripe = shaded;
   }
   EXPECT_EQ(stripes, 3) << "six rows, three of them shaded";
+  // A row's link leads to its bar, framed in the clock-change purple.
+  Chromium(folder, folder / "page.html#min-3", "--screenshot='" + folder / "bar.png" + "'");
+  std::ifstream barIn(folder / "bar.png", std::ios::binary);
+  std::stringstream barBytes;
+  barBytes << barIn.rdbuf();
+  const Image bar(barBytes.str());
+  ASSERT_TRUE(bar.ok());
+  int framed = 0;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) framed += bar.At(x, y) == ChartRgb{204, 121, 167} ? 1 : 0;
+  }
+  EXPECT_GT(framed, 30);
   // Nothing runs past the page's right edge, nor is cut off inside it: the
   // page and the table's box need no scrolling at the screenshot's width.
   std::string measured = folder.ReadFile("page.html");
