@@ -296,6 +296,11 @@ WriteOutcome WriteOutputWith(const std::string& path, const OutputWriter& writer
   return Replace(target.path, exists ? &old : nullptr, writer, reason, stopped);
 }
 
+void RemoveTemporaryNow() {
+  if (g_haveTemporary != 0) unlink(g_temporary.data());
+  g_haveTemporary = 0;
+}
+
 bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
   return WriteAll(STDOUT_FILENO, bytes, reason, {}) == WriteOutcome::Written;
 }

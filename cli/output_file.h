@@ -44,6 +44,11 @@ WriteOutcome WriteOutputWith(const std::string& path, const OutputWriter& writer
 // The writer of `bytes` (which must outlive it).
 OutputWriter BytesWriter(const std::string& bytes);
 
+// Removes the temporary file being written, if there is one: for a stop
+// that ends the program from elsewhere (the Ctrl-C watchdog). Safe in a
+// signal handler and from any thread.
+void RemoveTemporaryNow();
+
 // WriteStandardOutput: all of `bytes` to standard output; false with
 // `reason` when it cannot be written (a closed pipe, a full disk).
 bool WriteStandardOutput(const std::string& bytes, std::string& reason);

@@ -35,6 +35,16 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(message).c_str());
 }
 
+// Ctrl-C taken: said once, 130. When the watchdog has taken it already, it
+// is ending the program; nothing more is done here.
+int StoppedByCtrlC() {
+  if (!ProgressLine::ClaimStop()) {
+    for (;;) pause();
+  }
+  Complain("stopped (Ctrl-C); nothing was written");
+  return kExitInterrupted;
+}
+
 // The printed report of the calculation, code page 437.
 std::string ReportOf(const ObservingRun& c) {
   const ReportParameters shown = ReportParametersOf(c.parameters);
@@ -208,8 +218,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   const std::optional<ObservingRun> calculation = Calculate(o, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) {
-    Complain("stopped (Ctrl-C); nothing was written");
-    return kExitInterrupted;
+    return StoppedByCtrlC();
   }
   if (!calculation) {
     Complain(failure.message);
@@ -245,26 +254,28 @@ int RunPredictUnguarded(const PredictOptions& o) {
     writer = BytesWriter(bytes);
   }
   if (ProgressLine::Interrupted()) {
-    Complain("stopped (Ctrl-C); nothing was written");
-    return kExitInterrupted;
+    return StoppedByCtrlC();
   }
+  progress.Stage(o.output && *o.output != "-" ? "Writing " + ShownValue(*o.output) + "..." : "Writing the output...");
   std::string reason;
   const bool toFile = o.output && *o.output != "-";
   const WriteOutcome written =
       toFile ? WriteOutputWith(*o.output, writer, reason, [] { return ProgressLine::Interrupted(); })
              : writer(STDOUT_FILENO, reason, {});
+  progress.Erase();
   if (!refusal.empty()) {
     Complain("the calendar could not be made: " + refusal);
     return kExitInternal;
   }
   if (written == WriteOutcome::Stopped) {
-    Complain("stopped (Ctrl-C); nothing was written");
-    return kExitInterrupted;
+    return StoppedByCtrlC();
   }
   if (written == WriteOutcome::Failed) {
     Complain("cannot write " + (toFile ? *o.output : std::string("standard output")) + ": " + reason);
     return kExitCannotWrite;
   }
+  // The output is in place: a Ctrl-C from now on ends nothing.
+  ProgressLine::ClaimStop();
   return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
 }
 

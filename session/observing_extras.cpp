@@ -1,6 +1,7 @@
 // The stages after the order: the extras of each listed minimum, the local
 // times and the nights.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -118,9 +119,16 @@ NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours) {
   return night;
 }
 
-void FindNights(ObservingRun& run, bool moonHours) {
-  const int count = run.parameters.Numdays > 0 ? run.parameters.Numdays : 1;
-  for (int n = 0; n < count && n < kMaxNights; ++n) run.nights.push_back(NightOfWindow(run, n, moonHours));
+bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress) {
+  const int count = std::min(run.parameters.Numdays > 0 ? run.parameters.Numdays : 1, kMaxNights);
+  for (int n = 0; n < count; ++n) {
+    if (progress != nullptr) {
+      progress->NightsDone(static_cast<std::size_t>(n), static_cast<std::size_t>(count));
+      if (progress->Cancelled()) return false;
+    }
+    run.nights.push_back(NightOfWindow(run, n, moonHours));
+  }
+  return true;
 }
 
 }  // namespace dravo

@@ -105,7 +105,10 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   }
   if (in.dropMoonFlagged) DropMoonFlagged(run);
   FillZoneTimes(run, in.jobs);
-  if (in.nights) FindNights(run, in.moonHours);
+  if (in.nights && !FindNights(run, in.moonHours, extras)) {
+    out.error.failure = SearchFailure::Cancelled;
+    return out;
+  }
   out.ok = true;
   return out;
 }

@@ -97,6 +97,8 @@ class ExtrasProgress {
   virtual ~ExtrasProgress() = default;
   // `done` of `total` listed minima given the Moon.
   virtual void MoonDone(std::size_t done, std::size_t total) = 0;
+  // `done` of `total` nights given their dark hours.
+  virtual void NightsDone(std::size_t /*done*/, std::size_t /*total*/) {}
   virtual bool Cancelled() = 0;
 };
 

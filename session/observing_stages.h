@@ -58,7 +58,8 @@ void FillZoneTimes(ObservingRun& run, unsigned jobs);
 
 // The window's nights from the start date, local noon to local noon, with
 // their dark spans and twilights, and the Moon's hours above the horizon
-// when `moonHours`.
-void FindNights(ObservingRun& run, bool moonHours);
+// when `moonHours`; `progress` is told after each night and may stop them
+// (false).
+bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress = nullptr);
 
 }  // namespace dravo

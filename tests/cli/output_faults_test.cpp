@@ -282,5 +282,48 @@ TEST(OutputFile, AFileSizeLimitIsAFailureToWriteNotAnEnd) {
   EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"DravoLst.csv", "out.json"}));
 }
 
+// Ctrl-C at points all through long runs (the search, the Moon, the
+// nights from the year 1000, the light-time clock, the export being made
+// and written): every one ends 130 with the old file intact and nothing
+// left beside it.
+TEST(OutputFile, CtrlCIsHeardInEveryStage) {
+  TempFolder folder;
+  folder.WriteFile("DravoLst.csv", ShippedList());
+  const std::vector<std::vector<std::string>> runs = {
+      {"--date", "1000-01-01", "--nights", "3650", "--format", "json"},
+      {"--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "--format", "csv"},
+      {"--date", "2026-12-22", "--nights", "3650", "--format", "ics"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    for (const int milliseconds : {200, 1000, 2500}) {
+      folder.WriteFile("out.json", "old");
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(folder.Path().c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<std::string> all = {testing::ProgramPath(), "predict", "--no-settings", "-o", "out.json"};
+        all.insert(all.end(), run.begin(), run.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      kill(pid, SIGINT);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      const std::string what = run[1] + " " + run.back() + " after " + std::to_string(milliseconds) + " ms";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << what << ": " << status;
+      EXPECT_EQ(ReadFile(folder / "out.json"), "old") << what;
+      EXPECT_FALSE(HasTemporary(folder.Path())) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravo
