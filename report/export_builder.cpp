@@ -64,14 +64,16 @@ long long NightOfSlot(const ObservingRun& c, std::size_t k) {
 }
 
 // Periods from kCycleOrigin to the minimum, a secondary counted less its
-// phase, to the nearest whole.
-long long CycleOf(const ObservingRun& c, const MinimumEvent& e, std::size_t star) {
+// phase, to the nearest whole. The minimum's instant is taken on the
+// elements' own clock (`onElements`: the HJD or BJD with such elements, else
+// the JD), where it is the epoch plus whole periods whatever the scale.
+long long CycleOf(const ObservingRun& c, const MinimumEvent& e, std::size_t star, double onElements) {
   if (star >= c.stars.StarCount() || !(c.stars.stars[star].Period > 0)) return 0;
   double phase = 0;
   if (e.Type == MinimumType::Secondary) {
     phase = star < c.observing.size() ? c.observing[star].phase2 : 0.5;
   }
-  const double cycles = (e.JD - kCycleOrigin) / c.stars.stars[star].Period - phase;
+  const double cycles = (onElements - kCycleOrigin) / c.stars.stars[star].Period - phase;
   return std::isfinite(cycles) && std::fabs(cycles) < 9e15 ? std::llround(cycles) : 0;
 }
 
@@ -183,10 +185,10 @@ bool CalculationRows::Next(ExportRow& r) {
     r.hourAngle = HourAngle(LocalSiderealTime(e.JD, c.parameters.LongitudeDegrees),
                             c.stars.stars[star].RaHoursOfDate);
   }
-  r.cycle = CycleOf(c, e, star);
   const double airmass = Airmass(e.Alt);
   if (std::isfinite(airmass)) r.airmass = airmass;
   if (k - 1 < c.extras.size()) AddExtras(c, c.extras[k - 1], r);
+  r.cycle = CycleOf(c, e, star, r.elementsTime.value_or(e.JD));
   return true;
 }
 
