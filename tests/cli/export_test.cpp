@@ -54,6 +54,26 @@ TEST(ExportTime, OneRoundingCarriedThroughTheCalendar) {
   EXPECT_EQ(IcsUtcText(ExportTimeOf(newYear - 0.4 / 86400, 0)), "20270101T000000Z");
 }
 
+TEST(ExportFormats, StreamedJsonIsTheWholeObjectDumpedAtOnce) {
+  ExportData data;
+  data.nights.resize(2);
+  data.nights[0].darkKind = "span";
+  data.nights[0].darkBeginUt = ExportTimeOf(61400.2, 0);
+  ExportRow row;
+  row.star = "\xCE\xB2 Lyr";
+  row.moon = ExportMoon{};
+  for (std::size_t count : {0u, 1u, 3u}) {
+    for (const bool compact : {false, true}) {
+      ExportRowList rows(std::vector<ExportRow>(count, row));
+      StringSink sink;
+      WriteJson(data, rows, sink, compact);
+      const nlohmann::ordered_json whole = nlohmann::ordered_json::parse(sink.text);
+      EXPECT_EQ(sink.text, whole.dump(compact ? -1 : 2) + "\n") << count;
+      EXPECT_EQ(whole["events"].size(), count);
+    }
+  }
+}
+
 // Every date-time of a text: ISO ("T") and spreadsheet forms, and iCalendar's.
 std::vector<std::string> TimesIn(const std::string& text) {
   static const std::regex time(R"(\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d|\d{8}T\d{6}Z)");
