@@ -27,119 +27,15 @@
 #include <wchar.h>
 
 #include "text/cp437.h"
+#include "app/console/curses_keys.h"
 #include "app/console/screen_model.h"
+#include "app/console/shell_process.h"
+#include "app/console/terminal_signals.h"
 #include "app/console/terminal_type.h"
 
 namespace dravo {
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Leaving on a signal. The handler may run at any moment, even in the middle
-// of ncurses writing an escape sequence, so it only calls write, tcsetattr
-// and _exit with data prepared while curses started: the terminal modes from
-// before curses and the terminfo strings that end curses' screen.
-
-termios g_savedModes;
-volatile sig_atomic_t g_haveSavedModes = 0;
-volatile sig_atomic_t g_inCurses = 0;
-char g_restoreBytes[512];
-std::size_t g_restoreLength = 0;
-// SIGWINCH writes a byte here; the key wait polls the reading end together
-// with the keyboard, so a resize is never missed while it waits.
-int g_resizePipe[2] = {-1, -1};
-
-extern "C" void NoteResize(int) {
-  const int savedErrno = errno;
-  [[maybe_unused]] const ssize_t n = write(g_resizePipe[1], "r", 1);
-  errno = savedErrno;
-}
-
-// While the shell runs: its process, and an ending signal that came
-// meanwhile (passed on to it; the program ends once the shell has).
-volatile sig_atomic_t g_shellChild = 0;
-volatile sig_atomic_t g_signalDuringShell = 0;
-
-extern "C" void PassToShell(int signalNumber) {
-  const int savedErrno = errno;
-  g_signalDuringShell = signalNumber;
-  if (g_shellChild > 0) kill(static_cast<pid_t>(g_shellChild), signalNumber);
-  errno = savedErrno;
-}
-
-extern "C" void LeaveOnSignal(int signalNumber) {
-  if (g_inCurses != 0) {
-    std::size_t written = 0;
-    while (written < g_restoreLength) {
-      const ssize_t n = write(STDOUT_FILENO, g_restoreBytes + written, g_restoreLength - written);
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    if (g_haveSavedModes != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);
-  }
-  _exit(128 + signalNumber);  // 130 for Ctrl-C
-}
-
-// The signals that end the program at once: Ctrl-C, Ctrl-\, kill, hangup.
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = LeaveOnSignal;
-  sigfillset(&action.sa_mask);  // one handler at a time
-  for (int signalNumber : kEndingSignals) sigaction(signalNumber, &action, nullptr);
-
-  if (g_resizePipe[0] < 0 && pipe(g_resizePipe) == 0) {
-    for (int fd : g_resizePipe) {
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-  }
-  struct sigaction resize {};
-  resize.sa_handler = NoteResize;
-  resize.sa_flags = SA_RESTART;
-  sigemptyset(&resize.sa_mask);
-  sigaction(SIGWINCH, &resize, nullptr);
-}
-
-// True when the terminal has changed size since the last call.
-bool ResizeNoted() {
-  bool noted = false;
-  char bytes[64];
-  while (g_resizePipe[0] >= 0 && read(g_resizePipe[0], bytes, sizeof bytes) > 0) noted = true;
-  return noted;
-}
-
-void AppendCapability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  const std::size_t length = std::strlen(value);
-  if (g_restoreLength + length > sizeof g_restoreBytes) return;
-  std::memcpy(g_restoreBytes + g_restoreLength, value, length);
-  g_restoreLength += length;
-}
-
-// What endwin sends, ready for the signal handler: CAN first (it cancels an
-// escape sequence that ncurses may have been half-way through), then normal
-// attributes, keypad off, a visible cursor and the normal screen.
-void PrepareRestoreBytes() {
-  g_restoreLength = 0;
-  g_restoreBytes[g_restoreLength++] = '\x18';
-  AppendCapability("sgr0");
-  AppendCapability("rmkx");
-  AppendCapability("cnorm");
-  const std::size_t beforeScreen = g_restoreLength;
-  AppendCapability("rmcup");
-  const bool leftAlternateScreen = g_restoreLength != beforeScreen;
-  // Some terminals restore the cursor saved on entering the alternate
-  // screen when leaving it, visibility included: show it once more.
-  if (leftAlternateScreen) AppendCapability("cnorm");
-  if (!leftAlternateScreen && g_restoreLength + 2 <= sizeof g_restoreBytes) {
-    // No alternate screen: at least start the shell's prompt on a new line.
-    g_restoreBytes[g_restoreLength++] = '\r';
-    g_restoreBytes[g_restoreLength++] = '\n';
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Colours: the PC palette numbers 0..7 are black, blue, green, cyan, red,
@@ -151,60 +47,11 @@ constexpr std::array<short, 8> kCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR
 constexpr int kMinimumRows = kScreenRows;
 constexpr int kMinimumColumns = kScreenColumns;
 
-// Key codes of the Terminal protocol.
-constexpr char kEnterKey = 13;
-constexpr char kBackspaceKey = 8;
-constexpr char kShiftTabScanCode = 15;
-constexpr char kKeypadCentreScanCode = 76;
-constexpr char kF11ScanCode = static_cast<char>(133);
-constexpr char kF12ScanCode = static_cast<char>(134);
-
 // Milliseconds a window asked to grow to 80 x 25 is given to do it.
 constexpr int kResizeWaitMs = 300;
 
 // Milliseconds to wait after Escape for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 50;
-
-std::string FunctionKey(wint_t code) {
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10))) {
-    return ExtendedKey(static_cast<char>(kKeyF1 + (code - KEY_F(1))));
-  }
-  switch (code) {
-    case KEY_ENTER: return std::string(1, kEnterKey);
-    case KEY_BACKSPACE: return std::string(1, kBackspaceKey);
-    case KEY_DC: return ExtendedKey(kKeyDelete);
-    case KEY_IC: return ExtendedKey(kKeyInsert);
-    case KEY_LEFT: return ExtendedKey(kKeyLeft);
-    case KEY_RIGHT: return ExtendedKey(kKeyRight);
-    case KEY_UP: return ExtendedKey(kKeyUp);
-    case KEY_DOWN: return ExtendedKey(kKeyDown);
-    case KEY_HOME:
-    case KEY_A1: return ExtendedKey(kKeyHome);
-    case KEY_END:
-    case KEY_LL:
-    case KEY_C1: return ExtendedKey(kKeyEnd);
-    case KEY_PPAGE:
-    case KEY_A3: return ExtendedKey(kKeyPageUp);
-    case KEY_NPAGE:
-    case KEY_C3: return ExtendedKey(kKeyPageDown);
-    case KEY_B2: return ExtendedKey(kKeypadCentreScanCode);
-    case KEY_BTAB: return ExtendedKey(kShiftTabScanCode);
-    default: break;
-  }
-  if (code == static_cast<wint_t>(KEY_F(11))) return ExtendedKey(kF11ScanCode);
-  if (code == static_cast<wint_t>(KEY_F(12))) return ExtendedKey(kF12ScanCode);
-  return {};  // mouse, resize and the rest: no key
-}
-
-std::string CharacterKey(wint_t ch) {
-  if (ch == '\r' || ch == '\n') return std::string(1, kEnterKey);
-  if (ch == 127 || ch == 8) return std::string(1, kBackspaceKey);
-  if (ch < 128) return std::string(1, static_cast<char>(ch));
-  // Typed letters beyond ASCII (é, ä, ±): their code-page-437 byte, if any.
-  const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (byte >= 128) return std::string(1, static_cast<char>(byte));
-  return {};
-}
 
 // "needs a terminal that can move the cursor, ...; TERM is dumb" and the
 // like, for every TERM the dialogue cannot be shown on.
@@ -214,58 +61,6 @@ std::string UnsuitableTerminalText(const std::string& whatIsWrong) {
       "needs a terminal that can move the cursor, such as xterm or the Linux console; ";
   if (term == nullptr || *term == '\0') return text + "TERM is not set";
   return text + "TERM is " + term + (whatIsWrong.empty() ? "" : ", which " + whatIsWrong);
-}
-
-// The shell to start: $SHELL as a full path; a bare name found on PATH, as
-// a login would; a relative path with a slash is not used (it would depend
-// on the folder the program was started in). Empty, with `failure` set,
-// when there is none.
-std::string ShellPath(std::string& failure) {
-  const char* variable = std::getenv("SHELL");
-  const std::string shell = variable == nullptr || *variable == '\0' ? "/bin/sh" : variable;
-  if (shell[0] == '/') return shell;
-  if (shell.find('/') != std::string::npos) {
-    failure = "SHELL=" + shell + " is a relative path; give the full path, e.g. /bin/sh";
-    return {};
-  }
-  const char* path = std::getenv("PATH");
-  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = folders.substr(start, end - start);
-    start = end + 1;
-    if (folder.empty() || folder[0] != '/') continue;  // never the working folder
-    const std::string candidate = folder + "/" + shell;
-    struct stat st {};
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  failure = shell + ": not found in the folders of PATH";
-  return {};
-}
-
-// Waits for the shell. After an ending signal it has 2 s to end, then it is
-// killed.
-void WaitForShell(pid_t child) {
-  constexpr int kGraceMs = 2000;
-  constexpr int kStepMs = 20;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(child, &status, 0);
-    if (done == child || (done < 0 && errno != EINTR)) return;
-    if (g_signalDuringShell != 0) break;
-  }
-  for (int waited = 0; waited < kGraceMs; waited += kStepMs) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child || done < 0) return;
-    usleep(kStepMs * 1000);
-  }
-  kill(child, SIGKILL);
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace
@@ -543,7 +338,6 @@ bool NcursesTerminal::RunShell() {
   state_->shellFailure.clear();
   const std::string shellPath = ShellPath(state_->shellFailure);
   if (shellPath.empty()) return false;
-  const char* shell = shellPath.c_str();
 
   def_prog_mode();
   endwin();
@@ -551,82 +345,7 @@ bool NcursesTerminal::RunShell() {
   std::fputs("Type exit to return to Dravonelle.\n", stdout);
   std::fflush(stdout);
 
-  // The shell, not this program, answers Ctrl-C and Ctrl-\ while it runs.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction oldInterrupt {}, oldQuit {};
-  sigaction(SIGINT, &ignore, &oldInterrupt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  // SIGTERM and SIGHUP go on to the shell; this program ends after it.
-  struct sigaction pass {};
-  pass.sa_handler = PassToShell;
-  sigfillset(&pass.sa_mask);
-  struct sigaction oldTerminate {}, oldHangup {};
-  g_signalDuringShell = 0;
-  sigaction(SIGTERM, &pass, &oldTerminate);
-  sigaction(SIGHUP, &pass, &oldHangup);
-
-  // The child reports a failed exec through this pipe; a successful exec
-  // closes it unseen.
-  int report[2] = {-1, -1};
-  bool started = false;
-  if (pipe(report) == 0) {
-    fcntl(report[0], F_SETFD, FD_CLOEXEC);
-    fcntl(report[1], F_SETFD, FD_CLOEXEC);
-    const pid_t child = fork();
-    if (child == 0) {
-      struct sigaction standard {};
-      standard.sa_handler = SIG_DFL;
-      sigemptyset(&standard.sa_mask);
-      for (int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGTTOU, SIGTTIN}) {
-        sigaction(signalNumber, &standard, nullptr);
-      }
-      close(report[0]);
-      execl(shell, shell, static_cast<char*>(nullptr));
-      const int error = errno;
-      [[maybe_unused]] const ssize_t n = write(report[1], &error, sizeof error);
-      _exit(127);
-    }
-    close(report[1]);
-    if (child > 0) {
-      g_shellChild = child;
-      if (g_signalDuringShell != 0) kill(child, g_signalDuringShell);  // came before it was known
-      int error = 0;
-      ssize_t got = 0;
-      do {
-        got = read(report[0], &error, sizeof error);
-      } while (got < 0 && errno == EINTR);
-      started = got == 0;
-      if (!started) state_->shellFailure = shellPath + ": " + std::strerror(error);
-      WaitForShell(child);
-      g_shellChild = 0;
-    } else {
-      state_->shellFailure = shellPath + ": " + std::strerror(errno);
-    }
-    close(report[0]);
-  }
-
-  sigaction(SIGINT, &oldInterrupt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  sigaction(SIGTERM, &oldTerminate, nullptr);
-  sigaction(SIGHUP, &oldHangup, nullptr);
-
-  // Take the terminal back in case the shell left another process group in
-  // the foreground.
-  sigset_t blockTtou, previous;
-  sigemptyset(&blockTtou);
-  sigaddset(&blockTtou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &blockTtou, &previous);
-  tcsetpgrp(STDIN_FILENO, getpgrp());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-
-  if (g_signalDuringShell != 0) {
-    // The shell has ended; the terminal gets its modes from before the
-    // program back, and the program ends as that signal asks.
-    if (g_haveSavedModes != 0) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);
-    _exit(128 + g_signalDuringShell);
-  }
+  const bool started = RunShellProcess(shellPath, state_->shellFailure);
 
   reset_prog_mode();
   g_inCurses = 1;
