@@ -76,26 +76,17 @@ std::string UsageErrorText(const CLI::ParseError& e) {
 
 std::string VersionText() { return std::string("dravonelle ") + kVersionText; }
 
-}  // namespace
+// An option kept as its text, for the checks that follow the parse.
+void TextOption(CLI::App* command, const char* name, const char* form,
+                std::optional<std::string>& target, const char* what) {
+  command->add_option_function<std::string>(name, [&target](const std::string& v) { target = v; }, what)
+      ->option_text(form);
+}
 
-bool WantsCommandLine(int argc, char** /*argv*/) { return argc > 1; }
-
-int RunCommandLine(int argc, char** argv) {
-  CLI::App app{"Dravonelle: the visible minima of eclipsing binary stars.", "dravonelle"};
-  app.set_version_flag("--version", VersionText());
-  app.require_subcommand(0, 1);
-  app.footer("Run `dravonelle` with no arguments for the full-screen dialogue.");
-
-  PredictOptions o;
-  OptionTexts texts;
-  CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue, to standard output.");
-  predict->footer(std::string(kExamples) + Wrapped(kExitStatusText, 79));
-  predict->get_formatter()->column_width(26);
-  const auto text = [&](const char* name, const char* form, std::optional<std::string>& target,
-                        const char* what) {
-    predict->add_option_function<std::string>(name, [&target](const std::string& v) { target = v; }, what)
-        ->option_text(form);
-  };
+// The site, the window, the limits, the stars and the settings.
+void AddAnswerOptions(CLI::App* predict, PredictOptions& o) {
+  const auto text = [predict](const char* name, const char* form, std::optional<std::string>& target,
+                              const char* what) { TextOption(predict, name, form, target, what); };
   text("--longitude", "DDD.MMSS", o.longitude,
        "degrees west of Greenwich, east negative\n[settings, else 122.50515]");
   text("--latitude", "DD.MMSS", o.latitude, "degrees north, south negative\n[settings, else 53.45289]");
@@ -121,6 +112,12 @@ int RunCommandLine(int argc, char** argv) {
                                             "the settings to start from, which must exist\n[Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
+}
+
+// The output: its format and where it goes, the printer, the threads.
+void AddOutputOptions(CLI::App* predict, PredictOptions& o, OptionTexts& texts) {
+  const auto text = [predict](const char* name, const char* form, std::optional<std::string>& target,
+                              const char* what) { TextOption(predict, name, form, target, what); };
   text("--format", "FORMAT", texts.format, "report, csv, json, ics, svg, pdf, png or html [report]");
   text("--encoding", "ENCODING", texts.encoding,
        "of the report: utf-8 or cp437 (the printer's\nbytes) [utf-8]");
@@ -133,6 +130,13 @@ int RunCommandLine(int argc, char** argv) {
   text("--jobs,-j", "N", texts.jobs, "threads for the search, 0 for every core [0]");
   predict->add_flag("--quiet,-q", o.quiet,
                     "no progress line and no note of the catalogue's\ncolumns on standard error");
+}
+
+// The observers' extras: the elements' clock, the Moon, catalogues,
+// durations and coverage, the chart's curves and the calendar's spans.
+void AddObserverOptions(CLI::App* predict, PredictOptions& o, OptionTexts& texts) {
+  const auto text = [predict](const char* name, const char* form, std::optional<std::string>& target,
+                              const char* what) { TextOption(predict, name, form, target, what); };
   text("--elements", "SCALE", texts.elements,
        "time scale of the epochs: jd (as seen at the\nEarth), hjd (heliocentric) or bjd (barycentric,\n"
        "TDB) [jd]");
@@ -155,6 +159,26 @@ int RunCommandLine(int argc, char** argv) {
   text("--event-span", "HOURS", texts.eventSpan,
        "with --format ics: hours an event lasts, centred\non the minimum, when no eclipse duration is\n"
        "known [2]");
+}
+
+}  // namespace
+
+bool WantsCommandLine(int argc, char** /*argv*/) { return argc > 1; }
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app{"Dravonelle: the visible minima of eclipsing binary stars.", "dravonelle"};
+  app.set_version_flag("--version", VersionText());
+  app.require_subcommand(0, 1);
+  app.footer("Run `dravonelle` with no arguments for the full-screen dialogue.");
+
+  PredictOptions o;
+  OptionTexts texts;
+  CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue, to standard output.");
+  predict->footer(std::string(kExamples) + Wrapped(kExitStatusText, 79));
+  predict->get_formatter()->column_width(26);
+  AddAnswerOptions(predict, o);
+  AddOutputOptions(predict, o, texts);
+  AddObserverOptions(predict, o, texts);
 
   FitCommandOptions fitOptions;
   CLI::App* fit = AddFitCommand(app, fitOptions);
