@@ -59,6 +59,10 @@ class TextReader {
   // Consumes the LF right after a CR that ended a line or an item (NULs in
   // between are dropped), and counts the line.
   void FinishLineEnd();
+  // The item after its opening quote, up to the closing one (and the comma
+  // or line end after it), and an unquoted item, trimmed.
+  std::string ReadQuotedItem();
+  std::string ReadUnquotedItem();
 
   std::string bytes_;
   std::size_t pos_ = 0;
