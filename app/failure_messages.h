@@ -13,7 +13,10 @@ class Console;
 struct StarFileError;
 struct SearchError;
 
-// Every failure text the dialogue shows lives in failure_messages.cpp.
+// The dialogue's failure boxes: its own headlines (FILE NOT FOUND, SHELL NOT
+// STARTED, ...) and the rows they take on the screen, here; the
+// descriptions of the lower layers' failures come from the message table
+// (messages/describe_failure.h).
 
 // A message as it goes on the screen, in light red on black: each row is
 // written by WriteLine, except the last one when `lastByWriteText` (then the

@@ -1,5 +1,6 @@
 #include "files/value_of_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -117,30 +118,28 @@ std::optional<double> ReadOctal(Cursor& in) {
   return HexDigitsToDouble(hex.data(), hexCount);
 }
 
-// Sign, digits with one point, optional exponent.
-std::optional<double> ReadDecimal(Cursor& in) {
-  bool negative = false;
-  int c = in.Peek();
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    in.Next();
-  }
-
-  // The value is mantissa * 10^exponent, the mantissa being the kept digits
-  // read as an integer.
+// The significant digits of a decimal (at most kMaxSignificantDigits of
+// them, leading zeros dropped) and the power of ten they are multiplied by.
+struct DecimalDigits {
   std::array<char, kMaxSignificantDigits + 16> text{};
   int kept = 0;
   long long exponent = 0;
+};
+
+// Digits with one point, then an optional exponent ("E" or "D", a sign,
+// digits), into `d`.
+void ReadDigits(Cursor& in, DecimalDigits& d) {
   bool point = false;
-  for (c = in.Peek();; c = in.Peek()) {
+  int c = in.Peek();
+  for (;; c = in.Peek()) {
     if (c >= '0' && c <= '9') {
-      if (kept == 0 && c == '0') {
-        if (point) --exponent;
-      } else if (kept < kMaxSignificantDigits) {
-        text[static_cast<std::size_t>(kept++)] = static_cast<char>(c);
-        if (point) --exponent;
+      if (d.kept == 0 && c == '0') {
+        if (point) --d.exponent;
+      } else if (d.kept < kMaxSignificantDigits) {
+        d.text[static_cast<std::size_t>(d.kept++)] = static_cast<char>(c);
+        if (point) --d.exponent;
       } else if (!point) {
-        ++exponent;  // a cut digit before the point still counts its place
+        ++d.exponent;  // a cut digit before the point still counts its place
       }
       in.Next();
     } else if (c == '.' && !point) {
@@ -150,27 +149,28 @@ std::optional<double> ReadDecimal(Cursor& in) {
       break;
     }
   }
-
-  if (c == 'E' || c == 'D') {
+  if (c != 'E' && c != 'D') return;
+  in.Next();
+  bool exponentNegative = false;
+  c = in.Peek();
+  if (c == '+' || c == '-') {
+    exponentNegative = c == '-';
     in.Next();
-    bool exponentNegative = false;
-    c = in.Peek();
-    if (c == '+' || c == '-') {
-      exponentNegative = c == '-';
-      in.Next();
-    }
-    long long written = 0;
-    for (c = in.Peek(); c >= '0' && c <= '9'; c = in.Peek()) {
-      if (written < kExponentLimit) written = written * 10 + (c - '0');
-      in.Next();
-    }
-    exponent += exponentNegative ? -written : written;
   }
+  long long written = 0;
+  for (c = in.Peek(); c >= '0' && c <= '9'; c = in.Peek()) {
+    if (written < kExponentLimit) written = written * 10 + (c - '0');
+    in.Next();
+  }
+  d.exponent += exponentNegative ? -written : written;
+}
 
-  if (kept == 0) return 0.0;  // no digits, or only zeros: +0
-  if (exponent > kExponentLimit) exponent = kExponentLimit;
-  if (exponent < -kExponentLimit) exponent = -kExponentLimit;
-
+// The value +-mantissa * 10^exponent of `d` (some digits kept), rounded
+// once; nullopt beyond the range of a double, +0 below it.
+std::optional<double> DecimalValue(DecimalDigits& d, bool negative) {
+  const int kept = d.kept;
+  long long exponent = std::clamp(d.exponent, -kExponentLimit, kExponentLimit);
+  std::array<char, kMaxSignificantDigits + 16>& text = d.text;
   // Fast exact path: a mantissa of at most 2^53 and a power of ten up to
   // 10^22 are both exact doubles, so one multiplication or division rounds
   // the exact quotient once, as the full conversion would. Doubles are
@@ -186,7 +186,6 @@ std::optional<double> ReadDecimal(Cursor& in) {
     const double value = exponent < 0 ? whole / scale : whole * scale;
     return negative ? -value : value;
   }
-
   text[static_cast<std::size_t>(kept)] = 'e';
   char* const textEnd = text.data() + text.size();
   const auto written = std::to_chars(text.data() + kept + 1, textEnd, exponent);
@@ -200,6 +199,20 @@ std::optional<double> ReadDecimal(Cursor& in) {
   }
   if (parsed.ec != std::errc()) return 0.0;  // cannot happen: the text is well formed
   return negative ? -value : value;
+}
+
+// Sign, digits with one point, optional exponent.
+std::optional<double> ReadDecimal(Cursor& in) {
+  bool negative = false;
+  const int c = in.Peek();
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    in.Next();
+  }
+  DecimalDigits digits;
+  ReadDigits(in, digits);
+  if (digits.kept == 0) return 0.0;  // no digits, or only zeros: +0
+  return DecimalValue(digits, negative);
 }
 
 }  // namespace

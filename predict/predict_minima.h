@@ -58,9 +58,12 @@ inline constexpr double kFullJulianDateEpoch = 2'400'000;
 // minutes over twenty years; beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
-// Minima kept by one search at the most, all stars together (some 72 bytes
-// each, so under 300 MB, twice that while the table grows); beyond it the
-// search stops rather than run the computer out of memory.
+// Minima kept by one search at the most, all stars together: 8 bytes each
+// while the stars are searched (a list that may take twice that while it
+// grows), then 48 in the event table, made once at its size; some 500 MB in
+// all at the limit, twice the table's share while the sort in threads
+// copies it. Beyond it the search stops rather than run the computer out
+// of memory.
 inline constexpr std::size_t kMaxKeptMinima = 10'000'000;
 
 struct PredictionResult {
