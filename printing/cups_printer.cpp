@@ -190,6 +190,24 @@ bool WatchJob(http_t* http, const std::string& printer, int jobId, const WaitLim
   return true;
 }
 
+// The document into job `jobId` of `printer`: started, written and
+// finished. None when the server took it, else what failed.
+PrintFailureKind SendDocument(http_t* http, const std::string& printer, int jobId,
+                              const std::string& document) {
+  if (cupsStartDocument(http, printer.c_str(), jobId, kJobTitle, CUPS_FORMAT_TEXT,
+                        /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
+    return PrintFailureKind::NotStarted;
+  }
+  if (cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+    cupsFinishDocument(http, printer.c_str());
+    return PrintFailureKind::NotSent;
+  }
+  if (cupsFinishDocument(http, printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    return PrintFailureKind::NotAccepted;
+  }
+  return PrintFailureKind::None;
+}
+
 }  // namespace
 
 std::string CupsPrinter::Document(const std::string& text) const {
@@ -272,17 +290,8 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
     if (!silent()) cupsCancelJob2(connection.http, printer.c_str(), jobId, 0);
     return failure;
   };
-  if (cupsStartDocument(connection.http, printer.c_str(), jobId, kJobTitle, CUPS_FORMAT_TEXT,
-                        /*last_document=*/1) != HTTP_STATUS_CONTINUE) {
-    return abandon(PrintFailureKind::NotStarted);
-  }
-  if (cupsWriteRequestData(connection.http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
-    cupsFinishDocument(connection.http, printer.c_str());
-    return abandon(PrintFailureKind::NotSent);
-  }
-  if (cupsFinishDocument(connection.http, printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    return abandon(PrintFailureKind::NotAccepted);
-  }
+  const PrintFailureKind sent = SendDocument(connection.http, printer, jobId, document);
+  if (sent != PrintFailureKind::None) return abandon(sent);
   if (WatchJob(connection.http, printer, jobId, limit, failure)) failure.kind = PrintFailureKind::None;
   return failure;
 }
