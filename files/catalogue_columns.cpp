@@ -273,6 +273,7 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::
     ColumnMeaning meaning;
     meaning.field = alias.field;
     meaning.rank = alias.rank;
+    meaning.bare = words.size() == base.size() && UnitWords(unit).empty();
     if (Apply(meaning, alias.effect) && Qualify(meaning, words, base.size()) &&
         Qualify(meaning, UnitWords(unit), 0)) {
       return meaning;

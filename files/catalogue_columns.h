@@ -47,6 +47,7 @@ struct ColumnMeaning {
   EpochTimeFrame frame = EpochTimeFrame::Unstated;
   std::optional<double> epochOffset;  // days added to epochs below 100000
   DurationUnit durationUnit = DurationUnit::Unstated;
+  bool bare = false;  // the base name alone: no word or unit qualifies it
 };
 
 // A meaning of `field` that says nothing more.

@@ -189,9 +189,11 @@ Survey SurveyRows(const Candidates& c, CatalogueRowSource& rows) {
 }
 
 bool NeedsSurvey(const Candidates& c) {
+  // An epoch may be the equinox when the name says nothing more ("epoch"),
+  // or when another column also names an epoch.
   const auto& epochs = c[At(F::Epoch)];
-  const bool epochOpen = std::any_of(epochs.begin(), epochs.end(), [](const CatalogueColumn& e) {
-    return e.choice != ColumnChoice::ByMap;
+  const bool epochOpen = std::any_of(epochs.begin(), epochs.end(), [&epochs](const CatalogueColumn& e) {
+    return e.choice != ColumnChoice::ByMap && (e.meaning.bare || epochs.size() > 1);
   });
   const auto& comp = c[At(F::Component)];
   const bool componentOpen = !comp.empty() && comp[0].meaning.rank > 0;

@@ -78,6 +78,53 @@ TEST(CatalogueOnTheCommandLine, TheListOnceMisreadGivesTheDocumentedMinima) {
   EXPECT_EQ(quiet.err.find("name \"id\""), std::string::npos) << quiet.err;
 }
 
+TEST(CatalogueOnTheCommandLine, RowsTimeScalesAndFixedWidthTablesGiveTheDocumentedMinima) {
+  TempFolder folder;
+  WriteFile(folder / "doc.csv", kDocumented);
+  // Every row's epoch in HJD: the minima of --elements hjd.
+  WriteFile(folder / "scaled.csv",
+            "name,ra,dec,epoch,period,duration,phase2,time scale\n"
+            "bet Per,03 08 10.13,+40 57 20.4,2455528.105,2.867326,9.6,,HJD\n"
+            "V0 Sex,12 30 00.0,-00 30 00,2455000.5,0.8,2.4,0.5,HJD\n"
+            "TW And,00 03 18.18,+32 50 44.4,2452501.8802,4.1227286,,,HJD\n");
+  const auto minima = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"predict", "--no-settings", "-q", "--date", "2026-12-22",
+                                     "--nights", "20", "--format", "csv", "--secondary",
+                                     "--min-star", "0", "--max-sun", "90"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliRun r = RunCli(folder.Path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Minima(r.out);
+  };
+  const std::vector<std::string> hjd = minima({"--catalogue", "doc.csv", "--elements", "hjd"});
+  ASSERT_GT(hjd.size(), 40u);
+  EXPECT_NE(hjd, minima({"--catalogue", "doc.csv"}));
+  EXPECT_EQ(minima({"--catalogue", "scaled.csv"}), hjd);
+
+  WriteFile(folder / "ReadMe",
+            "Byte-by-byte Description of file: table1.dat\n"
+            "--------------------------------------------------------------------------------\n"
+            "   Bytes Format Units   Label     Explanations\n"
+            "--------------------------------------------------------------------------------\n"
+            "   1-  7  A7    ---     Name      Star name\n"
+            "   9- 10  I2    h       RAh       Right ascension (J2000)\n"
+            "  12- 13  I2    min     RAm       Right ascension (J2000)\n"
+            "  15- 19  F5.2  s       RAs       Right ascension (J2000)\n"
+            "      21  A1    ---     DE-       Declination sign\n"
+            "  22- 23  I2    deg     DEd       Declination (J2000)\n"
+            "  25- 26  I2    arcmin  DEm       Declination (J2000)\n"
+            "  28- 31  F4.1  arcsec  DEs       Declination (J2000)\n"
+            "  33- 44  F12.4 d       HJD0      Epoch of primary minimum\n"
+            "  46- 54  F9.7  d       Per       Period\n"
+            "  56- 59  F4.1  h       Dur       ? Duration of the primary eclipse\n"
+            "--------------------------------------------------------------------------------\n");
+  WriteFile(folder / "table1.dat",
+            "bet Per 03 08 10.13 +40 57 20.4 2455528.1050 2.8673260  9.6\n"
+            "V0 Sex  12 30 00.00 -00 30 00.0 2455000.5000 0.8000000  2.4\n"
+            "TW And  00 03 18.18 +32 50 44.4 2452501.8802 4.1227286\n");
+  EXPECT_EQ(minima({"--catalogue", "table1.dat", "--readme", "ReadMe", "--elements", "hjd"}), hjd);
+}
+
 TEST(CatalogueOnTheCommandLine, WhatCannotBeToldStopsTheRunInOneLine) {
   TempFolder folder;
   WriteFile(folder / "unclear.csv", "name,ra,dec,epoch,period,d\nA,1,2,2455528.1,1.0,0.3\n");
