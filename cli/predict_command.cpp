@@ -5,6 +5,7 @@
 #include <new>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "chart/html_page.h"
 #include "printing/cups_printer.h"
 #include "report/export_builder.h"
+#include "report/export_rows.h"
 #include "report/printed_report.h"
 #include "text/cp437.h"
 #include "text/shown_text.h"
@@ -45,11 +47,38 @@ int StoppedByCtrlC() {
   return kExitInterrupted;
 }
 
+// The header's zone and the lines that mark its offset changes, for a zone
+// that is no whole number of hours behind UT: "+05:30", or
+// "Europe/Prague, CEST/CET" with the abbreviations the window sees.
+void ZoneLines(const ZoneRule& zone, const SearchWindow& window, ReportData& data) {
+  const std::vector<ZoneChange> changes = zone.ChangesBetween(window.WindowStart, window.WindowEnd);
+  const std::string first = zone.AbbreviationAt(window.WindowStart);
+  if (first.empty()) {
+    data.zoneText = OffsetText(zone.OffsetMinutesAt(window.WindowStart));
+    return;
+  }
+  std::vector<std::string> seen = {first};
+  for (const ZoneChange& change : changes) {
+    if (std::find(seen.begin(), seen.end(), change.abbreviationAfter) == seen.end()) {
+      seen.push_back(change.abbreviationAfter);
+    }
+    std::string text = "Time zone = " + OffsetText(change.offsetAfter);
+    if (!change.abbreviationAfter.empty()) text += " (" + change.abbreviationAfter + ")";
+    text += " from " + SpreadsheetText(ExportTimeOf(change.reducedJd, 0)) + " UT";
+    data.offsetChanges.push_back({change.reducedJd, text});
+  }
+  data.zoneText = zone.Name() + ",";
+  for (std::size_t k = 0; k < seen.size(); ++k) data.zoneText += (k == 0 ? " " : "/") + seen[k];
+}
+
 // The printed report of the calculation, code page 437.
 std::string ReportOf(const ObservingRun& c) {
   const ReportParameters shown = ReportParametersOf(c.parameters);
   ReportData data{shown, c.table, c.firstIndex};
-  if (!c.offsetMinutes.empty()) data.offsetMinutes = &c.offsetMinutes;
+  if (!c.offsetMinutes.empty()) {
+    data.offsetMinutes = &c.offsetMinutes;
+    ZoneLines(c.zone, c.window, data);
+  }
   return ReportText(data);
 }
 

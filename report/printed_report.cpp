@@ -2,6 +2,7 @@
 
 #include "report/printed_report.h"
 
+#include <limits>
 #include <string>
 
 #include "report/report_lines.h"
@@ -42,7 +43,12 @@ void PrintReport(LinePrinter& printer, const ReportData& data) {
   printer.WriteBlanks(kHeaderIndent);
   Line(printer, ReportTitle());
   printer.EndLine();
-  for (const SummaryLine& line : SummaryLines(p)) {
+  for (SummaryLine line : SummaryLines(p)) {
+    // A zone that is no whole number of hours behind UT, said as it is.
+    if (!data.zoneText.empty() && line.label == kTimeZoneLabel) {
+      line.value = data.zoneText;
+      line.tail.clear();
+    }
     Line(printer, kPrinterMargin + line.label + line.value + line.tail);
   }
   printer.EndLine();
@@ -53,13 +59,23 @@ void PrintReport(LinePrinter& printer, const ReportData& data) {
   const std::size_t count = table.EventCount();
   if (data.firstIndex < 1 || data.firstIndex > count) return;
 
+  // The offset changes, each marked before the first event at or after it.
+  std::size_t change = 0;
+  const auto markChanges = [&](double until) {
+    for (; change < data.offsetChanges.size() && data.offsetChanges[change].reducedJd <= until; ++change) {
+      Line(printer, kPrinterMargin + data.offsetChanges[change].text);
+    }
+  };
+  markChanges(table.Slot(data.firstIndex).JD);
   Line(printer, kPrinterMargin + NightLineOf(data, data.firstIndex));
   for (std::size_t n = data.firstIndex; n <= count; ++n) {
     const MinimumEvent& event = table.Slot(n);
+    markChanges(event.JD);
     // Every event is handled, also when Numdays is 1.
     if (StartsNewNight(data, n)) Line(printer, kPrinterMargin + NightLineOf(data, n));
     if (IsListed(p, event)) Line(printer, kPrinterMargin + BuildResultLine(table, event, kPaperTypeGap));
   }
+  markChanges(std::numeric_limits<double>::infinity());
   // No closing line and no page feed.
 }
 

@@ -33,6 +33,16 @@ struct ReportData {
   // instead of TimeZone (a zone with daylight saving or a fractional
   // offset).
   const std::vector<int>* offsetMinutes = nullptr;
+  // When not empty, the zone as the header says it instead of the hours
+  // behind UT: "+05:30", "Europe/Prague, CET/CEST".
+  std::string zoneText = {};
+  // The instants at which the offset changes within the window, each
+  // marked by a line in the report.
+  struct OffsetChange {
+    double reducedJd = 0;  // UT
+    std::string text;      // the line, code page 437
+  };
+  std::vector<OffsetChange> offsetChanges = {};
 };
 
 // The answers as the listing and the report show them.

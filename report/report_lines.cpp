@@ -16,6 +16,7 @@ const std::string kPaperLocalHeading = std::string(47, ' ') + "LOCAL" + std::str
 const std::string kPaperColumnTitles =
     "          JD         Star        Date          time     Azim     Alt   Type";
 const std::string kColumnRule(71, '=');
+const char* const kTimeZoneLabel = "Time zone = ";
 
 std::string ReportTitle() {
   return std::string("Dravonelle version ") + kVersionText + " -- " + kReportNotice;
@@ -25,7 +26,7 @@ std::vector<SummaryLine> SummaryLines(const ReportParameters& p) {
   return {
       {"Longitude = ", PrintedNumber(p.Longitude), "  (ddd.mmss)"},
       {"Latitude = ", PrintedNumber(p.Latitude), "  (dd.mmss)"},
-      {"Time zone = ", PrintedNumber(static_cast<long long>(p.TimeZone)), "  (7=PDT, 8=PST)"},
+      {kTimeZoneLabel, PrintedNumber(static_cast<long long>(p.TimeZone)), "  (7=PDT, 8=PST)"},
       {"Maximum Sun elevation =", FormattedNumber(p.MaxSun), " degrees"},
       {"Minimum star elevation =", FormattedNumber(p.MinStar), " degrees"},
       {"Star data file:  ", p.FileName, ""},

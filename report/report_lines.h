@@ -25,6 +25,9 @@ struct SummaryLine {
 
 // The six summary lines, in order: longitude, latitude, time zone, the Sun's
 // and the star's limits, the star file.
+// The label of the summary line of the time zone.
+extern const char* const kTimeZoneLabel;
+
 std::vector<SummaryLine> SummaryLines(const ReportParameters& parameters);
 
 // The column headings: "LOCAL" above the time, the titles, the rule. The

@@ -92,4 +92,29 @@ std::string ZoneRule::Name() const {
   return east == 0 ? std::string("UT") : std::string(text);
 }
 
+std::vector<ZoneChange> ZoneRule::ChangesBetween(double begin, double end) const {
+  std::vector<ZoneChange> out;
+  if (zone_ == nullptr || !std::isfinite(begin) || !std::isfinite(end) || std::fabs(begin) > 1e7 ||
+      std::fabs(end) > 1e7) {
+    return out;
+  }
+  const date::sys_seconds last = ToSys(end);
+  date::sys_info info = zone_->get_info(ToSys(begin));
+  // Each sys_info runs to the next change; a window of years holds a few.
+  while (info.end < last && out.size() < 1000) {
+    const date::sys_info next = zone_->get_info(info.end);
+    if (next.offset != info.offset) {
+      out.push_back({ToReducedJD(info.end), static_cast<int>(info.offset.count() / 60),
+                     static_cast<int>(next.offset.count() / 60), next.abbrev});
+    }
+    info = next;
+  }
+  return out;
+}
+
+std::string ZoneRule::AbbreviationAt(double reducedJd) const {
+  if (zone_ == nullptr || !std::isfinite(reducedJd) || std::fabs(reducedJd) > 1e7) return "";
+  return zone_->get_info(ToSys(reducedJd)).abbrev;
+}
+
 }  // namespace dravo

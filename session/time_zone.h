@@ -3,12 +3,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace date {
 class time_zone;
 }
 
 namespace dravo {
+
+// An instant at which a zone's offset from UT changes.
+struct ZoneChange {
+  double reducedJd = 0;       // UT
+  int offsetBefore = 0;       // minutes ahead of UT
+  int offsetAfter = 0;
+  std::string abbreviationAfter;  // "CET"
+};
 
 // The local time of a calculation: a fixed offset (whole or fractional
 // hours behind UT, as the dialogue counts them) or a named zone of the
@@ -42,6 +51,12 @@ class ZoneRule {
 
   // "UT-7", "UT+5:30", or the zone's name.
   std::string Name() const;
+
+  // The instants in [begin, end) at which the offset changes (none for a
+  // fixed zone), in time order.
+  std::vector<ZoneChange> ChangesBetween(double begin, double end) const;
+  // The zone's abbreviation at an instant ("CEST"); empty for a fixed zone.
+  std::string AbbreviationAt(double reducedJd) const;
 
  private:
   int minutesBehind_ = 0;                   // fixed zones

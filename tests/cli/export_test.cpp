@@ -3,6 +3,10 @@
 // that yields no star.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -195,6 +199,101 @@ TEST(ExportFormats, AStarListThatYieldsNoStarIsBadData) {
   const CliRun empty = RunCli(folder.Path(), {"predict", "--no-settings", "--stars", "empty.csv"});
   EXPECT_EQ(empty.status, 65);
   EXPECT_NE(empty.err.find("empty.csv: no star"), std::string::npos) << empty.err;
+}
+
+TEST(ReportHeader, AZoneThatIsNoWholeHourSaysItselfAndMarksItsChanges) {
+  TempFolder folder;
+  WriteFile(folder / "DravoLst.csv", ShippedList());
+  const auto report = [&](std::vector<std::string> zone) {
+    std::vector<std::string> args = {"predict", "--no-settings", "--date", "2026-10-22", "--nights", "5",
+                                     "--longitude", "-14.25", "--latitude", "50.05"};
+    args.insert(args.end(), zone.begin(), zone.end());
+    const CliRun r = RunCli(folder.Path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  // A whole-hour fixed zone: the dialogue's header, as ever.
+  EXPECT_NE(report({"--time-zone", "-1"}).find("\n     Time zone = -1   (7=PDT, 8=PST)\n"), std::string::npos);
+  EXPECT_NE(report({"--time-zone", "-5.5"}).find("\n     Time zone = +05:30\n"), std::string::npos);
+  // Prague leaves summer time on 2026 October 25 at 01:00 UT: the line
+  // stands between the last minimum before and the first after.
+  const std::string prague = report({"--zone", "Europe/Prague"});
+  EXPECT_NE(prague.find("\n     Time zone = Europe/Prague, CEST/CET\n"), std::string::npos) << prague;
+  const std::string mark = "\n     Time zone = +01:00 (CET) from 2026-10-25 01:00:00 UT\n";
+  const std::size_t at = prague.find(mark);
+  ASSERT_NE(at, std::string::npos) << prague;
+  EXPECT_EQ(prague.find(mark, at + 1), std::string::npos);
+  const std::size_t before = prague.rfind("\n      6", at), after = prague.find("\n      6", at);
+  ASSERT_NE(before, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  const double change = 61338.5 + 1.0 / 24;
+  EXPECT_LT(std::stod(prague.substr(before + 6, 11)), change);
+  EXPECT_GE(std::stod(prague.substr(after + 6, 11)), change);
+}
+
+// The peak resident memory of the program run with `args` in `folder`, in
+// KiB, and its exit status.
+struct Peak {
+  long kib = 0;
+  int status = -1;
+};
+Peak PeakOf(const std::string& folder, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<std::string> all = {testing::ProgramPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Peak peak;
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+    peak.status = WEXITSTATUS(status);
+    peak.kib = usage.ru_maxrss;
+  }
+  return peak;
+}
+
+TEST(ExportFormats, WritingAnExportTakesOnlyAFewMegabytesBeyondTheCalculation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory for a while: measured in the plain build";
+#endif
+  TempFolder folder;
+  // A thousand circumpolar stars of short period, every minimum listed:
+  // some 60,000 rows, over ten megabytes in every format.
+  std::string catalogue = "name,ra_h,dec,epoch,period\n";
+  for (int k = 0; k < 1000; ++k) {
+    catalogue += "S" + std::to_string(k) + "," + std::to_string(k % 24 + 0.37 * (k % 7)) + "," +
+                 std::to_string(55 + k % 30) + "," + std::to_string(2455000 + (k % 97) / 97.0) + "," +
+                 std::to_string(0.25 + (k % 113) / 800.0) + "\n";
+  }
+  WriteFile(folder / "many.csv", catalogue);
+  const auto run = [&](const char* format, const std::string& output) {
+    return PeakOf(folder.Path(), {"predict", "--no-settings", "--date", "2027-01-01", "--nights", "10",
+                                  "--min-star", "0", "--max-sun", "90", "--secondary", "--catalogue",
+                                  "many.csv", "--quiet", "--format", format, "-o", output});
+  };
+  // The calculation alone: an output folder that does not exist stops the
+  // run after the calculation, before the first byte is made.
+  const Peak calculation = run("csv", "missing/out.csv");
+  ASSERT_EQ(calculation.status, 73);
+  for (const char* format : {"csv", "json", "ics"}) {
+    const std::string output = std::string("out.") + format;
+    const Peak written = run(format, output);
+    ASSERT_EQ(written.status, 0) << format;
+    EXPECT_GT(testing::ReadFile(folder / output).size(), 10u << 20) << format;
+    EXPECT_LT(written.kib - calculation.kib, 6 * 1024) << format << ": " << written.kib << " KiB against "
+                                                      << calculation.kib;
+  }
 }
 
 }  // namespace
