@@ -143,7 +143,7 @@ void AddObserverOptions(CLI::App* predict, PredictOptions& o, OptionTexts& texts
   predict->add_flag("--max-moon-flag", o.maxMoonFlag,
                     "drop the minima the Moon spoils (up, and\n2000/distance + percent lit > 100)");
   text("--catalogue", "FILE", o.catalogue,
-       "a CSV with named columns instead of the star\nfile, - for standard input");
+       "a catalogue whose first row names its columns\n(CSV, tab-separated, or fixed-width with\n--readme) instead of the star file, - for\nstandard input");
   predict->add_flag("--strict", o.strict, "with --catalogue: any bad row is an error");
   text("--columns", "MAP", o.columns,
        "with --catalogue: which column gives what, e.g.\nname=id+cons,epoch=e0_hjd,duration=d:days");

@@ -33,7 +33,7 @@ std::string UnitNote(const ChosenColumn& c) {
   const auto add = [&note](const std::string& word) { note += (note.empty() ? "" : ", ") + word; };
   switch (c.field) {
     case CatalogueField::Ra:
-      add(c.meaning.raUnit == RaDecimalUnit::Hours ? "decimals in hours" : "decimals in degrees");
+      add(c.meaning.raUnit == RaDecimalUnit::Hours ? "decimals as hours" : "decimals as degrees");
       break;
     case CatalogueField::Epoch:
       if (c.meaning.frame == EpochTimeFrame::Heliocentric) add("HJD");
