@@ -3,6 +3,7 @@
 #include "cli/progress_line.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,11 +65,18 @@ ProgressLine::ProgressLine(bool quiet) : enabled_(!quiet && isatty(STDERR_FILENO
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   if (g_wake[0] >= 0) {
+    // The watchdog takes no signal: they all go to the calculation's thread,
+    // which holds them back while it makes or installs a temporary file (a
+    // signal taken by another thread in that moment would leave it behind).
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
       watchdog_ = std::thread([this] { Watch(); });
     } catch (const std::system_error&) {
       // No watchdog: the stop is heard where the calculation looks for it.
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 }
 
