@@ -318,7 +318,11 @@ TEST(OutputFile, CtrlCIsHeardInEveryStage) {
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
       const std::string what = run[1] + " " + run.back() + " after " + std::to_string(milliseconds) + " ms";
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << what << ": " << status;
+      // 130; or, when it came before the program listens for it (a slow
+      // start), the signal's own end: stopped either way, never finished.
+      const bool stopped = (WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
+                           (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+      EXPECT_TRUE(stopped) << what << ": " << status;
       EXPECT_EQ(ReadFile(folder / "out.json"), "old") << what;
       EXPECT_FALSE(HasTemporary(folder.Path())) << what;
     }
