@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libical/ical.h>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -199,6 +201,35 @@ TEST(ExportFormats, AStarListThatYieldsNoStarIsBadData) {
   const CliRun empty = RunCli(folder.Path(), {"predict", "--no-settings", "--stars", "empty.csv"});
   EXPECT_EQ(empty.status, 65);
   EXPECT_NE(empty.err.find("empty.csv: no star"), std::string::npos) << empty.err;
+}
+
+TEST(ExportFormats, EveryCalendarEventSpansAWindowAndSaysWhich) {
+  TempFolder folder;
+  // One star with its eclipse's duration, one without.
+  WriteFile(folder / "two.csv",
+            "name,ra_h,dec,epoch,period,duration\nLong,1,80,2455000.5,1.3,5.5\nShort,13,80,2455000.6,0.7,\n");
+  const CliRun r = RunCli(folder.Path(), {"predict", "--no-settings", "--date", "2027-01-05", "--nights", "5",
+                                          "--catalogue", "two.csv", "--format", "ics", "--event-span", "3",
+                                          "--min-star", "0", "--max-sun", "90"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  icalcomponent* calendar = icalparser_parse_string(r.out.c_str());
+  ASSERT_NE(calendar, nullptr);
+  std::map<std::string, int> seen;
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e != nullptr;
+       e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    const std::string summary = icalcomponent_get_summary(e), description = icalcomponent_get_description(e);
+    const auto seconds = icaltime_as_timet(icalcomponent_get_dtend(e)) - icaltime_as_timet(icalcomponent_get_dtstart(e));
+    const bool eclipse = summary.rfind("Long", 0) == 0;
+    ++seen[eclipse ? "eclipse" : "span"];
+    EXPECT_NEAR(static_cast<double>(seconds), eclipse ? 5.5 * 3600 : 3 * 3600, 1) << summary;
+    EXPECT_NE(description.find(eclipse ? "The event is the eclipse, 5.50 h"
+                                       : "No eclipse duration known: the event spans 3.00 h centred on the minimum"),
+              std::string::npos)
+        << description;
+  }
+  icalcomponent_free(calendar);
+  EXPECT_GT(seen["eclipse"], 2);
+  EXPECT_GT(seen["span"], 2);
 }
 
 TEST(ReportHeader, AZoneThatIsNoWholeHourSaysItselfAndMarksItsChanges) {
