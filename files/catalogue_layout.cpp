@@ -143,8 +143,12 @@ double PeriodOfRow(const CsvRecord& record, const Candidates& c) {
 void SurveyRow(const CsvRecord& record, const Candidates& c, Survey& s) {
   const std::vector<CatalogueColumn>& epochs = c[At(F::Epoch)];
   for (std::size_t k = 0; k < epochs.size(); ++k) {
-    const std::string_view text = TrimBlanks(record.Field(epochs[k].index));
+    std::string_view text = TrimBlanks(record.Field(epochs[k].index));
     if (text.empty()) continue;
+    // "J2000", "B1950.0": an equinox by its letter too.
+    if (text.front() == 'J' || text.front() == 'B' || text.front() == 'j' || text.front() == 'b') {
+      text.remove_prefix(1);
+    }
     double value = 0;
     const bool equinox = ParseCatalogueNumber(text, value) == CatalogueReason::None &&
                          (value == 1950 || value == 2000);

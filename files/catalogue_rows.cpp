@@ -56,6 +56,7 @@ CatalogueReason TimeScaleReason(std::string_view text, RowTimeScale& scale) {
 CatalogueReason EquinoxReason(std::string_view text) {
   std::string_view value = TrimBlanks(text);
   if (value.empty()) return CatalogueReason::None;
+  if (value.front() == 'B' || value.front() == 'b') return CatalogueReason::EquinoxNotJ2000;  // Besselian
   if (value.front() == 'J' || value.front() == 'j') value.remove_prefix(1);
   double year = 0;
   if (ParseCatalogueNumber(value, year) != CatalogueReason::None) return CatalogueReason::NotANumber;

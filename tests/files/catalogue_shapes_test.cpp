@@ -213,6 +213,23 @@ TEST(CatalogueShapes, TheListOnceMisreadIsReadRight) {
   }
 }
 
+TEST(CatalogueShapes, EquinoxesWrittenWithTheirLetter) {
+  std::string text = kLinearElements;
+  for (std::size_t at; (at = text.find(",2000,")) != std::string::npos;) text.replace(at, 6, ",J2000.0,");
+  const CatalogueResult result = ReadCatalogueBytes(text);
+  ASSERT_TRUE(result.ok) << DescribeCatalogueError("lin.csv", result.error);
+  EXPECT_EQ(result.stars.size(), 4u);
+  EXPECT_EQ(result.equinoxColumn, "epoch");
+  // Coordinates for another equinox are refused, row by row.
+  const CatalogueResult b1950 = ReadCatalogueBytes(
+      "name,ra,dec,epoch,period,equinox\nA,1,2,55528.1,1.5,B1950\nB,1,2,55528.1,1.5,2000\n");
+  ASSERT_TRUE(b1950.ok);
+  ASSERT_EQ(b1950.problems.size(), 1u);
+  EXPECT_EQ(DescribeCatalogueProblem("e.csv", b1950.problems[0]),
+            R"(e.csv row 1 (line 2), column "equinox": "B1950" is not the equinox 2000 )"
+            R"((coordinates are read for J2000 only))");
+}
+
 TEST(CatalogueShapes, NamesTimeScalesAndComponentsRowByRow) {
   const CatalogueResult result = ReadCatalogueBytes(
       "tic_id,ra,dec,epoch,period,time scale,type\n"
