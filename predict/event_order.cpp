@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,8 +63,7 @@ void InParts(std::size_t parts, Work work) {
 constexpr std::size_t kEventsPerThread = 1 << 16;
 
 std::size_t PartsFor(std::size_t count, unsigned jobs) {
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  return std::max<std::size_t>(1, std::min<std::size_t>(jobs, count / kEventsPerThread));
+  return std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), count / kEventsPerThread));
 }
 
 // The events' slots (0-based) in increasing order of their keys, each
@@ -304,7 +302,7 @@ void FillLocalTimes(EventTable& table, std::size_t firstIndex, int16_t timeZone,
   const std::size_t count = table.EventCount();
   if (firstIndex > count) return;
   const std::size_t slots = count - firstIndex + 1;
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = JobCount(jobs);
   // Below a few thousand slots a thread costs more than it saves.
   constexpr std::size_t kSlotsPerThread = 4096;
   const std::size_t threadCount =

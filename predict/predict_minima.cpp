@@ -433,12 +433,6 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchPro
   return SearchInOne(inputs, stars, nullptr, progress, nullptr);
 }
 
-unsigned JobCount(unsigned jobs) {
-  if (jobs != 0) return jobs;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
-
 PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
                                         SearchProgress* progress) {
   return SearchInThreads(inputs, stars, nullptr, jobs, progress, nullptr);

@@ -8,6 +8,7 @@
 #include "files/star_file.h"
 #include "predict/minimum_event.h"
 #include "predict/search_progress.h"
+#include "predict/thread_run.h"  // JobCount
 
 namespace dravo {
 
@@ -83,9 +84,6 @@ struct PredictionResult {
 PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars,
                                SearchProgress* progress = nullptr);
 
-// The number of threads `jobs` asks for: jobs itself, or for 0 one per core
-// of the machine.
-unsigned JobCount(unsigned jobs);
 
 // PredictMinimaInThreads: PredictMinima with the stars split into chunks of
 // consecutive stars searched in `jobs` threads (0: one per core), each with

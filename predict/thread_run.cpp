@@ -53,4 +53,10 @@ void RunParts(std::size_t parts, unsigned threads, const std::function<void(std:
   });
 }
 
+unsigned JobCount(unsigned jobs) {
+  if (jobs != 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
 }  // namespace dravo

@@ -15,6 +15,10 @@ using ThreadShortfallHandler = void (*)(unsigned asked, unsigned started);
 // any work starts.
 void SetThreadShortfallHandler(ThreadShortfallHandler handler);
 
+// The number of threads `jobs` asks for: jobs itself, or for 0 one per core
+// of the machine (1 when the machine does not say).
+unsigned JobCount(unsigned jobs);
+
 // Runs `task` on `threads` threads at once, the calling thread among them;
 // a thread the system refuses (std::system_error) is done without, so the
 // task runs on as many as started, one (the caller) at least. `task` must
