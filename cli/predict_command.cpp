@@ -129,6 +129,8 @@ ExportRequest ExportRequestOf(const PredictOptions& o) {
   request.strict = o.strict;
   request.durationHours = o.durationHours;
   request.eventSpanHours = o.eventSpanHours;
+  request.columns = o.columns;
+  request.readMe = o.readMe;
   return request;
 }
 

@@ -145,6 +145,8 @@ ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   d.starSource = o.catalogue ? "catalogue" : "star-file";
   d.starFile = Cp437ToUtf8(c.starFileShown);
   d.strict = o.catalogue && o.strict;
+  d.columns = o.columns;
+  d.readMe = o.readMe;
   d.starCount = c.stars.StarCount();
   for (const NightSky& n : c.nights) d.nights.push_back(NightOf(c, n));
   // The night in which the window ends, when a listed minimum falls in it.

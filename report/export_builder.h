@@ -16,6 +16,8 @@ struct ExportRequest {
   bool strict = false;                 // read strictly
   std::optional<double> durationHours; // the duration given for every star
   double eventSpanHours = 2;           // a calendar event without an eclipse
+  std::optional<std::string> columns;  // a catalogue's columns as named (--columns)
+  std::optional<std::string> readMe;   // a fixed-width catalogue's ReadMe
 };
 
 // ExportDataOf: the inputs, window and nights of a calculation as the

@@ -107,6 +107,8 @@ struct ExportData {
   std::string starSource;     // "star-file" or "catalogue"
   std::string starFile;       // as named, UTF-8
   bool strict = false;        // a catalogue read with --strict
+  std::optional<std::string> columns;  // --columns as given
+  std::optional<std::string> readMe;   // --readme as given
   std::size_t starCount = 0;
   std::vector<ExportNight> nights;
 };

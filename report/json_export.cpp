@@ -102,6 +102,8 @@ ordered_json Inputs(const ExportData& d) {
   inputs["star_source"] = d.starSource;
   inputs["star_file"] = d.starFile;
   inputs["strict"] = d.strict;
+  inputs["columns"] = d.columns ? ordered_json(*d.columns) : ordered_json(nullptr);
+  inputs["readme"] = d.readMe ? ordered_json(*d.readMe) : ordered_json(nullptr);
   inputs["star_count"] = d.starCount;
   return inputs;
 }
