@@ -68,6 +68,10 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   ObservingInputs in;
   if (!AnswersFromOptions(o, in.parameters, in.zone, failure)) return std::nullopt;
   if (!OutputIsNoInput(o, in.parameters, failure)) return std::nullopt;
+  if (progress != nullptr) {
+    const std::string& stars = o.catalogue ? *o.catalogue : in.parameters.FileName;
+    progress->Stage("Reading " + (stars == "-" ? std::string("standard input") : ShownValue(stars)) + "...");
+  }
   try {
     if (!ReadStars(o, in, failure, progress)) return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -109,12 +109,15 @@ void ProgressLine::Watch() {
       }
       _exit(130);
     }
-    // A long stage that says nothing: the line shows its time.
+    // A long stage that says nothing more: the line shows its time.
     const std::lock_guard<std::mutex> hold(drawing_);
-    if (enabled_ && shown_ && Now() - lastDrawn_ >= kWatchEveryMs / 1000.0) {
-      const int seconds = static_cast<int>(Now() - started_);
-      std::fprintf(stderr, "\r%s (%d s)\033[K", lastText_.c_str(), seconds);
+    const double now = Now();
+    if (enabled_ && !lastText_.empty() && now - started_ >= kShowAfter &&
+        now - lastDrawn_ >= kWatchEveryMs / 1000.0) {
+      std::fprintf(stderr, "\r%s (%d s)\033[K", lastText_.c_str(), static_cast<int>(now - started_));
       std::fflush(stderr);
+      lastDrawn_ = now;
+      shown_ = true;
     }
   }
 }
@@ -158,6 +161,7 @@ void ProgressLine::Stage(const std::string& text) { Show(text); }
 
 void ProgressLine::Erase() {
   const std::lock_guard<std::mutex> hold(drawing_);
+  lastText_.clear();  // nothing for the watchdog to draw again
   if (!shown_) return;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);

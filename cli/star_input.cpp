@@ -96,7 +96,8 @@ void WarnOfFarEpochs(const ObservingInputs& in, const CatalogueResult& read) {
 
 // The stars of a catalogue with a header row, with their durations and
 // secondary phases; the columns taken and problems on standard error.
-bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailure& failure) {
+bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailure& failure,
+                   ProgressLine* progress) {
   CatalogueOptions options;
   std::optional<std::string> readMe;
   if (!CatalogueOptionsOf(o, readMe, options, failure)) return false;
@@ -109,6 +110,12 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
   } else {
     c.starFileShown = *o.catalogue;
     read = ReadCatalogueFile(*o.catalogue, options);
+  }
+  // The lines below start on a line of their own; a stop asked for while
+  // the file was read is taken before them.
+  if (progress != nullptr) {
+    progress->Erase();
+    if (progress->Cancelled()) return Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");
   }
   if (!read.ok) {
     const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput
@@ -183,7 +190,7 @@ bool ReadStarFileNamed(const std::string& name, ObservingInputs& in, Calculation
 bool ReadStars(const PredictOptions& o, ObservingInputs& in, CalculationFailure& failure,
                ProgressLine* progress) {
   if (!o.catalogue) return ReadStarFileNamed(in.parameters.FileName, in, failure, progress);
-  if (!ReadCatalogue(o, in, failure)) return false;
+  if (!ReadCatalogue(o, in, failure, progress)) return false;
   in.parameters.FileName = in.starFileShown;
   return true;
 }
