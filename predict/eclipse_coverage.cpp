@@ -18,6 +18,34 @@ bool QueryUsable(const EclipseQuery& q) {
          duration >= 0 && duration <= kMaxEclipseDays;  // false for NaN
 }
 
+// An eclipse that is the instant t alone: observable whole or not at all.
+void CoverInstant(EclipseCoverage& out, double t) {
+  out.ok = true;
+  out.start = t;
+  out.end = t;
+  out.kept = out.observableAtMid;
+  if (out.observableAtMid) {
+    out.fraction = 1;
+    out.intervals.push_back({t, t});
+    out.observableBegin = t;
+    out.observableEnd = t;
+  }
+}
+
+// Whether `mode` keeps an eclipse with these observable intervals.
+bool KeptBy(CoverageMode mode, const EclipseCoverage& out) {
+  switch (mode) {
+    case CoverageMode::Mid:
+      return out.observableAtMid;
+    case CoverageMode::Whole:
+      return out.intervals.size() == 1 && out.intervals.front().begin == out.start &&
+             out.intervals.front().end == out.end;
+    case CoverageMode::Any:
+      return out.fraction > 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 TimeSpan EclipseSpan(ReducedJD mid, double durationDays) {
@@ -48,16 +76,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
 
   const double duration = query.durationDays.value_or(0);
   if (duration == 0) {
-    out.ok = true;
-    out.start = t;
-    out.end = t;
-    out.kept = out.observableAtMid;
-    if (out.observableAtMid) {
-      out.fraction = 1;
-      out.intervals.push_back({t, t});
-      out.observableBegin = t;
-      out.observableEnd = t;
-    }
+    CoverInstant(out, t);
     return out;
   }
 
@@ -92,18 +111,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
     out.fraction = static_cast<double>(static_cast<long double>(TotalDays(out.intervals)) / window);
   }
 
-  switch (query.mode) {
-    case CoverageMode::Mid:
-      out.kept = out.observableAtMid;
-      break;
-    case CoverageMode::Whole:
-      out.kept = out.intervals.size() == 1 && out.intervals.front().begin == out.start &&
-                 out.intervals.front().end == out.end;
-      break;
-    case CoverageMode::Any:
-      out.kept = out.fraction > 0;
-      break;
-  }
+  out.kept = KeptBy(query.mode, out);
   return out;
 }
 
