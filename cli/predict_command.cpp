@@ -240,6 +240,31 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
   return kExitOk;
 }
 
+// --print: the report to the CUPS printer; false with the failure told.
+bool PrintReport(const ObservingRun& run, const PredictOptions& o) {
+  CupsPrinter printer(o.printer.value_or(""));
+  printer.SetPrinterWidth(kPrinterWidth);
+  const PrintFailure printed = printer.Print(ReportOf(run));
+  if (printed.kind == PrintFailureKind::None) return true;
+  Complain(DescribePrintFailure(printed));
+  return false;
+}
+
+// The bytes of a format made whole (the report, a chart, the page); a chart
+// of several images to standard output goes as one image after another.
+bool FormattedBytes(const ObservingRun& run, const PredictOptions& o, std::string& bytes,
+                    std::vector<std::string>& more, CalculationFailure& failure) {
+  if (!Format(run, o, bytes, more, failure)) return false;
+  if (!more.empty() && !(o.output && *o.output != "-")) {
+    // Several images one after the other, each a whole PNG file.
+    for (const std::string& image : more) bytes += image;
+    Complain("the chart is " + std::to_string(more.size() + 1) +
+             " PNG images one after another; --output FILE writes them as FILE, FILE-2 and so on");
+    more.clear();
+  }
+  return true;
+}
+
 int RunPredictUnguarded(const PredictOptions& o) {
   // A file size limit (ulimit -f) makes a write fail with EFBIG, told as
   // any failure to write, instead of ending the program.
@@ -256,13 +281,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
     return failure.status;
   }
   if (o.print) {
-    CupsPrinter printer(o.printer.value_or(""));
-    printer.SetPrinterWidth(kPrinterWidth);
-    const PrintFailure printed = printer.Print(ReportOf(*calculation));
-    if (printed.kind != PrintFailureKind::None) {
-      Complain(DescribePrintFailure(printed));
-      return kExitUnavailable;
-    }
+    if (!PrintReport(*calculation, o)) return kExitUnavailable;
     if (!o.output) return kExitOk;
   }
   std::string bytes, refusal;
@@ -271,16 +290,9 @@ int RunPredictUnguarded(const PredictOptions& o) {
   if (IsExport(o.format)) {
     writer = ExportWriter(*calculation, o, refusal);
   } else {
-    if (!Format(*calculation, o, bytes, more, failure)) {
+    if (!FormattedBytes(*calculation, o, bytes, more, failure)) {
       Complain(failure.message);
       return failure.status;
-    }
-    if (!more.empty() && !(o.output && *o.output != "-")) {
-      // Several images one after the other, each a whole PNG file.
-      for (const std::string& image : more) bytes += image;
-      Complain("the chart is " + std::to_string(more.size() + 1) +
-               " PNG images one after another; --output FILE writes them as FILE, FILE-2 and so on");
-      more.clear();
     }
     writer = BytesWriter(bytes);
   }
