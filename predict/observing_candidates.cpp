@@ -137,7 +137,7 @@ struct Altitudes {
   AltitudeOfTime star, sun;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
             const horizon::ObjectTerms& terms, double raDegreesOfDate)
-      : star([&c, &clock, &terms, raDegreesOfDate](double t) {
+      : star([&clock, &terms, raDegreesOfDate](double t) {
           return 90 - ArcCosDegrees(
                           horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).cosZenith);
         }),
