@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace dravo {
 
@@ -98,12 +99,18 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
     if (known == Throughout::Nowhere) return std::vector<TimeSpan>{};
     return SpansBeyondLevel(altitude, out.start, out.end, level, side);
   };
-  const std::vector<TimeSpan> starUp =
-      spans(query.starAbove, star, query.minStar, LevelSide::Above);
-  if (!starUp.empty()) {
-    const std::vector<TimeSpan> sunDown =
-        spans(query.sunBelow, sun, query.maxSun, LevelSide::Below);
-    out.intervals = IntersectSpans(starUp, sunDown);
+  // Beside a condition that holds throughout, the other's spans are the
+  // intersection (each lies in [start, end] and has some length).
+  if (query.starAbove == Throughout::Everywhere) {
+    out.intervals = spans(query.sunBelow, sun, query.maxSun, LevelSide::Below);
+  } else {
+    std::vector<TimeSpan> starUp = spans(query.starAbove, star, query.minStar, LevelSide::Above);
+    if (!starUp.empty() && query.sunBelow == Throughout::Everywhere) {
+      out.intervals = std::move(starUp);
+    } else if (!starUp.empty()) {
+      out.intervals =
+          IntersectSpans(starUp, spans(query.sunBelow, sun, query.maxSun, LevelSide::Below));
+    }
   }
   if (!out.intervals.empty()) {
     out.observableBegin = out.intervals.front().begin;

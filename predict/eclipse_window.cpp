@@ -10,14 +10,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Degrees of hour angle per day: the sidereal rate, 360.9856473662862
-// degrees per UT day, taken a little high.
-constexpr double kHourAnglePerDay = 360.98565;
-
-// Degrees added to either side of the hour angles: far above the rounding
-// of a sidereal time and its step at 0h UT (below 1e-7 degrees).
-constexpr double kHourAngleSlack = 1e-6;
-
 }  // namespace
 
 Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,

@@ -15,6 +15,14 @@
 
 namespace dravo {
 
+// Degrees of hour angle per day: the sidereal rate, 360.9856473662862
+// degrees per UT day, taken a little high.
+inline constexpr double kHourAnglePerDay = 360.98565;
+
+// Degrees added to either side of a range of hour angles: far above the
+// rounding of a sidereal time and its step at 0h UT (below 1e-7 degrees).
+inline constexpr double kHourAngleSlack = 1e-6;
+
 // StarOver: whether a star (its terms at the site) stands above the limit
 // throughout, or nowhere, while its hour angle (degrees, not reduced) runs
 // from hourAngle - before to hourAngle + after. The computed cosine of the

@@ -57,6 +57,8 @@ class LightTimeTable {
 
   // A bound on |OffsetAt(utc)| for every star and every utc within a day
   // of `instant`, where the table holds them; infinity elsewhere.
+  // The bound itself, where it holds.
+  double MaxOffset() const { return offsetBound_; }
   double OffsetBound(double instant) const {
     if (instant - 1 >= boundFirst_ && instant + 1 <= boundLast_) return offsetBound_;
     return kNoBound;

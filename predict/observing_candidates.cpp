@@ -31,9 +31,16 @@ struct Candidates {
   double end = 0;  // with a phase of its own, only candidates up to this
 };
 
+// What star `index` brings, or the defaults: a reference, never a copy
+// (the search asks for it for every candidate).
+const ObservingStar& ExtraOf(const ObservingOptions& o, std::size_t index) {
+  static const ObservingStar kDefaults;
+  return index < o.stars.size() ? o.stars[index] : kDefaults;
+}
+
 // The candidates' rules of star `index`, before their range is known.
 Candidates RulesOf(const ObservingOptions& o, std::size_t index) {
-  const ObservingStar extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  const ObservingStar& extra = ExtraOf(o, index);
   Candidates c;
   c.phase2 = extra.phase2;
   c.offset = extra.offsetDays;
@@ -121,7 +128,7 @@ struct Durations {
 };
 
 Durations DurationsOf(const ObservingOptions& o, std::size_t index) {
-  const ObservingStar& extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  const ObservingStar& extra = ExtraOf(o, index);
   const auto pick = [&](bool primary) {
     std::optional<double> duration = primary ? extra.durationDays : extra.duration2Days;
     if (!duration) duration = extra.durationDays;
@@ -151,7 +158,7 @@ const SunBelowMap* SunMapOf(const SearchContext& c) {
 // The uncertainty of the time of cycle `cycle`, from the star's errors or
 // the ones for every star.
 std::optional<double> SigmaOf(const ObservingOptions& o, std::size_t index, double cycle) {
-  const ObservingStar extra = index < o.stars.size() ? o.stars[index] : ObservingStar{};
+  const ObservingStar& extra = ExtraOf(o, index);
   const std::optional<double> epoch = extra.sigmaEpochDays ? extra.sigmaEpochDays : o.sigmaEpochDays;
   const std::optional<double> period = extra.sigmaPeriodDays ? extra.sigmaPeriodDays : o.sigmaPeriodDays;
   return MinimumSigmaDays(epoch, period, extra.sigmaQuadraticDays, cycle);
@@ -221,29 +228,34 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
 // Whether a candidate whose eclipse lasts `duration` days (above 0) is kept
 // under the coverage mode, as CoverEclipse decides it; the crossings are
 // looked for only where the window is not surely known.
-bool KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+struct Keep {
+  bool kept = false;
+  bool everywhere = false;  // the whole window known observable
+};
+
+Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                     const horizon::ObjectTerms& terms, const StarEntry& star, double t,
                     double duration, Verdict verdict, std::size_t& sunCursor) {
   const CoverageMode mode = c.plan->options->coverage;
-  if (mode == CoverageMode::Mid) return verdict == Verdict::Kept;
+  if (mode == CoverageMode::Mid) return {verdict == Verdict::Kept};
   // A whole eclipse is observable at its middle: a clear miss there is a
   // stretch of some length that the crossings would find.
-  if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return false;
+  if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
   const EclipseWindow window = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms,
                                           star.RaDegreesOfDate, t, duration,
                                           mode == CoverageMode::Whole, &sunCursor);
   if (window.usable) {
     const bool all =
         window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
-    if (all) return true;
-    if (mode == CoverageMode::Whole && window.surelyBroken) return false;
+    if (all) return {true, true};
+    if (mode == CoverageMode::Whole && window.surelyBroken) return {};
     if (window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere) {
-      return false;
+      return {};
     }
   }
   const EclipseCoverage coverage =
       CoverageOf(c, clock, terms, star, t, duration, window, verdict == Verdict::Kept);
-  return coverage.ok && coverage.kept;
+  return {coverage.ok && coverage.kept};
 }
 
 // Whether the Sun surely breaks the eclipse of `duration` days around
@@ -274,7 +286,7 @@ const LightTimeTable* ObservingPlan::ClockOf(std::size_t index) const {
 
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                          SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         std::vector<KeptCandidate>& kept, std::vector<double>& instants,
+                         std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants,
                          SearchError& error,
                          const std::function<bool(std::size_t)>& mustStop) {
   const ObservingPlan& plan = *c.plan;
@@ -305,6 +317,20 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   const horizon::ObjectTerms terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
   if (NeverHighEnough(c, terms)) return true;
 
+  // The star's test in double for half cycles (star_prefilter.h), its
+  // hour-angle bounds drawn in by as far as the clock moves an instant.
+  const double maxOffset = table != nullptr ? table->MaxOffset() : 0;
+  StarPrefilter prefilter;
+  if (!range.ownPhase) {
+    prefilter = PrefilterOf(terms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
+                            star.Period, range.first, range.last);
+    const double drawn = maxOffset * kHourAnglePerDay + kHourAngleSlack;
+    prefilter.highBelow -= drawn;
+    prefilter.lowAbove += drawn;
+  }
+  const double count = range.ownPhase ? 0 : (range.last - range.first) * 2 + 1;
+  StarVerdicts verdicts(prefilter, range.first, static_cast<std::size_t>(count));
+
   const Durations durations = DurationsOf(o, index);
   std::size_t sunCursor = 0, windowCursor = 0;
   const auto starIndex = static_cast<uint32_t>(index);
@@ -314,6 +340,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
       untilHook = kProgressCandidates;
       if (mustStop(index)) return false;
     }
+    StarVerdict starVerdict = verdicts.Next();
     // Elements of one kind of minimum alone give only their whole cycles.
     if (minima != StarMinima::Both && !IsPrimary(code)) continue;
     const double elementsTime = ElementsTimeOf(star, range, code);
@@ -322,10 +349,16 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
     const double duration = WindowDays(
         o, index, durations, primary,
         durations.padded ? static_cast<double>(CycleOf(range, code)) : 0);
+    const double bound = table != nullptr ? table->OffsetBound(elementsTime) : 0;
+    if (bound > maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
+    // Any part of an eclipse can be observable with the star low at its
+    // middle; otherwise a low star needs nothing more.
+    if (starVerdict == StarVerdict::Low && !(duration > 0 && o.coverage == CoverageMode::Any)) {
+      continue;
+    }
     // A candidate that must be observable at its middle and whose every
     // possible geocentric instant lies in surely bright sky needs no light
     // time.
-    const double bound = table != nullptr ? table->OffsetBound(elementsTime) : 0;
     // Nor does a whole eclipse broken by the Sun wherever it is seen (which
     // the map tells more often than the grid).
     const bool whole = duration > 0 && o.coverage == CoverageMode::Whole;
@@ -337,21 +370,22 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
     const double t = table != nullptr ? table->Geocentric(elementsTime, direction) : elementsTime;
     if (!std::isfinite(t)) continue;  // seen at no instant: never observable
 
-    const Verdict verdict = TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t);
-    const bool keep = duration > 0
-                          ? KeptByCoverage(c, sunGrid, clock, terms, star, t, duration, verdict,
-                                           windowCursor)
-                          : verdict == Verdict::Kept;
-    if (keep) {
+    const Verdict verdict =
+        TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, starVerdict);
+    const Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, terms, star, t, duration,
+                                                    verdict, windowCursor)
+                                   : Keep{verdict == Verdict::Kept};
+    if (keep.kept) {
       kept.push_back({starIndex, code});
-      instants.push_back(t);
+      instants.push_back({t, keep.everywhere});
     }
   }
   return true;
 }
 
 void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, double t, sidereal::SiderealClock& clock,
+                        const KeptCandidate& candidate, const KeptInstant& at,
+                        sidereal::SiderealClock& clock,
                         SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
                         ObservingExtra& extra) {
   const ObservingPlan& plan = *c.plan;
@@ -364,6 +398,7 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
     state.sunCursor = 0;
   }
   const horizon::ObjectTerms& terms = state.terms;
+  const double t = at.t;
   const Candidates range = RulesOf(o, index);
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
   const bool onOtherClock = plan.ClockOf(index) != nullptr;
@@ -383,9 +418,14 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
       WindowOf(primary ? durations.primary : durations.secondary, extra.padDays);
   const double duration = window && *window > 0 ? *window : 0;
   if (duration > 0) {
-    const EclipseWindow known = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms,
-                                           star.RaDegreesOfDate, t, duration, false,
-                                           &state.sunCursor);
+    EclipseWindow known;
+    if (at.everywhere) {
+      known.usable = true;
+      known.starAbove = known.sunBelow = Throughout::Everywhere;
+    } else {
+      known = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms, star.RaDegreesOfDate, t,
+                         duration, false, &state.sunCursor);
+    }
     // Known over the whole window, both conditions hold at its middle too.
     const bool everywhere =
         known.starAbove == Throughout::Everywhere && known.sunBelow == Throughout::Everywhere;

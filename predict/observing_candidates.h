@@ -25,7 +25,7 @@ namespace dravo {
 // kProgressCandidates candidates).
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                          SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         std::vector<KeptCandidate>& kept, std::vector<double>& instants,
+                         std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants,
                          SearchError& error,
                          const std::function<bool(std::size_t)>& mustStop);
 
@@ -38,10 +38,11 @@ struct ObservingEventState {
   std::size_t sunCursor = 0;
 };
 
-// MakeObservingEvent: the event of a kept candidate seen at `t` and its
+// MakeObservingEvent: the event of a kept candidate seen at `at` and its
 // extras, as the search computed them.
 void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, double t, sidereal::SiderealClock& clock,
+                        const KeptCandidate& candidate, const KeptInstant& at,
+                        sidereal::SiderealClock& clock,
                         SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
                         ObservingExtra& extra);
 

@@ -67,7 +67,7 @@ namespace {
 constexpr float kHalfCycle = 0.5f;
 
 // Days of the elements' clock's table before the window, at the most.
-constexpr double kTableDaysBefore = 100;
+constexpr double kTableDaysBefore = 30;
 
 // Searches stars [first, last) in star order, appending their kept
 // candidates (and with the observers' extras their geocentric instants to
@@ -75,7 +75,7 @@ constexpr double kTableDaysBefore = 100;
 // searched (its candidates and those of later stars are not appended).
 bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
                  std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
-                 std::vector<double>& instants, SearchError& error, SearchProgress* progress) {
+                 std::vector<KeptInstant>& instants, SearchError& error, SearchProgress* progress) {
   const SearchWindow& window = c.window;
   sidereal::SiderealClock clock = MakeSiderealClock(c);
 
@@ -198,7 +198,7 @@ void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandida
 // The events of kept candidates [first, last) into `out`, and with the
 // observers' extras theirs into `extras`.
 void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, const double* instants, MinimumEvent* out,
+                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
                 ObservingExtra* extras, SunGrid& sunGrid) {
   sidereal::SiderealClock clock = MakeSiderealClock(c);
   horizon::ObjectTerms terms;
@@ -248,7 +248,7 @@ void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindo
     const double first = window.WindowStart - kReach, last = window.WindowEnd + kReach;
     sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
     const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
-    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last);
+    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
   }
 }
 
@@ -274,7 +274,7 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
   const SearchContext context = ContextOf(inputs, result.window, stars, plan);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
-  std::vector<double> instants;
+  std::vector<KeptInstant> instants;
   result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, instants,
                           result.error, progress);
   result.table.events.resize(kept.size());
@@ -330,7 +330,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   struct Chunk {
     std::size_t first = 0, last = 0;
     std::vector<KeptCandidate> kept;
-    std::vector<double> instants;  // with the observers' extras
+    std::vector<KeptInstant> instants;  // with the observers' extras
     std::size_t offset = 0;  // of the chunk's first event in the table
     SearchError error;
     bool ok = true;
@@ -419,7 +419,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
                  chunks[k].instants.data(), events.data() + chunks[k].offset,
                  extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid);
       std::vector<KeptCandidate>().swap(chunks[k].kept);
-      std::vector<double>().swap(chunks[k].instants);
+      std::vector<KeptInstant>().swap(chunks[k].instants);
     }
   });
   result.ok = firstFailed.load() == chunkCount;

@@ -103,6 +103,14 @@ struct KeptCandidate {
   float cycle;
 };
 
+// What the observers' search keeps beside a kept candidate: its geocentric
+// instant, and whether its whole eclipse window was known observable (the
+// star above MinStar and the Sun below MaxSun throughout).
+struct KeptInstant {
+  double t = 0;
+  bool everywhere = false;
+};
+
 // Sets `error` for star `index` of `stars`.
 inline void FailStar(SearchError& error, const StarTable& stars, std::size_t index,
                      SearchFailure failure) {

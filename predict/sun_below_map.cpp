@@ -7,23 +7,66 @@
 
 namespace dravo {
 
-SunBelowMap::SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last) {
+namespace {
+
+// Step of the first look, days: 3 hours.
+constexpr double kCoarseStep = 0.125;
+
+// Degrees kept in hand beyond the rate bound.
+constexpr double kSlack = 0.001;
+
+}  // namespace
+
+void SunBelowMap::Add(const TimeSpan& span) {
+  if (!spans_.empty() && spans_.back().end == span.begin) {
+    spans_.back().end = span.end;
+  } else {
+    spans_.push_back(span);
+  }
+}
+
+SunBelowMap::SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last,
+                         double degreesPerHour) {
   if (!std::isfinite(first) || !std::isfinite(last) || !(last >= first) ||
-      !(last - first <= kMaxDays) || !std::isfinite(maxSun)) {
+      !(last - first <= kMaxDays) || !std::isfinite(maxSun) || !(degreesPerHour > 0)) {
     return;
   }
-  // In pieces SpansBeyondLevel takes; a span that runs across the seam of
-  // two pieces is joined again.
-  for (double from = first; from < last; from += kMaxCrossingSearchDays) {
-    const double to = std::min(last, from + kMaxCrossingSearchDays);
-    for (const TimeSpan& span : SpansBeyondLevel(sun, from, to, maxSun, LevelSide::Below)) {
-      if (!spans_.empty() && spans_.back().end == span.begin) {
-        spans_.back().end = span.end;
-      } else {
-        spans_.push_back(span);
+  // A first look every three hours: between two looks each instant is
+  // within 1.5 hours of one, so within 1.5 degreesPerHour of its altitude.
+  // Steps surely below MaxSun are taken whole, steps surely above left
+  // out, and the crossings are looked for only in the others, each run of
+  // them (cut to what SpansBeyondLevel takes) searched on its own; spans
+  // that meet at a seam are joined.
+  const double reach = kCoarseStep / 2 * 24 * degreesPerHour + kSlack;
+  const auto steps = static_cast<std::size_t>(std::ceil((last - first) / kCoarseStep));
+  const auto at = [&](std::size_t k) {
+    return k >= steps ? last : first + static_cast<double>(k) * kCoarseStep;
+  };
+  double previous = sun(first);
+  double runStart = std::nan("");  // of the uncertain steps not yet searched
+  const auto search = [&](double to) {
+    for (double from = runStart; from < to; from += kMaxCrossingSearchDays) {
+      const double end = std::min(to, from + kMaxCrossingSearchDays);
+      for (const TimeSpan& span : SpansBeyondLevel(sun, from, end, maxSun, LevelSide::Below)) {
+        Add(span);
       }
     }
+    runStart = std::nan("");
+  };
+  for (std::size_t k = 0; k < steps; ++k) {
+    const double a = at(k), b = at(k + 1);
+    const double next = sun(b);
+    const bool below = std::max(previous, next) + reach < maxSun;  // false for NaN
+    const bool above = std::min(previous, next) - reach > maxSun;
+    if (below || above) {
+      if (!std::isnan(runStart)) search(a);
+      if (below) Add({a, b});
+    } else if (std::isnan(runStart)) {
+      runStart = a;
+    }
+    previous = next;
   }
+  if (!std::isnan(runStart)) search(last);
   first_ = first;
   last_ = last;
 }

@@ -18,8 +18,11 @@ class SunBelowMap {
  public:
   // Over [first, last]; nothing (every answer Unknown) for a stretch that
   // is not finite, longer than kMaxDays, or a limit that is not finite.
-  // `sun` is the Sun's altitude (SunAltitude, or routines of the same bits).
-  SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last);
+  // `sun` is the Sun's altitude (SunAltitude, or routines of the same
+  // bits); `degreesPerHour` a bound on the rate of its computed altitude
+  // (as the Sun grid's).
+  SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last,
+              double degreesPerHour);
 
   // Below MaxSun throughout [a, b], nowhere in it, or not known; and
   // whether it surely stands above MaxSun at some instant of [a, b]. Each
@@ -36,6 +39,8 @@ class SunBelowMap {
   static constexpr double kUncertainDays = 1e-6;
 
  private:
+  void Add(const TimeSpan& span);
+
   double first_ = 0, last_ = -1;
   std::vector<TimeSpan> spans_;  // sorted, disjoint
 };

@@ -123,6 +123,13 @@ class SunGrid {
     return SideFrom(k, t);
   }
 
+  // The bound on the rate of the Sun's computed altitude at the check's
+  // site, degrees per hour (see above).
+  static double DegreesPerHour(const SunCheck& check) {
+    return kDegreesPerHourAtPole +
+           kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat));
+  }
+
   // Whether the Sun surely stands above MaxSun at every instant within
   // `within` days of t: as SideAt, with the reach widened by `within`.
   bool HighAround(double t, double within) {
