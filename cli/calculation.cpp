@@ -55,6 +55,7 @@ void AskedExtras(const PredictOptions& o, ObservingInputs& in) {
   if (o.durationHours) in.durationDays = *o.durationHours / 24;
   in.coverage = o.coverage;
   in.moon = o.format != OutputFormat::Report;
+  in.sky = o.format != OutputFormat::Report;
   in.dropMoonFlagged = o.maxMoonFlag;
   in.nights = o.format != OutputFormat::Report;
   in.moonHours = IsChart(o.format);

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "astro/airmass.h"
 #include "astro/calendar.h"
-#include "astro/horizon.h"
 #include "report/report_lines.h"
 #include "report/result_line.h"
 #include "session/run_keywords.h"
@@ -79,6 +77,8 @@ long long CycleOf(const ObservingRun& c, const MinimumEvent& e, std::size_t star
 
 void AddExtras(const ObservingRun& c, const EventExtras& x, ExportRow& r) {
   r.starRecord = x.starIndex + 1;
+  r.hourAngle = x.hourAngle;
+  r.airmass = x.airmass;
   r.elementsTime = x.elementsTime;
   if (x.moon) {
     r.moon = ExportMoon{x.moon->altitude, x.moon->illuminatedFraction, x.moon->distance, x.moon->flagged};
@@ -183,12 +183,6 @@ bool CalculationRows::Next(ExportRow& r) {
   r.azimuthText = ShownAzimuth(e.Azim);
   r.altitudeText = ShownAltitude(e.Alt);
   const std::size_t star = k - 1 < c.extras.size() ? c.extras[k - 1].starIndex : e.Star;
-  if (star < c.stars.StarCount()) {
-    r.hourAngle = HourAngle(LocalSiderealTime(e.JD, c.parameters.LongitudeDegrees),
-                            c.stars.stars[star].RaHoursOfDate);
-  }
-  const double airmass = Airmass(e.Alt);
-  if (std::isfinite(airmass)) r.airmass = airmass;
   if (k - 1 < c.extras.size()) AddExtras(c, c.extras[k - 1], r);
   r.cycle = CycleOf(c, e, star, r.elementsTime.value_or(e.JD));
   return true;

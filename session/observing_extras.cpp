@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "astro/airmass.h"
 #include "astro/calendar.h"
+#include "astro/horizon.h"
 #include "astro/moon.h"
 #include "predict/altitude_crossings.h"
 #include "predict/event_order.h"
@@ -69,6 +71,19 @@ bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress) {
     }
   }
   return true;
+}
+
+void FindSkyAtMinima(ObservingRun& run) {
+  const double longitude = run.parameters.LongitudeDegrees;
+  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) {
+    const MinimumEvent& e = run.table.Slot(k);
+    EventExtras& x = run.extras[k - 1];
+    if (x.starIndex < run.stars.StarCount()) {
+      x.hourAngle = HourAngle(LocalSiderealTime(e.JD, longitude), run.stars.stars[x.starIndex].RaHoursOfDate);
+    }
+    const double airmass = Airmass(e.Alt);
+    if (std::isfinite(airmass)) x.airmass = airmass;
+  }
 }
 
 void DropMoonFlagged(ObservingRun& run) {

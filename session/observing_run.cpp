@@ -104,6 +104,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
     }
   }
   if (in.dropMoonFlagged) DropMoonFlagged(run);
+  if (in.sky) FindSkyAtMinima(run);
   FillZoneTimes(run, in.jobs);
   if (in.nights && !FindNights(run, in.moonHours, extras)) {
     out.error.failure = SearchFailure::Cancelled;

@@ -37,6 +37,7 @@ struct ObservingInputs {
   std::optional<double> durationDays;    // for every star without its own
   CoverageMode coverage = CoverageMode::Mid;
   bool moon = false;             // the Moon at each listed minimum
+  bool sky = false;              // the hour angle and the airmass at each
   bool dropMoonFlagged = false;  // the minima the Moon spoils go (the Moon is then found)
   bool nights = false;           // the window's nights with their dark spans
   bool moonHours = false;        // and the Moon's hours above the horizon in each
@@ -57,6 +58,8 @@ struct EventExtras {
   std::optional<double> elementsTime;       // on the elements' clock (hjd, bjd)
   std::optional<EclipseCoverage> coverage;  // with a duration
   std::optional<MoonAtMinimum> moon;
+  double hourAngle = 0;                     // hours, -12..12 (with `sky`)
+  std::optional<double> airmass;            // absent below the horizon
 };
 
 // One night of the window: local noon to local noon, its dark span (the

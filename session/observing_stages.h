@@ -47,6 +47,9 @@ void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExt
 // The Moon at each event from firstIndex on; false when `progress` said stop.
 bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress);
 
+// The hour angle and the airmass of each event from firstIndex on.
+void FindSkyAtMinima(ObservingRun& run);
+
 // The events from firstIndex on that the Moon spoils go, with their extras.
 void DropMoonFlagged(ObservingRun& run);
 
