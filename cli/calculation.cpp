@@ -2,6 +2,7 @@
 // calculation's inputs, and the calculation run.
 
 #include "cli/calculation.h"
+#include "cli/minimum_trust.h"
 
 #include <new>
 #include <optional>
@@ -81,6 +82,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
     return std::nullopt;
   }
   AskedExtras(o, in);
+  AskedTrust(o, in);
   const std::string shown = in.starFileShown;
   const std::size_t starCount = in.stars.StarCount();
   ObservingOutcome outcome;

@@ -12,6 +12,7 @@
 
 #include "cli/fit_command.h"
 #include "cli/exit_status_text.h"
+#include "cli/minimum_trust.h"
 #include "cli/option_values.h"
 #include "messages/option_messages.h"
 #include "cli/predict_options.h"
@@ -180,6 +181,9 @@ int RunCommandLine(int argc, char** argv) {
   AddOutputOptions(predict, o, texts);
   AddObserverOptions(predict, o, texts);
 
+  TrustTexts trustTexts;
+  AddTrustOptions(*predict, trustTexts, o);
+
   FitCommandOptions fitOptions;
   CLI::App* fit = AddFitCommand(app, fitOptions);
 
@@ -198,7 +202,9 @@ int RunCommandLine(int argc, char** argv) {
   }
   if (fit->parsed()) return RunFit(fitOptions);
   if (predict->parsed()) {
-    if (const std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o)) {
+    std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o);
+    if (!refusal) refusal = CheckTrustOptions(trustTexts, o);
+    if (refusal) {
       std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
       return kExitUsage;
     }

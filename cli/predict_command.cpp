@@ -18,6 +18,7 @@
 #include "messages/describe_failure.h"
 #include "cli/calculation.h"
 #include "cli/output_file.h"
+#include "cli/minimum_trust.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
 #include "predict/thread_run.h"
@@ -280,6 +281,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
     Complain(failure.message);
     return failure.status;
   }
+  if (const std::string stale = StaleSummary(*calculation); !stale.empty() && !o.quiet) Complain(stale);
   if (o.print) {
     if (!PrintReport(*calculation, o)) return kExitUnavailable;
     if (!o.output) return kExitOk;

@@ -53,6 +53,14 @@ struct PredictOptions {
   // Hours a calendar event lasts, centred on the minimum, when no eclipse
   // duration is known.
   double eventSpanHours = 2;
+  // How far the minima can be trusted: the elements' errors for every star
+  // without its own (days), the eclipse widened by sigmaWindow sigmas and by
+  // the baseline (minutes) on both sides, and the limits of stale elements.
+  std::optional<double> sigmaEpochDays, sigmaPeriodDays;
+  double sigmaWindow = 0;
+  double baselineMinutes = 0;
+  std::optional<double> staleMinutes, staleYears;
+  bool dropStale = false;
 };
 
 // RunPredict: one calculation from the options; the result to standard

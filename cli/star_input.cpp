@@ -61,6 +61,11 @@ ObservingStar ObservingOf(const CatalogueStar& star) {
                                                            : StarClock::Options;
   if (star.durationHours) extra.durationDays = *star.durationHours / 24;
   if (star.duration2Hours) extra.duration2Days = *star.duration2Hours / 24;
+  extra.offsetDays = star.offsetDays;
+  extra.quadratic = star.quadratic;
+  extra.sigmaEpochDays = star.epochErrorDays;
+  extra.sigmaPeriodDays = star.periodErrorDays;
+  extra.sigmaQuadraticDays = star.quadraticErrorDays;
   return extra;
 }
 

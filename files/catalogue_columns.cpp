@@ -28,6 +28,8 @@ enum class Effect {
   Days,          // durations in days
   Phase,         // durations as a fraction of the period
   Percent,       // durations in per cent of the period
+  Seconds,       // errors and offsets in seconds
+  PeriodChange,  // a quadratic column giving dP/dE = 2Q
 };
 
 // A base name, as words split by spaces, and the field it names.
@@ -37,7 +39,7 @@ struct Alias {
   Effect effect;
   int rank = 0;
 };
-constexpr std::array<Alias, 74> kAliases = {{
+constexpr std::array<Alias, 96> kAliases = {{
     {"name", F::Name, Effect::None, 0},
     {"star", F::Name, Effect::None, 0},
     {"star name", F::Name, Effect::None, 0},
@@ -112,6 +114,28 @@ constexpr std::array<Alias, 74> kAliases = {{
     {"scale", F::TimeScale, Effect::None},
     {"equinox", F::Equinox, Effect::None},
     {"eq", F::Equinox, Effect::None},
+    {"e t0", F::EpochError, Effect::None},
+    {"t0 err", F::EpochError, Effect::None},
+    {"sigma t0", F::EpochError, Effect::None},
+    {"e epoch", F::EpochError, Effect::None},
+    {"epoch err", F::EpochError, Effect::None},
+    {"epoch error", F::EpochError, Effect::None},
+    {"sigma epoch", F::EpochError, Effect::None},
+    {"e p", F::PeriodError, Effect::None},
+    {"p err", F::PeriodError, Effect::None},
+    {"sigma p", F::PeriodError, Effect::None},
+    {"e period", F::PeriodError, Effect::None},
+    {"period err", F::PeriodError, Effect::None},
+    {"period error", F::PeriodError, Effect::None},
+    {"sigma period", F::PeriodError, Effect::None},
+    {"oc", F::Offset, Effect::None},
+    {"o c", F::Offset, Effect::None},
+    {"q", F::Quadratic, Effect::None},
+    {"dp de", F::Quadratic, Effect::PeriodChange},
+    {"e q", F::QuadraticError, Effect::None},
+    {"q err", F::QuadraticError, Effect::None},
+    {"sigma q", F::QuadraticError, Effect::None},
+    {"e dp de", F::QuadraticError, Effect::PeriodChange},
 }};
 
 // A word that may follow a base name, for the fields in `fields`.
@@ -123,7 +147,9 @@ struct Qualifier {
 constexpr unsigned kCoordinates = Bit(F::Ra) | Bit(F::Dec);
 constexpr unsigned kDurations = Bit(F::Duration) | Bit(F::Duration2);
 constexpr unsigned kDays = Bit(F::Epoch) | Bit(F::Period);
-constexpr std::array<Qualifier, 54> kQualifiers = {{
+// Errors and offsets: days unless their names say minutes or seconds.
+constexpr unsigned kTimes = Bit(F::EpochError) | Bit(F::PeriodError) | Bit(F::Offset);
+constexpr std::array<Qualifier, 65> kQualifiers = {{
     {"j2000", kCoordinates, Effect::None},
     {"icrs", kCoordinates, Effect::None},
     {"h", Bit(F::Ra), Effect::Hours},
@@ -178,6 +204,17 @@ constexpr std::array<Qualifier, 54> kQualifiers = {{
     {"deg", Bit(F::DecDegrees), Effect::None},
     {"min", Bit(F::RaMinutes), Effect::None},
     {"s", Bit(F::RaSeconds), Effect::None},
+    {"d", kTimes, Effect::Days},
+    {"day", kTimes, Effect::Days},
+    {"days", kTimes, Effect::Days},
+    {"min", kTimes, Effect::Minutes},
+    {"mins", kTimes, Effect::Minutes},
+    {"minute", kTimes, Effect::Minutes},
+    {"minutes", kTimes, Effect::Minutes},
+    {"s", kTimes, Effect::Seconds},
+    {"sec", kTimes, Effect::Seconds},
+    {"seconds", kTimes, Effect::Seconds},
+    {"d", Bit(F::Quadratic) | Bit(F::QuadraticError), Effect::None},
 }};
 
 // Adds what `effect` says to `meaning`; false when it contradicts what
@@ -215,6 +252,8 @@ bool Apply(ColumnMeaning& meaning, Effect effect) {
     case Effect::Days: return unitIs(DurationUnit::Days);
     case Effect::Phase: return unitIs(DurationUnit::Phase);
     case Effect::Percent: return unitIs(DurationUnit::Percent);
+    case Effect::Seconds: return unitIs(DurationUnit::Seconds);
+    case Effect::PeriodChange: meaning.periodChange = true; return true;
   }
   return false;
 }
@@ -290,7 +329,8 @@ std::string_view CatalogueFieldKey(CatalogueField field) {
   static constexpr std::array<std::string_view, kCatalogueFieldCount> kKeys = {
       "name", "ra", "dec", "epoch", "period", "duration", "phase2", "duration2",
       "frequency", "constellation", "ra hours", "ra minutes", "ra seconds",
-      "dec sign", "dec degrees", "dec minutes", "dec seconds", "component", "scale", "equinox"};
+      "dec sign", "dec degrees", "dec minutes", "dec seconds", "component", "scale", "equinox",
+      "e_t0", "e_p", "oc", "q", "e_q"};
   return kKeys[static_cast<std::size_t>(field)];
 }
 

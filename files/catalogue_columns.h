@@ -27,8 +27,13 @@ enum class CatalogueField {
   Component,      // which minima a row's elements give: all, primary, secondary
   TimeScale,      // the time scale of the row's epoch: JD, HJD, BJD
   Equinox,        // of the coordinates
+  // The elements' errors and the corrections observers apply, optional:
+  // days unless the name says minutes or seconds.
+  EpochError, PeriodError,
+  Offset,                    // O - C added to every time
+  Quadratic, QuadraticError, // Q of T = T0 + P E + Q E^2 (named dP/dE: twice Q)
 };
-inline constexpr std::size_t kCatalogueFieldCount = 20;
+inline constexpr std::size_t kCatalogueFieldCount = 25;
 inline constexpr std::size_t kCatalogueRequiredFields = 5;  // Name .. Period
 
 // What the epoch column's name says of the epochs' time frame, for the
@@ -37,7 +42,7 @@ inline constexpr std::size_t kCatalogueRequiredFields = 5;  // Name .. Period
 enum class EpochTimeFrame { Unstated, Heliocentric, Barycentric };
 
 // The unit of a duration column.
-enum class DurationUnit { Unstated, Hours, Minutes, Days, Phase, Percent };
+enum class DurationUnit { Unstated, Hours, Minutes, Days, Phase, Percent, Seconds };
 
 // What a column's name says of its values.
 struct ColumnMeaning {
@@ -46,8 +51,9 @@ struct ColumnMeaning {
   std::optional<RaDecimalUnit> raUnit;
   EpochTimeFrame frame = EpochTimeFrame::Unstated;
   std::optional<double> epochOffset;  // days added to epochs below 100000
-  DurationUnit durationUnit = DurationUnit::Unstated;
+  DurationUnit durationUnit = DurationUnit::Unstated;  // also of the errors and the offset
   bool bare = false;  // the base name alone: no word or unit qualifies it
+  bool periodChange = false;  // a quadratic column named dP/dE: it holds 2Q
 };
 
 // A meaning of `field` that says nothing more.

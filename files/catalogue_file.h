@@ -69,6 +69,11 @@ enum class ElementsComponent { All, Primary, Secondary };
 // The time scale a row gives its own epoch.
 enum class RowTimeScale { Unstated, Geocentric, Heliocentric, Barycentric };
 
+// The largest quadratic term read, as a fraction of the period: the period
+// changing by 1e-5 of itself a cycle is far beyond any binary's, while a
+// column named q that holds mass ratios (0.1 to 1) is refused.
+inline constexpr double kMaxQuadraticPerPeriod = 5e-6;
+
 // One star read from a catalogue.
 struct CatalogueStar {
   std::string name;                     // UTF-8, surrounding blanks removed
@@ -81,6 +86,12 @@ struct CatalogueStar {
   std::optional<double> duration2Hours; // of the secondary eclipse, 0 < d < period
   ElementsComponent component = ElementsComponent::All;
   RowTimeScale scale = RowTimeScale::Unstated;  // the row's own, when a column gives it
+  // The elements' one-sigma errors (days; none when absent or 0), the O - C
+  // offset added to every time (days) and the quadratic term of
+  // T = T0 + P E + Q E^2 (days; |Q| at most kMaxQuadraticPerPeriod P).
+  std::optional<double> epochErrorDays, periodErrorDays, quadraticErrorDays;
+  double offsetDays = 0;
+  double quadratic = 0;
   std::size_t row = 0;                  // 1-based data row (the header and blank rows not counted)
   std::size_t line = 0;                 // 1-based line of the file on which the row begins
 };

@@ -1,5 +1,7 @@
 #include "files/catalogue_rows.h"
 
+#include <cmath>
+
 namespace dravo {
 namespace {
 
@@ -206,6 +208,46 @@ std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadExtras(const 
     if (!component) return Refusal{F::Component, CatalogueReason::BadComponent};
     star.component = *component;
   }
+  return ReadCorrections(record, star);
+}
+
+// An optional time in days after the column's unit; empty is 0.
+CatalogueReason CatalogueRowReader::ReadDays(const CsvRecord& record, Field field, double& days) const {
+  days = 0;
+  const std::string_view text = Text(record, field);
+  if (TrimBlanks(text).empty()) return CatalogueReason::None;
+  const CatalogueReason reason = ParseCatalogueNumber(text, days);
+  if (reason != CatalogueReason::None) return reason;
+  const ColumnMeaning& m = Column(field).meaning;
+  if (m.durationUnit == DurationUnit::Minutes) days /= 1440;
+  if (m.durationUnit == DurationUnit::Seconds) days /= 86400;
+  if (m.periodChange) days /= 2;
+  return CatalogueReason::None;
+}
+
+// The errors, the O - C offset and the quadratic term, where given.
+std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadCorrections(const CsvRecord& record,
+                                                                               CatalogueStar& star) const {
+  struct Error {
+    Field field;
+    std::optional<double>* out;
+  };
+  for (const Error& e : {Error{F::EpochError, &star.epochErrorDays}, Error{F::PeriodError, &star.periodErrorDays},
+                         Error{F::QuadraticError, &star.quadraticErrorDays}}) {
+    double days = 0;
+    CatalogueReason reason = ReadDays(record, e.field, days);
+    if (reason == CatalogueReason::None && days < 0) reason = CatalogueReason::ErrorNegative;
+    if (reason != CatalogueReason::None) return Refusal{e.field, reason};
+    e.out->reset();
+    if (days > 0) *e.out = days;
+  }
+  CatalogueReason reason = ReadDays(record, F::Offset, star.offsetDays);
+  if (reason != CatalogueReason::None) return Refusal{F::Offset, reason};
+  reason = ReadDays(record, F::Quadratic, star.quadratic);
+  if (reason == CatalogueReason::None && !(std::fabs(star.quadratic) <= kMaxQuadraticPerPeriod * star.period)) {
+    reason = CatalogueReason::QuadraticTooLarge;
+  }
+  if (reason != CatalogueReason::None) return Refusal{F::Quadratic, reason};
   return std::nullopt;
 }
 
@@ -232,6 +274,7 @@ CatalogueReason CatalogueRowReader::ReadDuration(const CsvRecord& record, Catalo
     case DurationUnit::Days: value *= 24; break;
     case DurationUnit::Phase: value *= periodDays * 24; break;
     case DurationUnit::Percent: value *= periodDays * 24 / 100; break;
+    case DurationUnit::Seconds: value /= 3600; break;
   }
   if (!(value > 0)) return CatalogueReason::DurationNotPositive;
   if (!(value < periodDays * 24.0)) return CatalogueReason::DurationNotBelowPeriod;

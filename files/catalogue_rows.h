@@ -40,6 +40,8 @@ class CatalogueRowReader {
   std::optional<Refusal> ReadExtras(const CsvRecord& record, CatalogueStar& star) const;
   CatalogueReason ReadDuration(const CsvRecord& record, Field field, double periodDays,
                                std::optional<double>& hours) const;
+  std::optional<Refusal> ReadCorrections(const CsvRecord& record, CatalogueStar& star) const;
+  CatalogueReason ReadDays(const CsvRecord& record, Field field, double& days) const;
   CatalogueProblem RowProblem(CatalogueReason kind, std::size_t fields = 0) const;
   CatalogueProblem ValueProblem(const CsvRecord& record, Field field, CatalogueReason kind) const;
 

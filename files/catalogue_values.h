@@ -41,6 +41,8 @@ enum class CatalogueReason {
   BadComponent,       // not ALL, PRI, SEC, P, S, I or II
   BadTimeScale,       // not JD, HJD, BJD or BJD_TDB
   EquinoxNotJ2000,    // coordinates for another equinox than 2000
+  ErrorNegative,      // an error below 0
+  QuadraticTooLarge,  // |Q| beyond kMaxQuadraticPerPeriod of the period (a mass ratio?)
 };
 
 // How a decimal right ascension (one number, no unit letter) is read.

@@ -183,6 +183,10 @@ std::string_view CatalogueReasonText(CatalogueReason reason) {
     case CatalogueReason::BadTimeScale: return "is not a time scale (JD, HJD, BJD or BJD_TDB)";
     case CatalogueReason::EquinoxNotJ2000:
       return "is not the equinox 2000 (coordinates are read for J2000 only)";
+    case CatalogueReason::ErrorNegative: return "is not an error (0 or more)";
+    case CatalogueReason::QuadraticTooLarge:
+      return "is too large for the quadratic term Q of T = T0 + P E + Q E^2 (at most 5e-6 of the "
+             "period; a mass ratio?)";
   }
   return "is not accepted";
 }

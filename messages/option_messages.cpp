@@ -13,7 +13,7 @@ struct FormText {
   OptionForm form;
   std::string_view text;
 };
-constexpr std::array<FormText, 15> kFormTexts = {{
+constexpr std::array<FormText, 20> kFormTexts = {{
     {OptionForm::Longitude,
      "use DDD.MMSS, degrees west of Greenwich from -180 to 180 (east negative), minutes and "
      "seconds below 60, e.g. 122.30 or -14.2530"},
@@ -32,6 +32,11 @@ constexpr std::array<FormText, 15> kFormTexts = {{
     {OptionForm::Duration, "use hours, more than 0 and less than 240 (e.g. 2.5)"},
     {OptionForm::FitFormat, "use report, csv, svg, pdf or png"},
     {OptionForm::Clip, "use a number of errors from 0 (every timing kept) to 1000, e.g. 4"},
+    {OptionForm::ElementsError, "use days, 0 or more (e.g. 0.001)"},
+    {OptionForm::SigmaWindow, "use a number of sigmas from 0 to 10 (e.g. 2)"},
+    {OptionForm::StaleMinutes, "use minutes, more than 0 (e.g. 30)"},
+    {OptionForm::StaleYears, "use years, more than 0 (e.g. 20)"},
+    {OptionForm::Baseline, "use minutes from 0 to 1440 (e.g. 45)"},
     {OptionForm::Columns,
      "use MEANING=COLUMN[+COLUMN][:UNIT],... (e.g. name=id+cons,epoch=e0_hjd,duration=d:days; "
      "meanings name, ra, dec, epoch, period, frequency, duration, phase2, duration2, component, "

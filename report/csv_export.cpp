@@ -105,11 +105,26 @@ void AppendRow(Line& line, const ExportRow& r, const ExportNight* night) {
   for (const Column& column : kColumns) Field(line, column.value(r, night));
 }
 
+// After them, when the rows carry their trust.
+const Column kTrustColumns[] = {
+    {"epoch_cycles", [](Row r, Night) { return r.trust ? Number(r.trust->cycle) : ""; }},
+    {"epoch_years", [](Row r, Night) { return r.trust ? Number(r.trust->years) : ""; }},
+    {"sigma_d", [](Row r, Night) { return r.trust ? Optional(r.trust->sigmaDays) : ""; }},
+    {"sigma_min",
+     [](Row r, Night) { return r.trust && r.trust->sigmaDays ? Number(*r.trust->sigmaDays * 1440) : ""; }},
+    {"stale", [](Row r, Night) { return r.trust ? std::string(r.trust->stale ? "1" : "0") : ""; }},
+    {"run_start_utc", [](Row r, Night) { return r.trust ? Optional(r.trust->runStart) : ""; }},
+    {"run_end_utc", [](Row r, Night) { return r.trust ? Optional(r.trust->runEnd) : ""; }},
+};
+
 }  // namespace
 
 void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
   Line line;
   for (const Column& column : kColumns) Field(line, column.name);
+  if (data.trust) {
+    for (const Column& column : kTrustColumns) Field(line, column.name);
+  }
   line.text += "\r\n";
   sink.Write(line.text);
   ExportRow r;
@@ -118,6 +133,9 @@ void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
     line.text.clear();
     line.fields = 0;
     AppendRow(line, r, NightOf(data, r.nightDate, last));
+    if (data.trust) {
+      for (const Column& column : kTrustColumns) Field(line, column.value(r, nullptr));
+    }
     line.text += "\r\n";
     sink.Write(line.text);
   }

@@ -75,6 +75,24 @@ long long CycleOf(const ObservingRun& c, const MinimumEvent& e, std::size_t star
   return std::isfinite(cycles) && std::fabs(cycles) < 9e15 ? std::llround(cycles) : 0;
 }
 
+// The minimum's trust, and with padding the run: the eclipse and its
+// margins, whose coverage the search decided on.
+void AddTrust(const ObservingRun& c, const EventExtras& x, double pad, ExportRow& r) {
+  ExportTrust t;
+  t.cycle = x.trust->cycle;
+  t.years = x.trust->years;
+  t.sigmaDays = x.trust->sigmaDays;
+  t.stale = x.trust->stale;
+  if (pad > 0 && x.coverage && x.coverage->ok) {
+    t.runStart = ExportTimeOf(x.coverage->start, 0);
+    t.runEnd = ExportTimeOf(x.coverage->end, 0);
+    t.runStartLocal = ExportTimeOf(x.coverage->start, OffsetAt(c, x.coverage->start));
+    t.runEndLocal = ExportTimeOf(x.coverage->end, OffsetAt(c, x.coverage->end));
+    t.runFraction = x.coverage->fraction;
+  }
+  r.trust = t;
+}
+
 void AddExtras(const ObservingRun& c, const EventExtras& x, ExportRow& r) {
   r.starRecord = x.starIndex + 1;
   r.hourAngle = x.hourAngle;
@@ -83,13 +101,16 @@ void AddExtras(const ObservingRun& c, const EventExtras& x, ExportRow& r) {
   if (x.moon) {
     r.moon = ExportMoon{x.moon->altitude, x.moon->illuminatedFraction, x.moon->distance, x.moon->flagged};
   }
-  if (x.coverage && x.coverage->ok) {
+  const double pad = x.trust ? x.trust->padDays : 0.0;
+  if (x.coverage && x.coverage->ok && x.coverage->end - x.coverage->start > 2 * pad) {
+    // The eclipse itself; with padding the coverage's window is the run.
+    const double start = x.coverage->start + pad, end = x.coverage->end - pad;
     ExportEclipse eclipse;
-    eclipse.durationHours = (x.coverage->end - x.coverage->start) * 24;
-    eclipse.start = ExportTimeOf(x.coverage->start, 0);
-    eclipse.end = ExportTimeOf(x.coverage->end, 0);
-    eclipse.startLocal = ExportTimeOf(x.coverage->start, OffsetAt(c, x.coverage->start));
-    eclipse.endLocal = ExportTimeOf(x.coverage->end, OffsetAt(c, x.coverage->end));
+    eclipse.durationHours = (end - start) * 24;
+    eclipse.start = ExportTimeOf(start, 0);
+    eclipse.end = ExportTimeOf(end, 0);
+    eclipse.startLocal = ExportTimeOf(start, OffsetAt(c, start));
+    eclipse.endLocal = ExportTimeOf(end, OffsetAt(c, end));
     eclipse.fraction = x.coverage->fraction;
     if (std::isfinite(x.coverage->observableBegin)) {
       eclipse.observableStart = ExportTimeOf(x.coverage->observableBegin, 0);
@@ -97,6 +118,7 @@ void AddExtras(const ObservingRun& c, const EventExtras& x, ExportRow& r) {
     }
     r.eclipse = eclipse;
   }
+  if (x.trust) AddTrust(c, x, pad, r);
 }
 
 }  // namespace
@@ -136,6 +158,7 @@ ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   d.durationHours = o.durationHours;
   d.maxMoonFlag = c.dropMoonFlagged;
   d.eventSpanHours = o.eventSpanHours;
+  d.trust = c.trust;
   d.windowStartJd = c.window.WindowStart;
   d.windowEndJd = c.window.WindowEnd;
   d.windowStartUt = ExportTimeOf(c.window.WindowStart, 0);

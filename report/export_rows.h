@@ -53,6 +53,19 @@ struct ExportEclipse {
   std::optional<ExportTime> observableStart, observableEnd;  // UT
 };
 
+// How far a minimum can be trusted (with the options that ask for it).
+struct ExportTrust {
+  double cycle = 0;                 // cycles from the epoch (E + phase2 for a secondary)
+  double years = 0;                 // Julian years from the epoch
+  std::optional<double> sigmaDays;  // one sigma of the minimum's time
+  bool stale = false;               // the elements are stale
+  // The run: the eclipse widened by the sigma window and the baseline, with
+  // what of it is observable; absent without padding.
+  std::optional<ExportTime> runStart, runEnd;             // UT
+  std::optional<ExportTime> runStartLocal, runEndLocal;
+  double runFraction = 0;
+};
+
 struct ExportRow {
   double jd = 0;              // ReducedJD of the minimum (geocentric UT)
   std::string jdText;         // as the listing shows it
@@ -74,6 +87,7 @@ struct ExportRow {
   std::optional<double> elementsTime;       // HJD or BJD (ReducedJD) with such elements
   std::optional<ExportMoon> moon;
   std::optional<ExportEclipse> eclipse;
+  std::optional<ExportTrust> trust;
 };
 
 // One night's dark span: the program's Sun going below MaxSun and back.
@@ -101,6 +115,7 @@ struct ExportData {
   std::optional<double> durationHours;  // --duration, for stars without their own
   bool maxMoonFlag = false;   // minima the Moon spoils dropped
   double eventSpanHours = 2;  // a calendar event without an eclipse duration
+  bool trust = false;         // the rows carry their trust (the CSV's columns for it)
   // The window.
   double windowStartJd = 0, windowEndJd = 0;
   ExportTime windowStartUt, windowEndUt, windowStartLocal, windowEndLocal;

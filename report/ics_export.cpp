@@ -51,9 +51,20 @@ std::string Description(const ExportRow& r, double spanHours) {
     text += ". The event is the eclipse, " + Fixed(r.eclipse->durationHours, 2) + " h: " +
             IsoText(r.eclipse->startLocal) + " to " + IsoText(r.eclipse->endLocal) + ", " +
             Fixed(r.eclipse->fraction * 100, 0) + "% observable";
-  } else {
+  } else if (!(r.trust && r.trust->runStart)) {
     text += ". No eclipse duration known: the event spans " + Fixed(spanHours, 2) +
             " h centred on the minimum";
+  }
+  if (r.trust) {
+    const ExportTrust& t = *r.trust;
+    text += ". " + Fixed(t.cycle, t.cycle == std::floor(t.cycle) ? 0 : 2) + " cycles (" + Fixed(t.years, 1) +
+            " years) from the epoch";
+    if (t.sigmaDays) text += ", uncertainty " + Fixed(*t.sigmaDays * 1440, 1) + " min (1 sigma)";
+    if (t.stale) text += "; the elements are stale";
+    if (t.runStart && t.runStartLocal && t.runEndLocal) {
+      text += ". The event is the run (the eclipse with its margins): " + IsoText(*t.runStartLocal) + " to " +
+              IsoText(*t.runEndLocal) + ", " + Fixed(t.runFraction * 100, 0) + "% observable";
+    }
   }
   return text;
 }
@@ -78,7 +89,10 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
       UidPart(r.star) + "-" + r.type + "-" + std::to_string(r.cycle) + "@dravonelle";
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-  if (r.eclipse) {
+  if (r.trust && r.trust->runStart && r.trust->runEnd) {
+    icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(*r.trust->runStart)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(*r.trust->runEnd)));
+  } else if (r.eclipse) {
     icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(r.eclipse->start)));
     icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(r.eclipse->end)));
   } else {

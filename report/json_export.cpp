@@ -61,6 +61,21 @@ ordered_json Event(const ExportRow& r) {
     e["moon"] = nullptr;
   }
   e["eclipse"] = r.eclipse ? Eclipse(*r.eclipse) : ordered_json(nullptr);
+  if (r.trust) {
+    const ExportTrust& t = *r.trust;
+    ordered_json o;
+    o["epoch_cycles"] = t.cycle;
+    o["epoch_years"] = t.years;
+    o["sigma_d"] = Optional(t.sigmaDays);
+    o["sigma_min"] = t.sigmaDays ? ordered_json(*t.sigmaDays * 1440) : ordered_json(nullptr);
+    o["stale"] = t.stale;
+    o["run_start_utc"] = Time(t.runStart, true);
+    o["run_end_utc"] = Time(t.runEnd, true);
+    o["run_start_local"] = Time(t.runStartLocal, false);
+    o["run_end_local"] = Time(t.runEndLocal, false);
+    o["run_observable_fraction"] = t.runStart ? ordered_json(t.runFraction) : ordered_json(nullptr);
+    e["trust"] = o;
+  }
   return e;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "predict/event_order.h"
+#include "session/minimum_trust.h"
 #include "session/observing_stages.h"
 
 namespace dravo {
@@ -32,7 +33,8 @@ bool NeedsObservingSearch(const ObservingInputs& in) {
         return s.durationDays || s.duration2Days || s.phase2 != 0.5 ||
                s.minima != StarMinima::Both || s.clock != StarClock::Options;
       });
-  return in.elements != ElementsScale::GeocentricUtc || durations || in.coverage != CoverageMode::Mid;
+  return in.elements != ElementsScale::GeocentricUtc || durations || in.coverage != CoverageMode::Mid ||
+         TrustNeeded(in);
 }
 
 SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, ObservingRun& run,
@@ -59,6 +61,7 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
   options.stars = in.observing;
   options.durationDays = in.durationDays;
   options.coverage = in.coverage;
+  ApplyTrust(in.trust, options);
   ObservingResult result = PredictObservable(search, run.stars, options, in.jobs, progress);
   out.prediction = std::move(result.prediction);
   const std::vector<MinimumEvent>& events = out.prediction.table.events;
@@ -97,6 +100,8 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   }
   OrderEvents(run, found.prediction, in.jobs);
   AttachSearchExtras(run, found.extras);
+  run.trust = TrustNeeded(in);
+  if (run.trust) AttachTrust(run, found.extras);
   if (in.moon || in.dropMoonFlagged) {
     if (!FindMoonAtMinima(run, extras)) {
       out.error.failure = SearchFailure::Cancelled;
@@ -105,6 +110,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   }
   if (in.dropMoonFlagged) DropMoonFlagged(run);
   if (in.sky) FindSkyAtMinima(run);
+  if (run.trust) MarkStale(run, in.trust);
   FillZoneTimes(run, in.jobs);
   if (in.nights && !FindNights(run, in.moonHours, extras)) {
     out.error.failure = SearchFailure::Cancelled;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "predict/dark_span.h"
 #include "predict/eclipse_coverage.h"
 #include "predict/minimum_event.h"
+#include "predict/minimum_uncertainty.h"
 #include "predict/observing_search.h"
 #include "predict/predict_minima.h"
 #include "predict/search_progress.h"
@@ -25,6 +27,19 @@
 #include "session/time_zone.h"
 
 namespace dravo {
+
+// How far the minima are to be trusted: the elements' errors for every star
+// without its own, the eclipse widened by the sigma window and the
+// baseline, the limits of stale elements and whether their minima go.
+// `asked`: every listed minimum then carries its trust.
+struct TrustInputs {
+  bool asked = false;
+  std::optional<double> sigmaEpochDays, sigmaPeriodDays;
+  double sigmaWindow = 0;
+  double baselineDays = 0;
+  StaleLimits stale;
+  bool dropStale = false;
+};
 
 // What the calculation is asked for.
 struct ObservingInputs {
@@ -42,6 +57,23 @@ struct ObservingInputs {
   bool nights = false;           // the window's nights with their dark spans
   bool moonHours = false;        // and the Moon's hours above the horizon in each
   unsigned jobs = 1;             // threads; 0: one per core
+  TrustInputs trust;
+};
+
+// What a listed minimum carries about its trust.
+struct MinimumTrust {
+  double cycle = 0;                   // E from the epoch (E + phase2 for a secondary)
+  double years = 0;                   // Julian years from the epoch
+  std::optional<double> sigmaDays{};  // one sigma of its time
+  bool stale = false;
+  double padDays = 0;                 // the coverage window's padding on each side
+};
+
+// A star whose listed minima are stale.
+struct StaleStar {
+  uint32_t star = 0;                  // index of its name in the table
+  std::optional<double> sigmaDays{};  // of its first stale minimum
+  double years = 0;
 };
 
 // The Moon at a minimum.
@@ -60,6 +92,7 @@ struct EventExtras {
   std::optional<MoonAtMinimum> moon;
   double hourAngle = 0;                     // hours, -12..12 (with `sky`)
   std::optional<double> airmass;            // absent below the horizon
+  std::optional<MinimumTrust> trust;        // when asked for, or when the stars carry errors
 };
 
 // One night of the window: local noon to local noon, its dark span (the
@@ -92,6 +125,12 @@ struct ObservingRun {
   std::vector<int> offsetMinutes;
   std::vector<EventExtras> extras;  // slot k at k - 1, filled from firstIndex on
   std::vector<NightSky> nights;     // when asked for
+  // The minima carry their trust; the stars with stale elements among the
+  // listed ones, each once, by their first stale minimum.
+  bool trust = false;
+  StaleLimits staleLimits;
+  bool droppedStale = false;
+  std::vector<StaleStar> staleStars;
 };
 
 // How long extras go, told to whoever waits; it may stop them.

@@ -25,6 +25,11 @@ enum class OptionForm {
   FitFormat,     // report, csv, svg, pdf, png (dravonelle fit)
   Clip,          // errors, 0 to 1000 (dravonelle fit)
   Columns,       // a catalogue's column map
+  ElementsError, // days, 0 or more
+  SigmaWindow,   // sigmas, 0 to 10
+  StaleMinutes,  // minutes, more than 0
+  StaleYears,    // years, more than 0
+  Baseline,      // minutes, 0 to 1440
 };
 
 inline constexpr int kMaxNights = 3660;  // ten years
