@@ -42,6 +42,14 @@
 //   scale     time scale, timescale, time system, scale: the row's epoch
 //             is JD, HJD, BJD or BJD_TDB
 //   equinox   equinox, eq: rows for any equinox but 2000 are refused
+//   e_t0      e_t0, t0_err, sigma_t0, e_epoch, epoch_err: the epoch's error;
+//   e_p       e_P, p_err, sigma_p, e_period, period_err: the period's;
+//   oc        oc, O-C: an offset added to every time; the three in days
+//             unless the name says min or s ("O-C (min)", "e_P (s)");
+//             empty or 0 is none, an error below 0 is refused
+//   q         q, dP/dE (which is 2Q): the quadratic term of
+//             T = T0 + P E + Q E^2, days; e_q, e_dP/dE its error. |Q| above
+//             kMaxQuadraticPerPeriod of the period is refused (a mass ratio)
 // A map given by the caller (ParseCatalogueColumnMap) overrides the names.
 //
 // Rows: blank lines and rows whose every field is blank are skipped (and

@@ -104,6 +104,39 @@ TEST(FitCommand, TheCatalogueItWritesPredictsTheFittedMinima) {
   EXPECT_GT(seen, 5);
 }
 
+TEST(FitCommand, AQuadraticCataloguePredictsTheFittedQuadraticMinima) {
+  TempFolder folder;
+  WriteFile(folder.Path() + "/stars.csv", kCatalogue);
+  WriteFile(folder.Path() + "/timings.csv", Timings());
+  const CliRun fit = RunCli(folder.Path(), {"fit", "timings.csv", "--catalogue", "stars.csv", "--quadratic", "--format",
+                                            "csv", "-o", "new.csv"});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  std::istringstream in(ReadFile(folder.Path() + "/new.csv"));
+  std::string header, row;
+  std::getline(in, header);
+  std::getline(in, row);
+  EXPECT_EQ(header, "name,ra_h,dec_deg,bjd0,period,e_t0,e_P,q,e_q,n,rms_min\r");
+  std::vector<std::string> f;
+  std::stringstream split(row);
+  for (std::string field; std::getline(split, field, ',');) f.push_back(field);
+  ASSERT_EQ(f.size(), 11u);
+  const double epoch = std::stod(f[3]) - 2400000, period = std::stod(f[4]), q = std::stod(f[7]);
+  const CliRun predict = RunCli(folder.Path(), {"predict", "--catalogue", "new.csv", "--elements", "bjd", "--no-settings",
+                                                "--date", "2027-01-04", "--nights", "60", "--secondary", "--min-star",
+                                                "0", "--max-sun", "0", "--format", "json", "-q"});
+  ASSERT_EQ(predict.status, 0) << predict.err;
+  int seen = 0;
+  const nlohmann::json json = nlohmann::json::parse(predict.out);
+  for (const nlohmann::json& event : json["events"]) {
+    if (event["star"] != "AB Test") continue;
+    // T = T0 + P E + Q E^2, E counted from the new epoch (E + 1/2 for a secondary).
+    const double e = event["trust"]["epoch_cycles"].get<double>();
+    EXPECT_NEAR(event["elements_reduced_jd"].get<double>(), epoch + period * e + q * e * e, 1e-8);
+    ++seen;
+  }
+  EXPECT_GT(seen, 2);
+}
+
 TEST(FitCommand, TheReportNamesOutliersAndRefusedTimings) {
   TempFolder folder;
   WriteFile(folder.Path() + "/stars.csv", kCatalogue);
