@@ -59,6 +59,20 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
   raise(signal);
 }
 
+// The ending signals held back for a moment.
+struct Blocked {
+  sigset_t old{};
+  Blocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kEndingSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~Blocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+};
+
 // While it lives, an ending signal removes the temporary file first. A
 // SIGINT someone else already hears (the progress line's Ctrl-C) is left to
 // them: they stop the write through the stop test.
@@ -105,19 +119,6 @@ class TemporaryGuard {
   }
 
  private:
-  // The ending signals held back for a moment.
-  struct Blocked {
-    sigset_t old{};
-    Blocked() {
-      sigset_t set;
-      sigemptyset(&set);
-      for (const int s : kEndingSignals) sigaddset(&set, s);
-      sigprocmask(SIG_BLOCK, &set, &old);
-    }
-    ~Blocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-    Blocked(const Blocked&) = delete;
-    Blocked& operator=(const Blocked&) = delete;
-  };
   std::array<struct sigaction, kEndingSignals.size()> old_{};
 };
 
@@ -216,6 +217,54 @@ void TakeOwnership(int fd, const struct stat* old) {
   (void)fchmod(fd, mode);
 }
 
+// Copies all of `from` to `to` from their starts; errno, or 0.
+int CopyAll(int from, int to) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno != EINTR) return errno;
+      if (w > 0) done += w;
+    }
+  }
+}
+
+// A file with other hard links is written in place, so that every name of
+// it sees the new output: the complete temporary file is copied over it
+// once room for the whole is made sure of, the ending signals held back
+// meanwhile. errno, or 0.
+int CopyOver(const std::string& temporary, const std::string& path) {
+  const int from = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return errno;
+  const int to = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (to < 0) {
+    const int error = errno;
+    close(from);
+    return error;
+  }
+  struct stat st {};
+  int error = fstat(from, &st) == 0 ? 0 : errno;
+  if (error == 0 && st.st_size > 0) {
+    error = posix_fallocate(to, 0, st.st_size);
+    if (error == EOPNOTSUPP || error == EINVAL) error = 0;  // a file system without it
+  }
+  if (error == 0) {
+    const Blocked blocked;
+    error = CopyAll(from, to);
+    if (error == 0 && ftruncate(to, st.st_size) != 0) error = errno;
+    if (error == 0 && fsync(to) != 0) error = errno;
+  }
+  close(from);
+  if (close(to) != 0 && error == 0) error = errno;
+  return error;
+}
+
 WriteOutcome Replace(const std::string& path, const struct stat* old, const OutputWriter& writer,
                      std::string& reason, const std::function<bool()>& stopped) {
   TemporaryGuard guard;
@@ -239,12 +288,13 @@ WriteOutcome Replace(const std::string& path, const struct stat* old, const Outp
   if (outcome == WriteOutcome::Written && fsync(fd) != 0) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (close(fd) != 0 && outcome == WriteOutcome::Written) outcome = (Failure(reason, errno), WriteOutcome::Failed);
   if (outcome == WriteOutcome::Written && stopped && stopped()) outcome = WriteOutcome::Stopped;
+  const bool linked = old != nullptr && old->st_nlink > 1;
   if (outcome == WriteOutcome::Written) {
-    if (const int error = guard.Install(temporary, path); error != 0) {
+    if (const int error = linked ? CopyOver(temporary, path) : guard.Install(temporary, path); error != 0) {
       outcome = (Failure(reason, error), WriteOutcome::Failed);
     }
   }
-  if (outcome != WriteOutcome::Written) {
+  if (outcome != WriteOutcome::Written || linked) {
     unlink(temporary.c_str());
     guard.Forget();
   }

@@ -23,7 +23,10 @@ enum class WriteOutcome {
 //    half-written and a failure leaves no temporary file. The new file
 //    takes the owner, group and mode of the one it replaces as far as the
 //    user may give them, else 0666 less the umask. SIGTERM, SIGHUP, SIGQUIT
-//    and SIGPIPE while it exists remove it before the program ends.
+//    and SIGPIPE while it exists remove it before the program ends. A
+//    file with other hard links gets the complete temporary file copied
+//    over it instead (room for it made sure of first, those signals held
+//    back during the copy), so that every name of it keeps it.
 //  - A device, FIFO or socket (and /dev/stdout or /proc/self/fd/N) is
 //    written in place, never replaced or removed.
 // `stopped` (optional) is asked between blocks and before the rename.

@@ -161,6 +161,19 @@ TEST(OutputFile, LinksAreFollowedAndKeptOwnerAndModeKept) {
     EXPECT_EQ(st.st_gid, 23456u);
   }
   EXPECT_EQ(FolderEntries(folder / "real"), (std::vector<std::string>{"new.txt", "old.txt"}));
+
+  // A file with another hard link: both names see the output, one inode.
+  folder.WriteFile("one.txt", "old");
+  ASSERT_EQ(link((folder / "one.txt").c_str(), (folder / "real/two.txt").c_str()), 0);
+  ASSERT_EQ(RunCli(folder.Path(), ReportTo("one.txt")).status, 0);
+  EXPECT_EQ(ReadFile(folder / "one.txt"), report);
+  EXPECT_EQ(ReadFile(folder / "real/two.txt"), report);
+  struct stat one {}, two {};
+  ASSERT_EQ(stat((folder / "one.txt").c_str(), &one), 0);
+  ASSERT_EQ(stat((folder / "real/two.txt").c_str(), &two), 0);
+  EXPECT_EQ(one.st_ino, two.st_ino);
+  EXPECT_EQ(one.st_nlink, 2u);
+  EXPECT_EQ(FolderEntries(folder / "real"), (std::vector<std::string>{"new.txt", "old.txt", "two.txt"}));
 }
 
 TEST(OutputFile, AnOutputThatIsAnInputIsRefusedAndUntouched) {
