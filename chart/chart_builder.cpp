@@ -2,6 +2,7 @@
 
 #include "chart/chart_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -68,13 +69,23 @@ ChartEvent EventOf(const ObservingRun& c, std::size_t k, const TimeSpan& span, b
   event.mid = HoursAfter(e.JD, span);
   event.altitude = e.Alt;
   event.id = "min-" + std::to_string(k);
+  // With a sigma window or a baseline the coverage's window is the run: the
+  // eclipse is drawn inside it and the run as its baseline.
+  const std::optional<MinimumTrust> trust = k - 1 < c.extras.size() ? c.extras[k - 1].trust : std::nullopt;
+  const double pad = trust ? trust->padDays : 0.0;
+  if (trust && trust->sigmaDays) event.sigmaHours = *trust->sigmaDays * 24;
   if (k - 1 < c.extras.size() && c.extras[k - 1].coverage && c.extras[k - 1].coverage->ok) {
     const EclipseCoverage& x = *c.extras[k - 1].coverage;
-    event.eclipse = ChartSpan{HoursAfter(x.start, span), HoursAfter(x.end, span)};
-    if (std::isfinite(x.observableBegin) && x.fraction > 0) {
-      event.observable = ChartSpan{HoursAfter(x.observableBegin, span), HoursAfter(x.observableEnd, span)};
-    } else {
-      event.observable = ChartSpan{event.eclipse->begin, event.eclipse->begin};
+    if (pad > 0) event.baseline = ChartSpan{HoursAfter(x.start, span), HoursAfter(x.end, span)};
+    if (x.end - x.start > 2 * pad) {
+      event.eclipse = ChartSpan{HoursAfter(x.start + pad, span), HoursAfter(x.end - pad, span)};
+      if (std::isfinite(x.observableBegin) && x.fraction > 0) {
+        const double begin = std::clamp(x.observableBegin, x.start + pad, x.end - pad);
+        const double end = std::clamp(x.observableEnd, x.start + pad, x.end - pad);
+        event.observable = ChartSpan{HoursAfter(begin, span), HoursAfter(end, span)};
+      } else {
+        event.observable = ChartSpan{event.eclipse->begin, event.eclipse->begin};
+      }
     }
   }
   if (curves && e.Star < c.stars.StarCount()) {

@@ -36,8 +36,4 @@ bool TrustAsked(const PredictOptions& options);
 // The trust the options ask of the calculation.
 void AskedTrust(const PredictOptions& options, ObservingInputs& inputs);
 
-// One line for standard error naming the stale stars of `run`, or empty
-// when there are none.
-std::string StaleSummary(const ObservingRun& run);
-
 }  // namespace dravo

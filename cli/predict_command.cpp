@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "messages/describe_failure.h"
+#include "messages/trust_messages.h"
 #include "cli/calculation.h"
 #include "cli/output_file.h"
 #include "cli/minimum_trust.h"
@@ -281,7 +282,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
     Complain(failure.message);
     return failure.status;
   }
-  if (const std::string stale = StaleSummary(*calculation); !stale.empty() && !o.quiet) Complain(stale);
+  if (const std::string stale = DescribeStaleStars(*calculation); !stale.empty() && !o.quiet) Complain(stale);
   if (o.print) {
     if (!PrintReport(*calculation, o)) return kExitUnavailable;
     if (!o.output) return kExitOk;
