@@ -197,20 +197,39 @@ void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandida
 
 // The events of kept candidates [first, last) into `out`, and with the
 // observers' extras theirs into `extras`.
-void MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+// `stop` (optional) is asked every kEventsBetweenLooks events with the
+// observers' extras (their coverage can take a while); false when it said
+// stop.
+bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
                 const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
-                ObservingExtra* extras, SunGrid& sunGrid) {
+                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
+  constexpr unsigned kEventsBetweenLooks = 1024;
   sidereal::SiderealClock clock = MakeSiderealClock(c);
   horizon::ObjectTerms terms;
   uint32_t termsOf = UINT32_MAX;
   ObservingEventState state;
+  unsigned untilLook = kEventsBetweenLooks;
   for (; first != last; ++first, ++out) {
     if (c.plan != nullptr) {
+      if (stop != nullptr && --untilLook == 0) {
+        untilLook = kEventsBetweenLooks;
+        if (stop->Cancelled()) return false;
+      }
       MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
     } else {
       MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
     }
   }
+  return true;
+}
+
+// A search told to stop: no events.
+void Cancel(PredictionResult& result, std::vector<ObservingExtra>* extras) {
+  result.ok = false;
+  result.error = SearchError{};
+  result.error.failure = SearchFailure::Cancelled;
+  result.table.events.clear();
+  if (extras != nullptr) extras->clear();
 }
 
 // The star names of the table, each once, in star order.
@@ -279,8 +298,11 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
                           result.error, progress);
   result.table.events.resize(kept.size());
   if (extras != nullptr) extras->resize(kept.size());
-  MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), instants.data(),
-             result.table.events.data(), extras != nullptr ? extras->data() : nullptr, sunGrid);
+  if (!MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), instants.data(),
+                  result.table.events.data(), extras != nullptr ? extras->data() : nullptr,
+                  sunGrid, progress)) {
+    Cancel(result, extras);
+  }
   return result;
 }
 
@@ -413,15 +435,22 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   next = 0;
   RunOnThreads(threadCount, [&] {
     SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
-    for (std::size_t k = next.fetch_add(1); k < used; k = next.fetch_add(1)) {
+    const bool calling = std::this_thread::get_id() == caller;
+    ChunkProgress hook(calling ? progress : nullptr, starsDone, minimaKept, stopped);
+    for (std::size_t k = next.fetch_add(1); k < used && !stopped.load(); k = next.fetch_add(1)) {
       const std::vector<KeptCandidate>& kept = chunks[k].kept;
       MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
                  chunks[k].instants.data(), events.data() + chunks[k].offset,
-                 extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid);
+                 extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid,
+                 &hook);
       std::vector<KeptCandidate>().swap(chunks[k].kept);
       std::vector<KeptInstant>().swap(chunks[k].instants);
     }
   });
+  if (stopped.load()) {
+    Cancel(result, extras);
+    return result;
+  }
   result.ok = firstFailed.load() == chunkCount;
   if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
   return result;

@@ -267,5 +267,32 @@ TEST(ObservingSearch, StopsWhenTold) {
   }
 }
 
+// Lets the search run to its last star, then says stop: heard while the
+// events and their coverage are made.
+class StopAfterTheSearch final : public SearchProgress {
+ public:
+  void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t) override {
+    finished = finished || starsDone == starsTotal;
+  }
+  bool Cancelled() override { return finished && looksAfter++ > 0; }
+  bool finished = false;
+  int looksAfter = 0;
+};
+
+TEST(ObservingSearch, StopsWhileTheEventsAreMade) {
+  StarTable stars = ShippedList();
+  ObservingOptions options;
+  options.durationDays = 0.2;
+  options.coverage = CoverageMode::Any;
+  SearchInputs in = prediction_test::DefaultInputs(120);
+  StopAfterTheSearch stop;
+  const ObservingResult r = PredictObservable(in, stars, options, 1, &stop);
+  EXPECT_TRUE(stop.finished);
+  EXPECT_GT(stop.looksAfter, 1);
+  EXPECT_FALSE(r.prediction.ok);
+  EXPECT_EQ(r.prediction.error.failure, SearchFailure::Cancelled);
+  EXPECT_TRUE(r.prediction.table.events.empty());
+}
+
 }  // namespace
 }  // namespace dravo
