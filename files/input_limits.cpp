@@ -5,8 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 namespace dravo {
+
+std::size_t MachineMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  std::size_t bytes = pages > 0 && pageSize > 0
+                          ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize)
+                          : 0;
+  // A control group's limit ("max" when there is none).
+  std::ifstream group("/sys/fs/cgroup/memory.max");
+  unsigned long long limit = 0;
+  if (group >> limit && limit > 0 && (bytes == 0 || limit < bytes)) {
+    bytes = static_cast<std::size_t>(limit);
+  }
+  return bytes;
+}
 
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kMebibyte = std::size_t{1} << 20;

@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxInputStars = 1'000'000;
 // memory per comma).
 inline constexpr std::size_t kMaxCsvFieldsKept = 4096;
 
+// The memory of the machine, bytes: its physical memory, or the limit of
+// the control group the program runs in where that is lower; 0 when
+// neither can be read.
+std::size_t MachineMemoryBytes();
+
 // "256 MB": a byte count in whole mebibytes as the messages write it (or
 // "N bytes" when it is not a whole number of them).
 std::string SizeText(std::size_t bytes);

@@ -22,13 +22,21 @@ constexpr FailureText kFailureTexts[] = {
     {SearchFailure::CycleOutOfRange,
      "Cycle count out of range - its epoch is too many periods away."},
     {SearchFailure::TooManyCandidates, "Too many minima to test - its period is too short."},
-    {SearchFailure::TooManyMinima,
-     "Over 10,000,000 minima in all - ask for fewer nights or stars."},
     {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
 
-static_assert(kMaxKeptMinima == 10'000'000 && kMaxStars == 1'000'000,
-              "the limits are written out in the texts");
+static_assert(kMaxStars == 1'000'000, "the limit is written out in the texts");
+
+// 10000000 as "10,000,000".
+std::string CountText(std::size_t count) {
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+    grouped += digits[k];
+  }
+  return grouped;
+}
 
 std::string_view ReasonOf(SearchFailure failure) {
   for (const FailureText& text : kFailureTexts) {
@@ -153,6 +161,9 @@ std::string DescribeSearchError(const SearchError& error, const std::string& fil
   text += Shortened(fileName, kFileRoom) + "): ";
   if (error.failure == SearchFailure::NegativePeriod || error.failure == SearchFailure::FullJulianDate) {
     return text + ReasonWithValue(error);
+  }
+  if (error.failure == SearchFailure::TooManyMinima) {
+    return text + "Over " + CountText(error.limit) + " minima in all - ask for fewer nights or stars.";
   }
   text += ReasonOf(error.failure);
   if (error.failure == SearchFailure::TooManyCandidates && error.candidates > 0) {

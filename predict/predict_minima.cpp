@@ -52,6 +52,7 @@
 #include "astro/horizon_terms.h"
 #include "astro/sidereal_time.h"
 #include "astro/sun_terms.h"
+#include "files/input_limits.h"
 #include "predict/observing_candidates.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
@@ -86,8 +87,9 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
     // The hook after each star and now and then inside one; also the check
     // of the kept minima against their limit, naming the star that passed it.
     const auto mustStop = [&](std::size_t starsDone) {
-      if (kept.size() > kMaxKeptMinima) {
+      if (kept.size() > c.maxKept) {
         fail(SearchFailure::TooManyMinima);
+        error.limit = c.maxKept;
         return true;
       }
       if (progress == nullptr) return false;
@@ -416,10 +418,11 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   // kept minima of a failed chunk all come from stars before its failure).
   std::size_t counted = 0;
   for (std::size_t k = 0; k < used; ++k) {
-    if (counted + chunks[k].kept.size() > kMaxKeptMinima) {
-      const std::size_t index = chunks[k].kept[kMaxKeptMinima - counted].star;
+    if (counted + chunks[k].kept.size() > context.maxKept) {
+      const std::size_t index = chunks[k].kept[context.maxKept - counted].star;
       result.ok = false;
       FailStar(result.error, stars, index, SearchFailure::TooManyMinima);
+      result.error.limit = context.maxKept;
       return result;
     }
     counted += chunks[k].kept.size();
@@ -460,6 +463,14 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
 
 PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchProgress* progress) {
   return SearchInOne(inputs, stars, nullptr, progress, nullptr);
+}
+
+std::size_t MachineKeptMinima() {
+  static const std::size_t limit = [] {
+    const std::size_t fit = MachineMemoryBytes() / 2 / kBytesPerKeptMinimum;
+    return std::clamp(fit, kFewestKeptMinima, kMostKeptMinima);
+  }();
+  return limit;
 }
 
 PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,

@@ -27,6 +27,8 @@ struct SearchInputs {
   // at TimeZone hours behind UT (a zone with daylight saving or a
   // fractional offset); TimeZone is then not used by the search.
   double WindowStart = std::numeric_limits<double>::quiet_NaN();
+  // The most minima kept in all; 0: MachineKeptMinima().
+  std::size_t MaxKeptMinima = 0;
 };
 
 // Why a star could not be searched.
@@ -36,7 +38,7 @@ enum class SearchFailure {
   FullJulianDate,    // Epoch at or beyond 2400000: a full Julian date where JD - 2400000 belongs
   CycleOutOfRange,   // the single-precision cycle count cannot step (|C| >= 2^23) or is not finite
   TooManyCandidates, // the window would need more candidates than kMaxCandidatesPerStar
-  TooManyMinima,     // more than kMaxKeptMinima minima in all would be kept
+  TooManyMinima,     // more minima in all would be kept than the limit (SearchError::limit)
   Cancelled,         // the SearchProgress said stop (`star` is the one being searched)
 };
 
@@ -47,6 +49,7 @@ struct SearchError {
   std::size_t line = 0;   // 1-based line of the star file where the record began (0 if unknown)
   double candidates = 0;  // for TooManyCandidates
   double value = 0;       // the period (NegativePeriod) or the epoch (FullJulianDate) refused
+  std::size_t limit = 0;  // for TooManyMinima: the kept minima's limit
 };
 
 // Epochs are reduced Julian dates, JD - 2400000; one at or beyond this is a
@@ -59,13 +62,21 @@ inline constexpr double kFullJulianDateEpoch = 2'400'000;
 // minutes over twenty years; beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
-// Minima kept by one search at the most, all stars together: 8 bytes each
-// while the stars are searched (a list that may take twice that while it
-// grows), then 48 in the event table, made once at its size; some 500 MB in
-// all at the limit, twice the table's share while the sort in threads
-// copies it. Beyond it the search stops rather than run the computer out
-// of memory.
-inline constexpr std::size_t kMaxKeptMinima = 10'000'000;
+// The minima one calculation keeps follow the machine's memory: at the most
+// as many as fit in half of it at kBytesPerKeptMinimum each, the bytes one
+// takes through the calculation at the most (8 while the stars are
+// searched, in a list that may take twice that while it grows; 48 in the
+// event table, made once at its size, and twice that while the sort in
+// threads copies it; the sort's 28 in keys, order and slots; room for the
+// local times), and never fewer than kFewestKeptMinima nor more than the
+// sort counts (31 bits). Beyond it the search stops rather than run the
+// computer out of memory.
+inline constexpr std::size_t kBytesPerKeptMinimum = 200;
+inline constexpr std::size_t kFewestKeptMinima = 10'000'000;
+inline constexpr std::size_t kMostKeptMinima = 0x7fff'ffff;
+
+// MachineKeptMinima: that limit on this machine (worked out once).
+std::size_t MachineKeptMinima();
 
 struct PredictionResult {
   bool ok = false;
@@ -79,7 +90,7 @@ struct PredictionResult {
 // keeps each primary and secondary minimum with the star higher than
 // MinStar and the Sun lower than MaxSun (strict). Events in star order and,
 // per star, in time order. Stops at the first star that cannot be searched,
-// when more than kMaxKeptMinima minima would be kept, and when `progress`
+// when more minima would be kept than the limit, and when `progress`
 // (optional) says it is cancelled.
 PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars,
                                SearchProgress* progress = nullptr);

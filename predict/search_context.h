@@ -59,6 +59,7 @@ struct SearchContext {
   horizon::CosineLimit starLimit;
   SunCheck sunCheck;
   const ObservingPlan* plan = nullptr;  // null: the plain search
+  std::size_t maxKept = 0;  // the kept minima's limit
 };
 
 inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
@@ -67,6 +68,7 @@ inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow&
   c.longitude = inputs.LongitudeDegrees;
   c.latitude = inputs.LatitudeDegrees;
   c.minStar = inputs.MinStar;
+  c.maxKept = inputs.MaxKeptMinima != 0 ? inputs.MaxKeptMinima : MachineKeptMinima();
   c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
   c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
   c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),

@@ -376,11 +376,15 @@ TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
   EXPECT_EQ(stopping.calls, 3u);
 }
 
-// More minima in all than the program keeps: refused, naming the star at
-// which the limit was passed, before the table grows much further.
-TEST(PredictionCapacity, MoreThanTenMillionMinimaAreRefused) {
+// More minima in all than the limit: refused, naming the star at which the
+// limit was passed, before the table grows much further. The limit follows
+// the machine's memory; here it is set to the fewest any machine allows.
+TEST(PredictionCapacity, MoreMinimaThanTheLimitAreRefused) {
+  EXPECT_GE(MachineKeptMinima(), kFewestKeptMinima);
+  EXPECT_LE(MachineKeptMinima(), kMostKeptMinima);
   SearchInputs in = KeepEverything(DefaultInputs());
   in.Numdays = 100;
+  in.MaxKeptMinima = kFewestKeptMinima;
   const double start = WindowStartOf(in);
   std::vector<StarEntry> list;
   for (int k = 0; k < 26; ++k) {
@@ -391,7 +395,8 @@ TEST(PredictionCapacity, MoreThanTenMillionMinimaAreRefused) {
   ASSERT_FALSE(result.ok);
   EXPECT_EQ(result.error.failure, SearchFailure::TooManyMinima);
   EXPECT_EQ(result.error.star, "S24");  // 25 stars of 400,001 minima pass 10,000,000
-  EXPECT_LE(result.table.EventCount(), kMaxKeptMinima + kProgressCandidates);
+  EXPECT_EQ(result.error.limit, kFewestKeptMinima);
+  EXPECT_LE(result.table.EventCount(), kFewestKeptMinima + kProgressCandidates);
   EXPECT_EQ(DescribeSearchError(result.error, "DravoLst.csv"),
             "Star \"S24\" (record 25, line 27 of DravoLst.csv): Over 10,000,000 minima in all - "
             "ask for fewer nights or stars.");
