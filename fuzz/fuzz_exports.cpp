@@ -1,5 +1,5 @@
-// Fuzz target: the CSV, JSON and iCalendar writers, each read back by a
-// parser of its format.
+// Fuzz target: the CSV, JSON and iCalendar writers (streamed into a
+// string), each read back by a parser of its format.
 //
 // The input becomes an ExportData: star names (code page 437 bytes as
 // UTF-8, the way names reach the writers), times, angles and the optional
@@ -136,27 +136,39 @@ std::size_t Column(const std::vector<std::string>& header, const char* name) {
   std::abort();
 }
 
-void CheckCsv(const dravo::ExportData& data) {
-  const auto rows = ParseCsv(dravo::CsvText(data));
-  if (rows.size() != data.rows.size() + 1) std::abort();
+using Rows = std::vector<dravo::ExportRow>;
+
+std::string CsvOf(const dravo::ExportData& data, const Rows& list) {
+  dravo::ExportRowList rows(list);
+  dravo::StringSink sink;
+  dravo::WriteCsv(data, rows, sink);
+  return sink.text;
+}
+
+void CheckCsv(const dravo::ExportData& data, const Rows& list) {
+  const auto rows = ParseCsv(CsvOf(data, list));
+  if (rows.size() != list.size() + 1) std::abort();
   const std::size_t star = Column(rows[0], "star"), type = Column(rows[0], "type");
-  const std::size_t azimuth = Column(rows[0], "azimuth"), altitude = Column(rows[0], "altitude");
-  for (std::size_t k = 0; k < data.rows.size(); ++k) {
+  const std::size_t azimuth = Column(rows[0], "azimuth_deg"), altitude = Column(rows[0], "altitude_deg");
+  for (std::size_t k = 0; k < list.size(); ++k) {
     const auto& row = rows[k + 1];
-    const dravo::ExportRow& r = data.rows[k];
+    const dravo::ExportRow& r = list[k];
     if (row.size() != rows[0].size() || row[star] != r.star || row[type] != r.type) std::abort();
     if (NumberOf(row[azimuth]) != r.azimuth || NumberOf(row[altitude]) != r.altitude) std::abort();
   }
 }
 
-void CheckJson(const dravo::ExportData& data, bool compact) {
-  const nlohmann::json json = nlohmann::json::parse(dravo::JsonText(data, compact));
+void CheckJson(const dravo::ExportData& data, const Rows& list, bool compact) {
+  dravo::ExportRowList rows(list);
+  dravo::StringSink sink;
+  dravo::WriteJson(data, rows, sink, compact);
+  const nlohmann::json json = nlohmann::json::parse(sink.text);
   const nlohmann::json& events = json.at("events");
-  if (events.size() != data.rows.size()) std::abort();
-  for (std::size_t k = 0; k < data.rows.size(); ++k) {
-    const dravo::ExportRow& r = data.rows[k];
+  if (events.size() != list.size()) std::abort();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const dravo::ExportRow& r = list[k];
     if (events[k].at("star") != r.star || events[k].at("type") != r.type) std::abort();
-    if (events[k].at("azimuth").get<double>() != r.azimuth) std::abort();
+    if (events[k].at("azimuth_deg").get<double>() != r.azimuth) std::abort();
   }
 }
 
@@ -165,17 +177,22 @@ std::string Unblanked(const std::string& text) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-void CheckIcs(const dravo::ExportData& data) {
+void CheckIcs(const dravo::ExportData& data, const Rows& list) {
   std::string error;
-  const std::string text = dravo::IcsText(data, error);
-  if (!error.empty()) return;  // refused by libical, said so
+  dravo::ExportRowList rows(list);
+  dravo::StringSink sink;
+  if (!dravo::WriteIcs(data, rows, sink, error)) {
+    if (error.empty()) std::abort();  // a refusal says why
+    return;
+  }
+  const std::string& text = sink.text;
   icalcomponent* calendar = icalparser_parse_string(text.c_str());
   if (calendar == nullptr) std::abort();
   std::size_t k = 0;
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
        event != nullptr; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT), ++k) {
-    if (k >= data.rows.size()) std::abort();
-    const dravo::ExportRow& r = data.rows[k];
+    if (k >= list.size()) std::abort();
+    const dravo::ExportRow& r = list[k];
     const char* summary = icalcomponent_get_summary(event);
     // libical drops the blanks that start a value.
     if (summary == nullptr || Unblanked(summary).rfind(Unblanked(r.star + " - "), 0) != 0) std::abort();
@@ -186,7 +203,7 @@ void CheckIcs(const dravo::ExportData& data) {
       std::abort();
     }
   }
-  if (k != data.rows.size()) std::abort();
+  if (k != list.size()) std::abort();
   icalcomponent_free(calendar);
 }
 
@@ -202,10 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   export_.latitude = in.Finite();
   export_.windowStartUt = TimeOf(in, 0);
   export_.windowEndUt = TimeOf(in, 0);
-  const int rows = in.Int(0, 6);
-  for (int k = 0; k < rows; ++k) export_.rows.push_back(RowOf(in));
-  CheckCsv(export_);
-  CheckJson(export_, (size & 1) != 0);
-  CheckIcs(export_);
+  export_.eventSpanHours = 0;  // an event without an eclipse starts at its minimum
+  Rows rows(static_cast<std::size_t>(in.Int(0, 6)));
+  for (dravo::ExportRow& row : rows) row = RowOf(in);
+  CheckCsv(export_, rows);
+  CheckJson(export_, rows, (size & 1) != 0);
+  CheckIcs(export_, rows);
   return 0;
 }
