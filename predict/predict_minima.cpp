@@ -67,8 +67,6 @@ namespace {
 // Step of the cycle number, single precision (exact).
 constexpr float kHalfCycle = 0.5f;
 
-// Days of the elements' clock's table before the window, at the most.
-constexpr double kTableDaysBefore = 30;
 
 // Searches stars [first, last) in star order, appending their kept
 // candidates (and with the observers' extras their geocentric instants to
@@ -240,48 +238,6 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
   names.reserve(stars.StarCount());
   for (const StarEntry& star : stars.stars) names.push_back(star.Name);
   return names;
-}
-
-// The observers' plan over the window: the clocks' tables, back to the
-// first candidates of most periods (a longer one's, far before the
-// window, are asked of the ephemeris), and with eclipse windows where the
-// Sun stands below MaxSun.
-void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
-              const StarTable& stars, const SunCheck& check) {
-  const ObservingOptions& o = *plan.options;
-  double longest = 0;
-  for (const StarEntry& star : stars.stars) {
-    if (star.Period > longest && star.Period < kTableDaysBefore) longest = star.Period;
-  }
-  const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
-    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd);
-  };
-  table(plan.clock, o.clock);
-  table(plan.heliocentric, o.heliocentric);
-  table(plan.barycentric, o.barycentric);
-  const bool windows =
-      o.durationDays.has_value() || o.sigmaWindow != 0 || o.baselineDays != 0 ||
-      std::any_of(o.stars.begin(), o.stars.end(),
-                  [](const ObservingStar& s) { return s.durationDays || s.duration2Days; });
-  if (windows) {
-    // Eclipses of candidates near the window, up to their longest.
-    constexpr double kReach = kKeptDaysBefore + kMaxEclipseDays / 2;
-    const double first = window.WindowStart - kReach, last = window.WindowEnd + kReach;
-    sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
-    const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
-    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
-  }
-}
-
-// The calculation's context, with the observers' plan when there is one.
-SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
-                        const StarTable& stars, ObservingPlan* plan) {
-  SearchContext context = MakeContext(inputs, window);
-  if (plan != nullptr) {
-    FillPlan(*plan, inputs, window, stars, context.sunCheck);
-    context.plan = plan;
-  }
-  return context;
 }
 
 // The search in the calling thread alone.

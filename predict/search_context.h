@@ -76,6 +76,12 @@ inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow&
   return c;
 }
 
+// ContextOf: the calculation's context, with the observers' plan filled
+// over the window when there is one: the clocks' tables, back to the
+// first candidates of most periods, and with eclipse windows the Sun's map.
+SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
+                        const StarTable& stars, ObservingPlan* plan);
+
 // The sidereal clock of one thread's search.
 inline sidereal::SiderealClock MakeSiderealClock(const SearchContext& c) {
   return sidereal::SiderealClock(c.longitude, c.window.WindowStart - kKeptDaysBefore,

@@ -1,0 +1,70 @@
+// The observers' plan of one search: the clocks' tables and the Sun's map
+// (see search_context.h).
+
+#include <algorithm>
+#include <optional>
+
+#include "predict/observing_search.h"
+#include "predict/search_context.h"
+
+namespace dravo {
+namespace {
+
+// Days of the elements' clock's table before the window, at the most.
+constexpr double kTableDaysBefore = 30;
+
+// The observers' plan over the window: the clocks' tables, back to the
+// first candidates of most periods (a longer one's, far before the
+// window, are asked of the ephemeris), and with eclipse windows where the
+// Sun stands below MaxSun.
+void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
+              const StarTable& stars, const SunCheck& check) {
+  const ObservingOptions& o = *plan.options;
+  double longest = 0;
+  for (const StarEntry& star : stars.stars) {
+    if (star.Period > longest && star.Period < kTableDaysBefore) longest = star.Period;
+  }
+  const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
+    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd);
+  };
+  table(plan.clock, o.clock);
+  table(plan.heliocentric, o.heliocentric);
+  table(plan.barycentric, o.barycentric);
+  const bool windows =
+      o.durationDays.has_value() || o.sigmaWindow != 0 || o.baselineDays != 0 ||
+      std::any_of(o.stars.begin(), o.stars.end(),
+                  [](const ObservingStar& s) { return s.durationDays || s.duration2Days; });
+  if (windows) {
+    // Eclipses of candidates near the window, up to their longest.
+    constexpr double kReach = kKeptDaysBefore + kMaxEclipseDays / 2;
+    const double first = window.WindowStart - kReach, last = window.WindowEnd + kReach;
+    sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
+    const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
+    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
+  }
+}
+
+}  // namespace
+
+SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
+                        const StarTable& stars, ObservingPlan* plan) {
+  SearchContext context = MakeContext(inputs, window);
+  if (plan != nullptr) {
+    FillPlan(*plan, inputs, window, stars, context.sunCheck);
+    context.plan = plan;
+  }
+  return context;
+}
+
+const LightTimeTable* ObservingPlan::ClockOf(std::size_t index) const {
+  const StarClock own = index < options->stars.size() ? options->stars[index].clock : StarClock::Options;
+  switch (own) {
+    case StarClock::Options: return clock ? &*clock : nullptr;
+    case StarClock::Geocentric: return nullptr;
+    case StarClock::Heliocentric: return heliocentric ? &*heliocentric : nullptr;
+    case StarClock::Barycentric: return barycentric ? &*barycentric : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace dravo
