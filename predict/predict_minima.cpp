@@ -56,6 +56,7 @@
 #include "predict/observing_candidates.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
+#include "predict/search_stars.h"
 #include "predict/search_window.h"
 #include "predict/star_positions.h"
 #include "predict/star_prefilter.h"
@@ -63,165 +64,6 @@
 
 namespace dravo {
 namespace {
-
-// Step of the cycle number, single precision (exact).
-constexpr float kHalfCycle = 0.5f;
-
-
-// Searches stars [first, last) in star order, appending their kept
-// candidates (and with the observers' extras their geocentric instants to
-// `instants`); false, with `error` set, at the first star that cannot be
-// searched (its candidates and those of later stars are not appended).
-bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
-                 std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
-                 std::vector<KeptInstant>& instants, SearchError& error, SearchProgress* progress) {
-  const SearchWindow& window = c.window;
-  sidereal::SiderealClock clock = MakeSiderealClock(c);
-
-  for (std::size_t index = first; index < last; ++index) {
-    const StarEntry& star = stars.stars[index];
-
-    const auto fail = [&](SearchFailure failure) { FailStar(error, stars, index, failure); };
-    // The hook after each star and now and then inside one; also the check
-    // of the kept minima against their limit, naming the star that passed it.
-    const auto mustStop = [&](std::size_t starsDone) {
-      if (kept.size() > c.maxKept) {
-        fail(SearchFailure::TooManyMinima);
-        error.limit = c.maxKept;
-        return true;
-      }
-      if (progress == nullptr) return false;
-      progress->Update(starsDone, stars.StarCount(), kept.size());
-      if (!progress->Cancelled()) return false;
-      fail(SearchFailure::Cancelled);
-      return true;
-    };
-
-    if (c.plan != nullptr) {
-      // The observers' extras: the same tests at other instants.
-      if (!SearchObservingStar(c, stars, index, sunGrid, clock, kept, instants, error,
-                               mustStop)) {
-        return false;
-      }
-      if (mustStop(index + 1)) return false;
-      continue;
-    }
-
-    // The divisions of the cycle range need a period; none happens without.
-    if (star.Period == 0) {
-      fail(SearchFailure::DivisionByZero);
-      return false;
-    }
-    if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
-      fail(star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate);
-      error.value = star.Period < 0 ? star.Period : star.Epoch;
-      return false;
-    }
-    const double startBound = CycleBound(window.WindowStart, star.Epoch, star.Period);
-    const double endBound = CycleBound(window.WindowEnd, star.Epoch, star.Period);
-    if (!CycleInRange(startBound) || !CycleInRange(endBound)) {
-      fail(SearchFailure::CycleOutOfRange);
-      return false;
-    }
-    const double candidates = (endBound - startBound) * 2 + 1;
-    if (candidates > kMaxCandidatesPerStar) {
-      fail(SearchFailure::TooManyCandidates);
-      error.candidates = candidates;
-      return false;
-    }
-
-    const horizon::ObjectTerms starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
-    if (NeverHighEnough(c, starTerms)) continue;
-
-    // Exact: half-integers below 2^23 in magnitude.
-    const float cycleStart = static_cast<float>(startBound);
-    const float cycleEnd = static_cast<float>(endBound);
-
-    const auto starIndex = static_cast<uint32_t>(index);
-    const long double epoch = star.Epoch;
-    const long double period = star.Period;
-    unsigned untilHook = kProgressCandidates;
-
-    // The star's test in double first, the exact one where that is unsure
-    // (star_prefilter.h).
-    const StarPrefilter prefilter =
-        PrefilterOf(starTerms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
-                    star.Period, cycleStart, cycleEnd);
-    StarVerdicts verdicts(prefilter, cycleStart,
-                          candidates > 0 ? static_cast<std::size_t>(candidates) : 0);
-
-    for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
-      if (--untilHook == 0) {
-        untilHook = kProgressCandidates;
-        if (mustStop(index)) return false;
-      }
-      const StarVerdict verdict = verdicts.Next();
-      if (verdict == StarVerdict::Low) continue;
-      // Time of the minimum: product and sum extended, one rounding.
-      const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-
-      if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t, verdict) !=
-          Verdict::Kept) {
-        continue;
-      }
-      kept.push_back({starIndex, cycle});
-    }
-    if (mustStop(index + 1)) return false;
-  }
-  return true;
-}
-
-// The event of a kept candidate, computed again from its star and cycle
-// number by the very operations the search used (the same inline pieces,
-// the same sidereal time from any clock), so every field is what the
-// search would have stored at once. `terms` holds the star's terms for
-// `termsOf` (a star index) and is renewed for another star.
-void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandidate& candidate,
-               sidereal::SiderealClock& clock, horizon::ObjectTerms& terms, uint32_t& termsOf,
-               MinimumEvent& event) {
-  const StarEntry& star = stars.stars[candidate.star];
-  if (termsOf != candidate.star) {
-    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
-    termsOf = candidate.star;
-  }
-  const float cycle = candidate.cycle;
-  const long double epoch = star.Epoch;
-  const long double period = star.Period;
-  const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-  const bool primary =
-      std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
-  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
-  event.Star = candidate.star;
-  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
-}
-
-// The events of kept candidates [first, last) into `out`, and with the
-// observers' extras theirs into `extras`.
-// `stop` (optional) is asked every kEventsBetweenLooks events with the
-// observers' extras (their coverage can take a while); false when it said
-// stop.
-bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
-                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
-  constexpr unsigned kEventsBetweenLooks = 1024;
-  sidereal::SiderealClock clock = MakeSiderealClock(c);
-  horizon::ObjectTerms terms;
-  uint32_t termsOf = UINT32_MAX;
-  ObservingEventState state;
-  unsigned untilLook = kEventsBetweenLooks;
-  for (; first != last; ++first, ++out) {
-    if (c.plan != nullptr) {
-      if (stop != nullptr && --untilLook == 0) {
-        untilLook = kEventsBetweenLooks;
-        if (stop->Cancelled()) return false;
-      }
-      MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
-    } else {
-      MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
-    }
-  }
-  return true;
-}
 
 // A search told to stop: no events.
 void Cancel(PredictionResult& result, std::vector<ObservingExtra>* extras) {
@@ -291,6 +133,107 @@ class ChunkProgress final : public SearchProgress {
   std::size_t chunkFirst_ = 0;
 };
 
+// Chunks of consecutive stars, several per thread so that the threads
+// finish together; taken in turn from a shared counter.
+struct Chunk {
+  std::size_t first = 0, last = 0;
+  std::vector<KeptCandidate> kept;
+  std::vector<KeptInstant> instants;  // with the observers' extras
+  std::size_t offset = 0;  // of the chunk's first event in the table
+  SearchError error;
+  bool ok = true;
+};
+
+// What the threads of one search share.
+struct ThreadSearch {
+  const SearchContext& context;
+  StarTable& stars;
+  const SearchWindow& window;
+  SearchProgress* progress;
+  std::vector<Chunk> chunks;
+  std::atomic<std::size_t> next{0};
+  // The lowest chunk that failed: later chunks need not be searched.
+  std::atomic<std::size_t> firstFailed{0};
+  // What the progress is told, and whether it said stop.
+  std::atomic<std::size_t> starsDone{0}, minimaKept{0};
+  std::atomic<bool> stopped{false};
+  std::thread::id caller = std::this_thread::get_id();
+};
+
+// One thread's share of the candidates: chunks taken in turn until none is
+// left or the search is stopped.
+void SearchChunks(ThreadSearch& s) {
+  const std::size_t count = s.stars.StarCount(), chunkCount = s.chunks.size();
+  SunGrid sunGrid(s.context.sunCheck, s.window, s.context.longitude);
+  const bool calling = std::this_thread::get_id() == s.caller;
+  SearchProgress* progress = calling ? s.progress : nullptr;
+  ChunkProgress hook(progress, s.starsDone, s.minimaKept, s.stopped);
+  for (;;) {
+    if (progress != nullptr) {
+      progress->Update(s.starsDone.load(), count, s.minimaKept.load());
+      if (progress->Cancelled()) s.stopped = true;
+    }
+    if (s.stopped.load()) return;
+    const std::size_t k = s.next.fetch_add(1);
+    if (k >= chunkCount) return;
+    Chunk& chunk = s.chunks[k];
+    // Every star's positions of date, as PredictMinima prepares them,
+    // also after a failure.
+    PrepareStarPositions(s.stars, s.window.DecimalYear, chunk.first, chunk.last);
+    if (k > s.firstFailed.load()) continue;
+    hook.Begin(chunk.first);
+    chunk.ok = SearchStars(s.context, s.stars, chunk.first, chunk.last, sunGrid, chunk.kept,
+                           chunk.instants, chunk.error, &hook);
+    s.starsDone += chunk.last - chunk.first;
+    s.minimaKept += chunk.kept.size();
+    if (!chunk.ok) {
+      std::size_t seen = s.firstFailed.load();
+      while (k < seen && !s.firstFailed.compare_exchange_weak(seen, k)) {
+      }
+    }
+  }
+}
+
+// The limit of the kept minima over the first `used` chunks, met as one
+// thread meets it: at the star whose minima first pass it, unless a star
+// before that one failed (the kept minima of a failed chunk all come from
+// stars before its failure). False, with the failure in `result`, when
+// passed.
+bool KeptWithinLimit(const ThreadSearch& s, std::size_t used, PredictionResult& result) {
+  const std::size_t maxKept = s.context.maxKept;
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < used; ++k) {
+    if (counted + s.chunks[k].kept.size() > maxKept) {
+      const std::size_t index = s.chunks[k].kept[maxKept - counted].star;
+      result.ok = false;
+      FailStar(result.error, s.stars, index, SearchFailure::TooManyMinima);
+      result.error.limit = maxKept;
+      return false;
+    }
+    counted += s.chunks[k].kept.size();
+  }
+  return true;
+}
+
+// One thread's share of the events of the first `used` chunks, each
+// chunk's into its place in the table.
+void MakeChunkEvents(ThreadSearch& s, std::size_t used, std::vector<MinimumEvent>& events,
+                     std::vector<ObservingExtra>* extras) {
+  SunGrid sunGrid(s.context.sunCheck, s.window, s.context.longitude);
+  const bool calling = std::this_thread::get_id() == s.caller;
+  ChunkProgress hook(calling ? s.progress : nullptr, s.starsDone, s.minimaKept, s.stopped);
+  for (std::size_t k = s.next.fetch_add(1); k < used && !s.stopped.load();
+       k = s.next.fetch_add(1)) {
+    Chunk& chunk = s.chunks[k];
+    const std::vector<KeptCandidate>& kept = chunk.kept;
+    MakeEvents(s.context, s.stars, kept.data(), kept.data() + kept.size(), chunk.instants.data(),
+               events.data() + chunk.offset,
+               extras != nullptr ? extras->data() + chunk.offset : nullptr, sunGrid, &hook);
+    std::vector<KeptCandidate>().swap(chunk.kept);
+    std::vector<KeptInstant>().swap(chunk.instants);
+  }
+}
+
 // The search with the stars split into chunks searched in threads (see
 // PredictMinimaInThreads).
 PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, ObservingPlan* plan,
@@ -305,61 +248,16 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   result.table.names = NamesOf(stars);
   const SearchContext context = ContextOf(inputs, result.window, stars, plan);
 
-  // Chunks of consecutive stars, several per thread so that the threads
-  // finish together; taken in turn from a shared counter.
-  struct Chunk {
-    std::size_t first = 0, last = 0;
-    std::vector<KeptCandidate> kept;
-    std::vector<KeptInstant> instants;  // with the observers' extras
-    std::size_t offset = 0;  // of the chunk's first event in the table
-    SearchError error;
-    bool ok = true;
-  };
   const std::size_t chunkCount = std::min<std::size_t>(count, std::size_t{jobs} * 16);
-  std::vector<Chunk> chunks(chunkCount);
+  ThreadSearch s{context, stars, result.window, progress, std::vector<Chunk>(chunkCount)};
   for (std::size_t k = 0; k < chunkCount; ++k) {
-    chunks[k].first = count * k / chunkCount;
-    chunks[k].last = count * (k + 1) / chunkCount;
+    s.chunks[k].first = count * k / chunkCount;
+    s.chunks[k].last = count * (k + 1) / chunkCount;
   }
-  std::atomic<std::size_t> next{0};
-  // The lowest chunk that failed: later chunks need not be searched.
-  std::atomic<std::size_t> firstFailed{chunkCount};
-  // What the progress is told, and whether it said stop.
-  std::atomic<std::size_t> starsDone{0}, minimaKept{0};
-  std::atomic<bool> stopped{false};
-  const std::thread::id caller = std::this_thread::get_id();
-  const auto work = [&] {
-    SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
-    const bool calling = std::this_thread::get_id() == caller;
-    ChunkProgress hook(calling ? progress : nullptr, starsDone, minimaKept, stopped);
-    for (;;) {
-      if (calling && progress != nullptr) {
-        progress->Update(starsDone.load(), count, minimaKept.load());
-        if (progress->Cancelled()) stopped = true;
-      }
-      if (stopped.load()) return;
-      const std::size_t k = next.fetch_add(1);
-      if (k >= chunkCount) return;
-      Chunk& chunk = chunks[k];
-      // Every star's positions of date, as PredictMinima prepares them,
-      // also after a failure.
-      PrepareStarPositions(stars, result.window.DecimalYear, chunk.first, chunk.last);
-      if (k > firstFailed.load()) continue;
-      hook.Begin(chunk.first);
-      chunk.ok = SearchStars(context, stars, chunk.first, chunk.last, sunGrid, chunk.kept,
-                             chunk.instants, chunk.error, &hook);
-      starsDone += chunk.last - chunk.first;
-      minimaKept += chunk.kept.size();
-      if (!chunk.ok) {
-        std::size_t seen = firstFailed.load();
-        while (k < seen && !firstFailed.compare_exchange_weak(seen, k)) {
-        }
-      }
-    }
-  };
+  s.firstFailed = chunkCount;
   const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
-  RunOnThreads(threadCount, work);
-  if (stopped.load()) {
+  RunOnThreads(threadCount, [&s] { SearchChunks(s); });
+  if (s.stopped.load()) {
     result.ok = false;
     result.error.failure = SearchFailure::Cancelled;
     return result;
@@ -367,51 +265,23 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
 
   // Star order, up to and including the first chunk that failed: each
   // chunk's events made in threads into its place in the table.
-  const std::size_t used = std::min(chunkCount, firstFailed.load() + 1);
-
-  // The limit of the kept minima, met as one thread meets it: at the star
-  // whose minima first pass it, unless a star before that one failed (the
-  // kept minima of a failed chunk all come from stars before its failure).
-  std::size_t counted = 0;
-  for (std::size_t k = 0; k < used; ++k) {
-    if (counted + chunks[k].kept.size() > context.maxKept) {
-      const std::size_t index = chunks[k].kept[context.maxKept - counted].star;
-      result.ok = false;
-      FailStar(result.error, stars, index, SearchFailure::TooManyMinima);
-      result.error.limit = context.maxKept;
-      return result;
-    }
-    counted += chunks[k].kept.size();
-  }
+  const std::size_t used = std::min(chunkCount, s.firstFailed.load() + 1);
+  if (!KeptWithinLimit(s, used, result)) return result;
   std::size_t total = 0;
   for (std::size_t k = 0; k < used; ++k) {
-    chunks[k].offset = total;
-    total += chunks[k].kept.size();
+    s.chunks[k].offset = total;
+    total += s.chunks[k].kept.size();
   }
-  std::vector<MinimumEvent>& events = result.table.events;
-  events.resize(total);
+  result.table.events.resize(total);
   if (extras != nullptr) extras->resize(total);
-  next = 0;
-  RunOnThreads(threadCount, [&] {
-    SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
-    const bool calling = std::this_thread::get_id() == caller;
-    ChunkProgress hook(calling ? progress : nullptr, starsDone, minimaKept, stopped);
-    for (std::size_t k = next.fetch_add(1); k < used && !stopped.load(); k = next.fetch_add(1)) {
-      const std::vector<KeptCandidate>& kept = chunks[k].kept;
-      MakeEvents(context, stars, kept.data(), kept.data() + kept.size(),
-                 chunks[k].instants.data(), events.data() + chunks[k].offset,
-                 extras != nullptr ? extras->data() + chunks[k].offset : nullptr, sunGrid,
-                 &hook);
-      std::vector<KeptCandidate>().swap(chunks[k].kept);
-      std::vector<KeptInstant>().swap(chunks[k].instants);
-    }
-  });
-  if (stopped.load()) {
+  s.next = 0;
+  RunOnThreads(threadCount, [&] { MakeChunkEvents(s, used, result.table.events, extras); });
+  if (s.stopped.load()) {
     Cancel(result, extras);
     return result;
   }
-  result.ok = firstFailed.load() == chunkCount;
-  if (!result.ok) result.error = std::move(chunks[firstFailed.load()].error);
+  result.ok = s.firstFailed.load() == chunkCount;
+  if (!result.ok) result.error = std::move(s.chunks[s.firstFailed.load()].error);
   return result;
 }
 

@@ -1,0 +1,202 @@
+// One thread's part of the minimum search: the candidates of a run of
+// stars tested in star order, and the events of the kept ones made again
+// from their star and cycle number.
+
+#include "predict/search_stars.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "astro/horizon.h"
+#include "astro/horizon_terms.h"
+#include "astro/sidereal_time.h"
+#include "files/input_limits.h"
+#include "predict/observing_candidates.h"
+#include "predict/observing_search.h"
+#include "predict/search_window.h"
+#include "predict/star_prefilter.h"
+
+namespace dravo {
+namespace {
+
+// Step of the cycle number, single precision (exact).
+constexpr float kHalfCycle = 0.5f;
+
+// The cycle range of star `index` over the window, as half-integers exact
+// in single precision, and its number of candidates; false, with `error`
+// set, when the star cannot be searched.
+bool CycleRangeOf(const SearchWindow& window, const StarTable& stars, std::size_t index,
+                  float& cycleStart, float& cycleEnd, double& candidates, SearchError& error) {
+  const StarEntry& star = stars.stars[index];
+  const auto fail = [&](SearchFailure failure) { FailStar(error, stars, index, failure); };
+  // The divisions of the cycle range need a period; none happens without.
+  if (star.Period == 0) {
+    fail(SearchFailure::DivisionByZero);
+    return false;
+  }
+  if (star.Period < 0 || star.Epoch >= kFullJulianDateEpoch) {
+    fail(star.Period < 0 ? SearchFailure::NegativePeriod : SearchFailure::FullJulianDate);
+    error.value = star.Period < 0 ? star.Period : star.Epoch;
+    return false;
+  }
+  const double startBound = CycleBound(window.WindowStart, star.Epoch, star.Period);
+  const double endBound = CycleBound(window.WindowEnd, star.Epoch, star.Period);
+  if (!CycleInRange(startBound) || !CycleInRange(endBound)) {
+    fail(SearchFailure::CycleOutOfRange);
+    return false;
+  }
+  candidates = (endBound - startBound) * 2 + 1;
+  if (candidates > kMaxCandidatesPerStar) {
+    fail(SearchFailure::TooManyCandidates);
+    error.candidates = candidates;
+    return false;
+  }
+  // Exact: half-integers below 2^23 in magnitude.
+  cycleStart = static_cast<float>(startBound);
+  cycleEnd = static_cast<float>(endBound);
+  return true;
+}
+
+// How the plain search of one star ended: searched; passed over, as it
+// never reaches MinStar (no hook after it); or stopped.
+enum class StarSearch { Searched, PassedOver, Stopped };
+
+// The plain search of star `index`: its kept candidates appended to
+// `kept`; stopped when `mustStop` (asked every kProgressCandidates
+// candidates with the star's index) said stop, or the star cannot be
+// searched.
+template <typename MustStop>
+StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::size_t index,
+                     SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                     std::vector<KeptCandidate>& kept, SearchError& error,
+                     const MustStop& mustStop) {
+  const StarEntry& star = stars.stars[index];
+  float cycleStart = 0, cycleEnd = 0;
+  double candidates = 0;
+  if (!CycleRangeOf(c.window, stars, index, cycleStart, cycleEnd, candidates, error)) {
+    return StarSearch::Stopped;
+  }
+  const horizon::ObjectTerms starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+  if (NeverHighEnough(c, starTerms)) return StarSearch::PassedOver;
+
+  const auto starIndex = static_cast<uint32_t>(index);
+  const long double epoch = star.Epoch;
+  const long double period = star.Period;
+  unsigned untilHook = kProgressCandidates;
+
+  // The star's test in double first, the exact one where that is unsure
+  // (star_prefilter.h).
+  const StarPrefilter prefilter =
+      PrefilterOf(starTerms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
+                  star.Period, cycleStart, cycleEnd);
+  StarVerdicts verdicts(prefilter, cycleStart,
+                        candidates > 0 ? static_cast<std::size_t>(candidates) : 0);
+
+  for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
+    if (--untilHook == 0) {
+      untilHook = kProgressCandidates;
+      if (mustStop(index)) return StarSearch::Stopped;
+    }
+    const StarVerdict verdict = verdicts.Next();
+    if (verdict == StarVerdict::Low) continue;
+    // Time of the minimum: product and sum extended, one rounding.
+    const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+
+    if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t, verdict) !=
+        Verdict::Kept) {
+      continue;
+    }
+    kept.push_back({starIndex, cycle});
+  }
+  return StarSearch::Searched;
+}
+
+// The event of a kept candidate, computed again from its star and cycle
+// number by the very operations the search used (the same inline pieces,
+// the same sidereal time from any clock), so every field is what the
+// search would have stored at once. `terms` holds the star's terms for
+// `termsOf` (a star index) and is renewed for another star.
+void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandidate& candidate,
+               sidereal::SiderealClock& clock, horizon::ObjectTerms& terms, uint32_t& termsOf,
+               MinimumEvent& event) {
+  const StarEntry& star = stars.stars[candidate.star];
+  if (termsOf != candidate.star) {
+    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    termsOf = candidate.star;
+  }
+  const float cycle = candidate.cycle;
+  const long double epoch = star.Epoch;
+  const long double period = star.Period;
+  const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+  const bool primary =
+      std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
+  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
+  event.Star = candidate.star;
+  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+}
+
+}  // namespace
+
+bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
+                 std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
+                 std::vector<KeptInstant>& instants, SearchError& error, SearchProgress* progress) {
+  sidereal::SiderealClock clock = MakeSiderealClock(c);
+
+  for (std::size_t index = first; index < last; ++index) {
+    const auto fail = [&](SearchFailure failure) { FailStar(error, stars, index, failure); };
+    // The hook after each star and now and then inside one; also the check
+    // of the kept minima against their limit, naming the star that passed it.
+    const auto mustStop = [&](std::size_t starsDone) {
+      if (kept.size() > c.maxKept) {
+        fail(SearchFailure::TooManyMinima);
+        error.limit = c.maxKept;
+        return true;
+      }
+      if (progress == nullptr) return false;
+      progress->Update(starsDone, stars.StarCount(), kept.size());
+      if (!progress->Cancelled()) return false;
+      fail(SearchFailure::Cancelled);
+      return true;
+    };
+
+    if (c.plan != nullptr) {
+      // The observers' extras: the same tests at other instants.
+      if (!SearchObservingStar(c, stars, index, sunGrid, clock, kept, instants, error,
+                               mustStop)) {
+        return false;
+      }
+    } else {
+      const StarSearch searched =
+          SearchPlainStar(c, stars, index, sunGrid, clock, kept, error, mustStop);
+      if (searched == StarSearch::Stopped) return false;
+      if (searched == StarSearch::PassedOver) continue;
+    }
+    if (mustStop(index + 1)) return false;
+  }
+  return true;
+}
+
+bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
+                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
+  constexpr unsigned kEventsBetweenLooks = 1024;
+  sidereal::SiderealClock clock = MakeSiderealClock(c);
+  horizon::ObjectTerms terms;
+  uint32_t termsOf = UINT32_MAX;
+  ObservingEventState state;
+  unsigned untilLook = kEventsBetweenLooks;
+  for (; first != last; ++first, ++out) {
+    if (c.plan != nullptr) {
+      if (stop != nullptr && --untilLook == 0) {
+        untilLook = kEventsBetweenLooks;
+        if (stop->Cancelled()) return false;
+      }
+      MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
+    } else {
+      MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
+    }
+  }
+  return true;
+}
+
+}  // namespace dravo

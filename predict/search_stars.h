@@ -1,0 +1,38 @@
+#pragma once
+
+// One thread's part of the minimum search (see predict_minima.cpp for the
+// speed-ups the loops are arranged for): the kept candidates of a run of
+// stars, and the events made from them once their number is known.
+
+#include <cstddef>
+#include <vector>
+
+#include "files/star_file.h"
+#include "predict/minimum_event.h"
+#include "predict/search_context.h"
+#include "predict/search_progress.h"
+#include "predict/sun_grid.h"
+
+namespace dravo {
+
+struct ObservingExtra;
+
+// SearchStars: stars [first, last) searched in star order, their kept
+// candidates appended to `kept` (and with the observers' extras their
+// geocentric instants to `instants`); false, with `error` set, at the first
+// star that cannot be searched (its candidates and those of later stars are
+// not appended). `progress` (optional) is told after each star and now and
+// then inside one, and may stop the search.
+bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t first,
+                 std::size_t last, SunGrid& sunGrid, std::vector<KeptCandidate>& kept,
+                 std::vector<KeptInstant>& instants, SearchError& error, SearchProgress* progress);
+
+// MakeEvents: the events of kept candidates [first, last) into `out`, and
+// with the observers' extras theirs into `extras`. `stop` (optional) is
+// asked every 1024 events with the observers' extras (their coverage can
+// take a while); false when it said stop.
+bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
+                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop);
+
+}  // namespace dravo
