@@ -1,11 +1,13 @@
-// The command line's exit statuses are written once: `predict --help`, the
-// manual page and the README give the same line, made from one table.
+// The exit statuses are written once: the command line's `predict --help`,
+// manual page and README line, and the dialogue's manual page section and
+// README table, each made from one table.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "app/dialogue_exit_statuses.h"
 #include "cli/exit_status_text.h"
 #include "cli_runner.h"
 #include "support/temp_folder.h"
@@ -36,6 +38,20 @@ TEST(ExitStatuses, HelpManualPageAndReadmeGiveTheOneTable) {
   for (const std::string& source : sources) {
     EXPECT_NE(Words(source).find(line), std::string::npos) << source.substr(0, 200);
   }
+}
+
+// The dialogue's statuses: the README's table is the one the manual page
+// is made from, row for row.
+TEST(ExitStatuses, ReadmeGivesTheDialoguesTable) {
+  const std::string rows = kDialogueExitStatusRows;
+  ASSERT_NE(rows.find("| 130 | Ctrl-C"), std::string::npos);
+  const std::string readme =
+      testing::ReadFile(std::string(DRAVO_SOURCE_DIR_PATH) + "/README.md");
+  EXPECT_NE(readme.find("|---|---|\n" + rows), std::string::npos) << rows;
+  const std::string manual =
+      testing::ReadFile(std::string(DRAVO_BINARY_DIR_PATH) + "/docs/dravonelle.1");
+  EXPECT_NE(manual.find(".SH EXIT STATUS\n.TP\n.B 0\nnormal end"), std::string::npos);
+  EXPECT_EQ(manual.find("@DRAVO_"), std::string::npos);
 }
 
 }  // namespace
