@@ -132,7 +132,8 @@ std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadSplitRa(const
     if (part == F::RaSeconds && text.empty()) break;
     const CatalogueReason reason = PartReason(text);
     if (reason != CatalogueReason::None) return Refusal{part, reason};
-    joined += (joined.empty() ? "" : " ") + std::string(text);
+    if (!joined.empty()) joined += ' ';
+    joined.append(text);
   }
   const CatalogueReason reason = ParseRightAscension(joined, RaDecimalUnit::Hours, hours);
   if (reason == CatalogueReason::None) return std::nullopt;
@@ -158,15 +159,23 @@ std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadSplitDec(cons
     if (reason != CatalogueReason::None) return Refusal{part, reason};
     if (part == F::DecDegrees) {
       if (text.starts_with('-') || text.starts_with("\xE2\x88\x92")) south = true;
-      while (!text.empty() && (text.front() == '-' || text.front() == '+' || text.front() == '\xE2')) {
-        text.remove_prefix(text.front() == '\xE2' ? 3 : 1);
+      while (!text.empty()) {
+        if (text.starts_with("\xE2\x88\x92")) {
+          text.remove_prefix(3);
+        } else if (text.front() == '-' || text.front() == '+') {
+          text.remove_prefix(1);
+        } else {
+          break;
+        }
       }
     } else if (text.starts_with('-')) {
       return Refusal{part, CatalogueReason::BadDeclination};
     }
-    joined += (joined.empty() ? "" : " ") + std::string(text);
+    if (!joined.empty()) joined += ' ';
+    joined.append(text);
   }
-  const CatalogueReason reason = ParseDeclination((south ? "-" : "") + joined, degrees);
+  if (south) joined.insert(joined.begin(), '-');
+  const CatalogueReason reason = ParseDeclination(joined, degrees);
   if (reason == CatalogueReason::None) return std::nullopt;
   if (reason == CatalogueReason::MinutesTooLarge) return Refusal{F::DecMinutes, reason};
   if (reason == CatalogueReason::SecondsTooLarge) return Refusal{F::DecSeconds, reason};

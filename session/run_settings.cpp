@@ -22,7 +22,9 @@ int16_t DatePart(const std::string& today, std::size_t first, std::size_t count)
 // An integer as the system writes one: a blank or "-", then the digits
 // (" 3", "-12").
 std::string IntegerText(int value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+  return text;
 }
 
 // The last `count` characters of `text` (all of it when shorter).
