@@ -6,6 +6,9 @@
 //   extras 0: elements as seen at the Earth, no durations (the plain search)
 //   extras 1: heliocentric elements, the durations, whole eclipses only
 //   extras 2: barycentric elements, the durations, any part of an eclipse
+//   extras 3: elements as seen at the Earth, the durations, the middle
+//             deciding (the coverage of every kept eclipse is still found)
+//   extras 4: elements as seen at the Earth, the durations, any part
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +72,10 @@ void SearchWithExtras(benchmark::State& state) {
   const ErfaEphemeris helio(ElementsScale::HeliocentricUtc);
   const ErfaEphemeris bary(ElementsScale::BarycentricTdb);
   ObservingOptions options;
-  options.clock = extras == 1 ? &helio : &bary;
-  options.coverage = extras == 1 ? CoverageMode::Whole : CoverageMode::Any;
+  options.clock = extras == 1 ? &helio : extras == 2 ? &bary : nullptr;
+  options.coverage = extras == 1   ? CoverageMode::Whole
+                     : extras == 3 ? CoverageMode::Mid
+                                   : CoverageMode::Any;
   for (const StarEntry& star : original.stars) {
     ObservingStar s;
     s.durationDays = std::min(0.12 * star.Period, 10.0 / 24);
@@ -111,6 +116,8 @@ BENCHMARK(SearchWithExtras)
     ->Args({4000, 365, 4, 0})
     ->Args({4000, 365, 8, 0})
     ->Args({4000, 365, 1, 2})
+    ->Args({4000, 365, 1, 3})
+    ->Args({4000, 365, 1, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
