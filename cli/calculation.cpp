@@ -14,6 +14,7 @@
 #include "cli/run_answers.h"
 #include "cli/star_input.h"
 #include "files/file_lookup.h"
+#include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "text/cp437.h"
 #include "text/shown_text.h"
@@ -95,7 +96,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   }
   if (outcome.ok) return std::move(outcome.run);
   if (outcome.error.failure == SearchFailure::Cancelled) {
-    Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");
+    Fail(failure, kExitInterrupted, DescribeCommandFailure(CommandFailure::Stopped));
   } else {
     SearchError error = outcome.error;
     error.star = ShownValue(Cp437ToUtf8(error.star));

@@ -17,6 +17,7 @@
 #include "files/catalogue_file.h"
 #include "files/star_file.h"
 #include "messages/catalogue_messages.h"
+#include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "messages/fit_messages.h"
 #include "messages/option_messages.h"
@@ -240,7 +241,7 @@ int RunFit(FitCommandOptions& o) {
     return kExitUsage;
   }
   if (o.stars && o.catalogue) {
-    Complain("--stars and --catalogue: give one of them");
+    Complain(DescribeCommandFailure(CommandFailure::StarsAndCatalogue));
     return kExitUsage;
   }
   if (o.output && *o.output != "-") {
@@ -278,11 +279,11 @@ int RunFit(FitCommandOptions& o) {
   std::string reason;
   if (o.output && *o.output != "-") {
     if (WriteOutputFile(*o.output, bytes, reason) != WriteOutcome::Written) {
-      Complain("cannot write " + *o.output + ": " + reason);
+      Complain(CannotWrite(*o.output, reason));
       return kExitCannotWrite;
     }
   } else if (!WriteStandardOutput(bytes, reason)) {
-    Complain("cannot write standard output: " + reason);
+    Complain(CannotWrite("standard output", reason));
     return kExitCannotWrite;
   }
   return kExitOk;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "messages/trust_messages.h"
 #include "cli/calculation.h"
@@ -45,7 +46,7 @@ int StoppedByCtrlC() {
   if (!ProgressLine::ClaimStop()) {
     for (;;) pause();
   }
-  Complain("stopped (Ctrl-C); nothing was written");
+  Complain(DescribeCommandFailure(CommandFailure::Stopped));
   return kExitInterrupted;
 }
 
@@ -231,7 +232,7 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
       return kExitInterrupted;
     }
     if (written == WriteOutcome::Failed) {
-      Complain("cannot write " + name + ": " + reason);
+      Complain(CannotWrite(name, reason));
       return kExitCannotWrite;
     }
   }
@@ -317,7 +318,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
     return StoppedByCtrlC();
   }
   if (written == WriteOutcome::Failed) {
-    Complain("cannot write " + (toFile ? *o.output : std::string("standard output")) + ": " + reason);
+    Complain(CannotWrite(toFile ? *o.output : std::string("standard output"), reason));
     return kExitCannotWrite;
   }
   // The output is in place: a Ctrl-C from now on ends nothing.

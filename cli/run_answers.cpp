@@ -11,6 +11,7 @@
 #include "files/file_lookup.h"
 #include "files/settings_file.h"
 #include "files/value_of_text.h"
+#include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "session/field_text.h"
 #include "session/run_settings.h"
@@ -77,7 +78,7 @@ bool ApplyOptions(const PredictOptions& o, RunParameters& p, std::optional<ZoneR
     }
   }
   if (o.zone && o.timeZone) {
-    return Fail(failure, kExitUsage, "--zone and --time-zone: give one of them");
+    return Fail(failure, kExitUsage, DescribeCommandFailure(CommandFailure::ZoneAndTimeZone));
   }
   if (o.timeZone) {
     const std::optional<double> hours = ValueOfText(*o.timeZone);
@@ -155,7 +156,7 @@ bool AnswersFromOptions(const PredictOptions& o, RunParameters& p, ZoneRule& zon
   std::optional<ZoneRule> chosen;
   if (!ApplyOptions(o, p, chosen, failure)) return false;
   zone = chosen ? *chosen : ZoneRule::WholeHours(p.TimeZone);
-  if (o.stars && o.catalogue) return Fail(failure, kExitUsage, "--stars and --catalogue: give one of them");
+  if (o.stars && o.catalogue) return Fail(failure, kExitUsage, DescribeCommandFailure(CommandFailure::StarsAndCatalogue));
   if ((o.columns || o.readMe) && !o.catalogue) {
     return Fail(failure, kExitUsage, std::string(o.columns ? "--columns" : "--readme") + " goes with --catalogue");
   }

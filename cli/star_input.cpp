@@ -17,6 +17,7 @@
 #include "files/input_limits.h"
 #include "files/star_file.h"
 #include "files/text_reader.h"
+#include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "messages/catalogue_messages.h"
 #include "text/cp437.h"
@@ -120,7 +121,7 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
   // the file was read is taken before them.
   if (progress != nullptr) {
     progress->Erase();
-    if (progress->Cancelled()) return Fail(failure, kExitInterrupted, "stopped (Ctrl-C); nothing was written");
+    if (progress->Cancelled()) return Fail(failure, kExitInterrupted, DescribeCommandFailure(CommandFailure::Stopped));
   }
   if (!read.ok) {
     const int status = read.error.failure == CatalogueFailure::CannotOpen ? kExitNoInput
@@ -186,7 +187,7 @@ bool ReadStarFileNamed(const std::string& name, ObservingInputs& in, Calculation
     return Fail(failure, StatusOf(shown), DescribeStarFileError(shown));
   }
   in.stars = std::move(stars.table);
-  if (in.stars.StarCount() == 0) return Fail(failure, kExitBadData, ShownValue(in.starFileShown) + ": no star in the file");
+  if (in.stars.StarCount() == 0) return Fail(failure, kExitBadData, NoStarInFile(ShownValue(in.starFileShown)));
   return true;
 }
 
