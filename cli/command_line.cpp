@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/fit_command.h"
+#include "cli/plan_command.h"
 #include "cli/exit_status_text.h"
 #include "cli/minimum_trust.h"
 #include "cli/option_values.h"
@@ -37,6 +38,19 @@ Examples:
 Longitude DDD.MMSS west positive (east negative), latitude DD.MMSS, time zone
 hours behind UT (7 = PDT; -5.5 for India), degrees for the limits. Unset
 options keep what Dravo2.ini in the working folder holds, else the defaults.
+)";
+
+const char* const kPlanFooter = R"(
+The options are those of predict; the format is csv, json, svg, pdf, png or
+html [csv]. Each night's picks are the minima whose windows (the eclipse, or
+--event-span hours without a duration, widened by --baseline and the sigma
+window) do not overlap and whose scores sum to the most. A minimum's score:
+observable fraction x altitude (mean sin altitude over the window) x twilight
+(0.5 + 0.5 min(1, hours from the dark span's nearer end / 2)) x Moon
+(1 - 0.5 lit x max(0, 1 - distance/90), with the Moon up) x sigma
+(1 / (1 + sigma minutes / 30)) x staleness (0.5 when stale) x priority.
+  dravonelle plan --nights 7 --duration 3 --format json -o week.json
+  dravonelle plan --nights 7 --format png -o week.png
 )";
 
 // Words of `text` in lines of at most `width` characters.
@@ -187,6 +201,19 @@ int RunCommandLine(int argc, char** argv) {
   FitCommandOptions fitOptions;
   CLI::App* fit = AddFitCommand(app, fitOptions);
 
+  // `plan` takes every option of `predict`; its format is csv unless told.
+  PredictOptions po;
+  OptionTexts planTexts;
+  TrustTexts planTrust;
+  CLI::App* plan = app.add_subcommand(
+      "plan", "Each night's best minima whose windows do not overlap, with their scores.");
+  plan->footer(kPlanFooter);
+  plan->get_formatter()->column_width(26);
+  AddAnswerOptions(plan, po);
+  AddOutputOptions(plan, po, planTexts);
+  AddObserverOptions(plan, po, planTexts);
+  AddTrustOptions(*plan, planTrust, po);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -201,6 +228,16 @@ int RunCommandLine(int argc, char** argv) {
     return kExitUsage;
   }
   if (fit->parsed()) return RunFit(fitOptions);
+  if (plan->parsed()) {
+    if (!planTexts.format) planTexts.format = "csv";
+    std::optional<OptionRefusal> refusal = CheckOptionValues(planTexts, po);
+    if (!refusal) refusal = CheckTrustOptions(planTrust, po);
+    if (refusal) {
+      std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
+      return kExitUsage;
+    }
+    return RunPlan(po);
+  }
   if (predict->parsed()) {
     std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o);
     if (!refusal) refusal = CheckTrustOptions(trustTexts, o);

@@ -17,6 +17,7 @@ set(DRAVO_HOUSE
   dravo_session=5        # the run's inputs and the observing calculation
   dravo_report=6
   dravo_printing=7
+  dravo_plan=7           # the night's plan, beside the printer
   dravo_messages=8
   dravo_chart=9
   dravo_html=10          # the HTML page: the chart inline and the table

@@ -1,0 +1,118 @@
+// The plan's CSV and JSON.
+
+#include "plan/plan_export.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "report/export_builder.h"
+#include "report/export_rows.h"
+
+namespace dravo {
+namespace {
+
+std::string Fixed4(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+std::string Utc(double jd) { return IsoText(ExportTimeOf(jd, 0), /*utcZ=*/true); }
+
+// The local date of the night's first noon: "2026-12-22".
+std::string NightDate(const ObservingRun& run, const NightPlan& plan) {
+  const ExportTime t = ExportTimeOf(plan.span.begin, run.zone.OffsetMinutesAt(plan.span.begin));
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+  return text;
+}
+
+// A field, quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+nlohmann::ordered_json ScoreJson(const ScoreParts& s) {
+  nlohmann::ordered_json j;
+  j["total"] = s.Total();
+  j["observable"] = s.observable;
+  j["altitude"] = s.altitude;
+  j["twilight"] = s.twilight;
+  j["moon"] = s.moon;
+  j["sigma"] = s.sigma;
+  j["staleness"] = s.staleness;
+  j["priority"] = s.priority;
+  return j;
+}
+
+nlohmann::ordered_json EntryJson(const ObservingRun& run, const PlanEntry& e) {
+  const MinimumEvent& event = run.table.Slot(e.slot);
+  nlohmann::ordered_json j;
+  j["star"] = StarNameUtf8(run, event);
+  j["type"] = MinimumTypeText(event.Type);
+  j["utc"] = Utc(event.JD);
+  j["window_start_utc"] = Utc(e.windowStart);
+  j["window_end_utc"] = Utc(e.windowEnd);
+  j["score"] = ScoreJson(e.score);
+  if (!e.picked) {
+    j["reason"] = SkipReasonText(e.reason);
+    if (e.reason == SkipReason::Overlap) {
+      const MinimumEvent& by = run.table.Slot(e.blockedBy);
+      j["overlaps"] = StarNameUtf8(run, by) + " " + MinimumTypeText(by.Type) + " " + Utc(by.JD);
+    }
+  }
+  return j;
+}
+
+}  // namespace
+
+std::string PlanCsv(const ObservingRun& run, const std::vector<NightPlan>& plans) {
+  std::string out =
+      "night,star,type,utc,window_start_utc,window_end_utc,picked,reason,overlaps,score,observable,altitude,"
+      "twilight,moon,sigma,staleness,priority\r\n";
+  for (const NightPlan& plan : plans) {
+    const std::string night = NightDate(run, plan);
+    for (const PlanEntry& e : plan.entries) {
+      const MinimumEvent& event = run.table.Slot(e.slot);
+      std::string overlaps;
+      if (!e.picked && e.reason == SkipReason::Overlap) {
+        const MinimumEvent& by = run.table.Slot(e.blockedBy);
+        overlaps = StarNameUtf8(run, by) + " " + MinimumTypeText(by.Type) + " " + Utc(by.JD);
+      }
+      const ScoreParts& s = e.score;
+      out += night + "," + CsvField(StarNameUtf8(run, event)) + "," + MinimumTypeText(event.Type) + "," +
+             Utc(event.JD) + "," + Utc(e.windowStart) + "," + Utc(e.windowEnd) + "," + (e.picked ? "yes" : "no") +
+             "," + (e.picked ? "" : SkipReasonText(e.reason)) + "," + CsvField(overlaps) + "," + Fixed4(s.Total()) +
+             "," + Fixed4(s.observable) + "," + Fixed4(s.altitude) + "," + Fixed4(s.twilight) + "," +
+             Fixed4(s.moon) + "," + Fixed4(s.sigma) + "," + Fixed4(s.staleness) + "," + Fixed4(s.priority) + "\r\n";
+    }
+  }
+  return out;
+}
+
+std::string PlanJson(const ObservingRun& run, const std::vector<NightPlan>& plans, bool compact) {
+  nlohmann::ordered_json root;
+  root["score"] =
+      "observable * altitude * twilight * moon * sigma * staleness * priority; the picks of a night the "
+      "largest sum whose windows do not overlap";
+  root["nights"] = nlohmann::ordered_json::array();
+  for (const NightPlan& plan : plans) {
+    nlohmann::ordered_json night;
+    night["night"] = NightDate(run, plan);
+    night["total"] = plan.total;
+    night["picks"] = nlohmann::ordered_json::array();
+    night["skipped"] = nlohmann::ordered_json::array();
+    for (const PlanEntry& e : plan.entries) night[e.picked ? "picks" : "skipped"].push_back(EntryJson(run, e));
+    root["nights"].push_back(std::move(night));
+  }
+  return root.dump(compact ? -1 : 2) + "\n";
+}
+
+}  // namespace dravo
