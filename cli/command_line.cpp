@@ -206,7 +206,7 @@ int RunCommandLine(int argc, char** argv) {
   OptionTexts planTexts;
   TrustTexts planTrust;
   CLI::App* plan = app.add_subcommand(
-      "plan", "Each night's best minima whose windows do not overlap, with their scores.");
+      "plan", "Each night's best minima that do not overlap.");
   plan->footer(kPlanFooter);
   plan->get_formatter()->column_width(26);
   AddAnswerOptions(plan, po);
