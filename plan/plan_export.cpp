@@ -28,17 +28,6 @@ std::string NightDate(const ObservingRun& run, const NightPlan& plan) {
   return text;
 }
 
-// A field, quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 nlohmann::ordered_json ScoreJson(const ScoreParts& s) {
   nlohmann::ordered_json j;
   j["total"] = s.Total();
@@ -87,9 +76,9 @@ std::string PlanCsv(const ObservingRun& run, const std::vector<NightPlan>& plans
         overlaps = StarNameUtf8(run, by) + " " + MinimumTypeText(by.Type) + " " + Utc(by.JD);
       }
       const ScoreParts& s = e.score;
-      out += night + "," + CsvField(StarNameUtf8(run, event)) + "," + MinimumTypeText(event.Type) + "," +
+      out += night + "," + CsvFieldText(StarNameUtf8(run, event)) + "," + MinimumTypeText(event.Type) + "," +
              Utc(event.JD) + "," + Utc(e.windowStart) + "," + Utc(e.windowEnd) + "," + (e.picked ? "yes" : "no") +
-             "," + (e.picked ? "" : SkipReasonText(e.reason)) + "," + CsvField(overlaps) + "," + Fixed4(s.Total()) +
+             "," + (e.picked ? "" : SkipReasonText(e.reason)) + "," + CsvFieldText(overlaps) + "," + Fixed4(s.Total()) +
              "," + Fixed4(s.observable) + "," + Fixed4(s.altitude) + "," + Fixed4(s.twilight) + "," +
              Fixed4(s.moon) + "," + Fixed4(s.sigma) + "," + Fixed4(s.staleness) + "," + Fixed4(s.priority) + "\r\n";
     }

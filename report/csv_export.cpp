@@ -25,15 +25,10 @@ void Field(Line& out, const std::string& text) {
   std::string& line = out.text;
   if (out.fields++ > 0) line += ',';
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    line += text;
+    line += text;  // the common case, without a copy
     return;
   }
-  line += '"';
-  for (char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
+  line += CsvFieldText(text);
 }
 
 // A double in the shortest text that reads back as the same double.

@@ -36,6 +36,10 @@ std::string OffsetText(int offsetMinutes);
 // "20261223T031721Z" (iCalendar's UTC form; the offset must be 0).
 std::string IcsUtcText(const ExportTime& time);
 
+// A CSV field as RFC 4180 writes it: as it stands, or in double quotes
+// (a quote doubled) when it holds a comma, a quote or a line end.
+std::string CsvFieldText(const std::string& text);
+
 // The Moon at a minimum.
 struct ExportMoon {
   double altitude = 0;             // degrees, topocentric

@@ -75,6 +75,17 @@ std::string IcsUtcText(const ExportTime& t) {
   return text;
 }
 
+std::string CsvFieldText(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 const ExportNight* NightOn(const ExportData& data, const std::string& date) {
   for (const ExportNight& n : data.nights) {
     if (n.date == date) return &n;
