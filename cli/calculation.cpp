@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "cli/progress_line.h"
 #include "cli/run_answers.h"
 #include "cli/star_input.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "cli/fit_report.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "files/catalogue_file.h"
 #include "files/star_file.h"
 #include "messages/catalogue_messages.h"

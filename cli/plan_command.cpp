@@ -11,7 +11,7 @@
 #include "chart/chart_builder.h"
 #include "chart/html_page.h"
 #include "cli/calculation.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "cli/progress_line.h"
 #include "plan/night_plan.h"
 #include "plan/plan_export.h"

@@ -19,7 +19,7 @@
 #include "messages/describe_failure.h"
 #include "messages/trust_messages.h"
 #include "cli/calculation.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "cli/minimum_trust.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"

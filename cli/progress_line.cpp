@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "report/progress_text.h"
 
 namespace dravo {

@@ -31,17 +31,15 @@ int LoadSettings(const std::string& path, SettingsTexts& texts);
 int LoadSettingsBytes(std::string bytes, SettingsTexts& texts);
 
 // SaveSettings: writes the two heading lines and the eight texts, each as a
-// double quote, the text, a double quote, CR LF. Writes a temporary file of
-// its own beside `path` (`path`, a point, the process id and a count,
-// created exclusively: a file of that name made by anyone else is never
-// touched), flushes it to the disk, and renames it over `path` only when
-// written and closed without a failure, so a failed save leaves the earlier
-// file intact and no temporary file behind, and two programs saving in one
-// folder at once never install a partial file. The new file keeps the mode
-// of the one it replaces; a first file gets 0666 narrowed by the umask.
-// Returns true on success; on failure `systemReason` holds the system's
-// words, e.g. "Is a directory" when a folder stands where the file should
-// be.
+// double quote, the text, a double quote, CR LF, through WriteOutputFile: a
+// temporary file of its own beside the real file (created exclusively, so
+// a file of that name made by anyone else is never touched), flushed to the
+// disk and renamed over it only when complete. A failed save leaves the
+// earlier file intact and no temporary file behind; two programs saving in
+// one folder at once never install a partial file; links, owner, group and
+// mode are kept as for every output. Returns true on success; on failure
+// `systemReason` holds the system's words, e.g. "Is a directory" when a
+// folder stands where the file should be.
 bool SaveSettings(const std::string& path, const SettingsTexts& texts, std::string& systemReason);
 
 // The exact bytes SaveSettings writes.

@@ -1,7 +1,7 @@
 // The output: a regular file complete or absent (a temporary file renamed
 // into place), anything else written in place.
 
-#include "cli/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -325,7 +325,7 @@ WriteOutcome WriteOutputFile(const std::string& path, const std::string& bytes, 
 WriteOutcome WriteOutputWith(const std::string& path, const OutputWriter& writer, std::string& reason,
                              const std::function<bool()>& stopped) {
   if (path.empty() || path.back() == '/') {
-    reason = "the name is a folder";
+    reason = std::strerror(EISDIR);
     return WriteOutcome::Failed;
   }
   if (const int fd = DescriptorNamed(path); fd >= 0 && fcntl(fd, F_GETFD) != -1) {
