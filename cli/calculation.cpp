@@ -39,8 +39,7 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
     inputs.push_back({role, lookedUp ? found.path : stars});
   }
   if (const std::optional<std::string> clash = InputAtOutput(*o.output, inputs)) {
-    return Fail(failure, kExitCannotWrite,
-                "--output " + ShownValue(*o.output) + " is " + *clash + " it would replace; nothing was written");
+    return Fail(failure, kExitCannotWrite, OutputIsInput(ShownValue(*o.output), *clash));
   }
   return true;
 }
@@ -78,8 +77,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   try {
     if (!ReadStars(o, in, failure, progress)) return std::nullopt;
   } catch (const std::bad_alloc&) {
-    Fail(failure, kExitBadData, "the stars of " + ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName) +
-                                    " do not fit in the memory there is");
+    Fail(failure, kExitBadData, StarsDoNotFit(ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName)));
     return std::nullopt;
   }
   AskedExtras(o, in);
@@ -90,8 +88,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   try {
     outcome = RunObserving(std::move(in), progress, progress);
   } catch (const std::bad_alloc&) {
-    Fail(failure, kExitInternal, "the search over " + std::to_string(starCount) +
-                                     " stars does not fit in the memory there is: ask for fewer nights or stars");
+    Fail(failure, kExitInternal, SearchDoesNotFit(starCount));
     return std::nullopt;
   }
   if (outcome.ok) return std::move(outcome.run);

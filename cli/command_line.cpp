@@ -15,6 +15,7 @@
 #include "cli/exit_status_text.h"
 #include "cli/minimum_trust.h"
 #include "cli/option_values.h"
+#include "messages/command_messages.h"
 #include "messages/option_messages.h"
 #include "cli/predict_options.h"
 #include "report/report_lines.h"
@@ -79,7 +80,7 @@ std::string UsageErrorText(const CLI::ParseError& e) {
     for (std::string word; list >> word;) words.insert(words.begin(), word);
     std::string joined;
     for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-    return "not an option or argument of dravonelle: " + joined;
+    return NotAnOption(joined);
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos) {
     const std::string option = what.substr(0, colon);

@@ -21,11 +21,14 @@
 #include "messages/describe_failure.h"
 #include "messages/fit_messages.h"
 #include "messages/option_messages.h"
+#include "text/shown_text.h"
 
 namespace dravo {
 namespace {
 
-void Complain(const std::string& message) { std::fprintf(stderr, "dravonelle: %s\n", message.c_str()); }
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(message).c_str());
+}
 
 std::optional<std::string> ReadStandardInput() {
   std::string bytes;
@@ -102,7 +105,7 @@ bool ReadTimings(const FitCommandOptions& o, const std::string& shown, TimingRes
   if (o.timings == "-") {
     const std::optional<std::string> bytes = ReadStandardInput();
     if (!bytes) {
-      Complain("standard input could not be read");
+      Complain(DescribeCommandFailure(CommandFailure::StandardInputUnreadable));
       status = kExitNoInput;
       return false;
     }
@@ -122,7 +125,7 @@ bool ReadTimings(const FitCommandOptions& o, const std::string& shown, TimingRes
 // Reads the timings and the current elements; fits every star that has
 // timings. False with `status` set when nothing can be written.
 bool Fit(const FitCommandOptions& o, FitRun& run, int& status) {
-  const std::string shown = o.timings == "-" ? "standard input" : o.timings;
+  const std::string shown = o.timings == "-" ? "standard input" : ShownValue(o.timings);
   TimingResult read;
   if (!ReadTimings(o, shown, read, status)) return false;
   Current current;
@@ -250,7 +253,7 @@ int RunFit(FitCommandOptions& o) {
         {"the timings", piped ? "" : o.timings, piped},
         {o.catalogue ? "the catalogue" : "the star file", o.catalogue.value_or(o.stars.value_or("DravoLst.csv")), false}};
     if (const std::optional<std::string> clash = InputAtOutput(*o.output, inputs)) {
-      Complain("--output " + *o.output + " is " + *clash + " it would replace; nothing was written");
+      Complain(OutputIsInput(ShownValue(*o.output), *clash));
       return kExitCannotWrite;
     }
   }
@@ -268,7 +271,7 @@ int RunFit(FitCommandOptions& o) {
                                                                  : ChartFormat::Png;
       const ChartResult chart = RenderOcDiagram(FitDiagramInput(run), format);
       if (!chart.ok()) {
-        Complain("the diagram could not be drawn: " + chart.error);
+        Complain(CannotMake(MadeOutput::Diagram, chart.error));
         return kExitCannotWrite;
       }
       bytes = chart.bytes;

@@ -228,7 +228,7 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
     const WriteOutcome written =
         WriteOutputWith(name, BytesWriter(more[n]), reason, [] { return ProgressLine::Interrupted(); });
     if (written == WriteOutcome::Stopped) {
-      Complain("stopped (Ctrl-C); the chart's images were written up to " + ImageName(first, n + 1));
+      Complain(ChartImagesStopped(ImageName(first, n + 1)));
       return kExitInterrupted;
     }
     if (written == WriteOutcome::Failed) {
@@ -237,8 +237,7 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
     }
   }
   if (!more.empty()) {
-    Complain("the chart is " + std::to_string(more.size() + 1) + " images: " + first + " to " +
-             ImageName(first, more.size() + 1));
+    Complain(ChartImagesWritten(more.size() + 1, first, ImageName(first, more.size() + 1)));
   }
   return kExitOk;
 }
@@ -261,8 +260,7 @@ bool FormattedBytes(const ObservingRun& run, const PredictOptions& o, std::strin
   if (!more.empty() && !(o.output && *o.output != "-")) {
     // Several images one after the other, each a whole PNG file.
     for (const std::string& image : more) bytes += image;
-    Complain("the chart is " + std::to_string(more.size() + 1) +
-             " PNG images one after another; --output FILE writes them as FILE, FILE-2 and so on");
+    Complain(ChartImagesOneAfterAnother(more.size() + 1));
     more.clear();
   }
   return true;
@@ -311,7 +309,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
              : writer(STDOUT_FILENO, reason, {});
   progress.Erase();
   if (!refusal.empty()) {
-    Complain("the calendar could not be made: " + refusal);
+    Complain(CannotMake(MadeOutput::Calendar, refusal));
     return kExitInternal;
   }
   if (written == WriteOutcome::Stopped) {
