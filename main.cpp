@@ -5,17 +5,12 @@
 #include <new>
 
 #include "app/console/console.h"
+#include "app/dialogue_exit_statuses.h"
 #include "app/console/ncurses_terminal.h"
 #include "app/program_flow.h"
 #include "cli/command_line.h"
+#include "cli/exit_statuses.h"
 #include "printing/cups_printer.h"
-
-namespace {
-
-constexpr int kExitNotATerminal = 2;  // also a TERM that cannot carry the dialogue
-constexpr int kExitInternalFailure = 1;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace dravo;
@@ -24,14 +19,14 @@ int main(int argc, char** argv) {
       return RunCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {
       std::fputs("dravonelle: not enough memory\n", stderr);
-      return kExitInternalFailure;
+      return kExitInternal;
     }
   }
   if (!StandardStreamsAreTerminals()) {
     std::fputs("dravonelle: standard input and output must be a terminal (the program is a "
                "full-screen dialogue; `dravonelle predict` works without one, see dravonelle --help)\n",
                stderr);
-    return kExitNotATerminal;
+    return kDialogueExitNotATerminal;
   }
   try {
     int code = 0;
@@ -47,11 +42,11 @@ int main(int argc, char** argv) {
   } catch (const TerminalUnsuitable& unsuitable) {
     // TERM is the user's setting: told like a missing terminal.
     std::fprintf(stderr, "dravonelle: %s\n", unsuitable.what());
-    return kExitNotATerminal;
+    return kDialogueExitNotATerminal;
   } catch (const std::exception& failure) {
     // The terminal was restored when it went out of scope.
     std::fprintf(stderr, "dravonelle: internal failure, the program had to stop: %s\n",
                  failure.what());
-    return kExitInternalFailure;
+    return kDialogueExitInternalFailure;
   }
 }

@@ -1,22 +1,29 @@
 # The exit statuses of the dialogue, written once: the manual page's EXIT
 # STATUS section (@DRAVO_DIALOGUE_EXIT_STATUS_MAN@) and the README's table
 # (checked by the tests against the generated app/dialogue_exit_statuses.h)
-# are both made from this table, "status|when".
+# are both made from this table, "name|status|when"; the program's own
+# constants (kDialogueExitName) are generated from it too.
 set(DRAVO_DIALOGUE_EXIT_STATUSES
-  "0|normal end (N at the last question)"
-  "1|an internal failure the program could not recover from (a line on standard error says which)"
-  "2|standard input or output is not a terminal, or the terminal (TERM) cannot move the cursor or clear the screen, is unknown or unset"
-  "129|the terminal was closed (SIGHUP)"
-  "130|Ctrl-C (SIGINT)"
-  "143|SIGTERM")
+  "Normal|0|normal end (N at the last question)"
+  "InternalFailure|1|an internal failure the program could not recover from (a line on standard error says which)"
+  "NotATerminal|2|standard input or output is not a terminal, or the terminal (TERM) cannot move the cursor or clear the screen, is unknown or unset"
+  "Hangup|129|the terminal was closed (SIGHUP)"
+  "Interrupted|130|Ctrl-C (SIGINT)"
+  "Terminated|143|SIGTERM")
 
 set(DRAVO_DIALOGUE_EXIT_STATUS_MAN "")
 set(DRAVO_DIALOGUE_EXIT_STATUS_ROWS "")
+set(DRAVO_DIALOGUE_EXIT_STATUS_CONSTANTS "")
 foreach(entry IN LISTS DRAVO_DIALOGUE_EXIT_STATUSES)
+  string(FIND "${entry}" "|" bar)
+  string(SUBSTRING "${entry}" 0 ${bar} name)
+  math(EXPR start "${bar} + 1")
+  string(SUBSTRING "${entry}" ${start} -1 entry)
   string(FIND "${entry}" "|" bar)
   string(SUBSTRING "${entry}" 0 ${bar} status)
   math(EXPR start "${bar} + 1")
   string(SUBSTRING "${entry}" ${start} -1 when)
+  string(APPEND DRAVO_DIALOGUE_EXIT_STATUS_CONSTANTS "inline constexpr int kDialogueExit${name} = ${status};\n")
   string(APPEND DRAVO_DIALOGUE_EXIT_STATUS_MAN ".TP\n.B ${status}\n${when}.\n")
   string(APPEND DRAVO_DIALOGUE_EXIT_STATUS_ROWS "| ${status} | ${when} |\\n")
 endforeach()

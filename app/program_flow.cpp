@@ -4,6 +4,7 @@
 
 #include "app/calculation_watch.h"
 #include "app/console/console.h"
+#include "app/dialogue_exit_statuses.h"
 #include "app/failure_messages.h"
 #include "app/furniture.h"
 #include "app/listing_screen.h"
@@ -17,8 +18,6 @@
 
 namespace dravo {
 namespace {
-
-constexpr int kExitNormal = 0;
 
 constexpr std::string_view kAgainQuestion = "FINISHED!  Do you want another calculation (Y/n)?";
 constexpr std::string_view kPrintingNote = "Printing...";
@@ -165,7 +164,7 @@ int RunProgram(Console& console, Printer& printer, const std::string& settingsPa
   }
   console.WriteLine();
   console.WriteLine(kGoodbye);
-  return kExitNormal;
+  return kDialogueExitNormal;
 }
 
 }  // namespace dravo

@@ -12,7 +12,7 @@
 
 #include "cli/fit_command.h"
 #include "cli/plan_command.h"
-#include "cli/exit_status_text.h"
+#include "cli/exit_statuses.h"
 #include "cli/minimum_trust.h"
 #include "cli/option_values.h"
 #include "messages/command_messages.h"

@@ -6,18 +6,11 @@
 #include "astro/light_time.h"
 #include "predict/eclipse_coverage.h"
 #include "files/catalogue_file.h"
+// The exit statuses (kExitOk, kExitUsage, ...), after sysexits, generated
+// from cli/exit_statuses.cmake.
+#include "cli/exit_statuses.h"
 
 namespace dravo {
-
-// Exit statuses of the command-line mode (after sysexits).
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitInternal = 1;
-inline constexpr int kExitUsage = 64;        // a bad option or value
-inline constexpr int kExitBadData = 65;      // the star file cannot be used
-inline constexpr int kExitNoInput = 66;      // an input is missing or unreadable
-inline constexpr int kExitUnavailable = 69;  // the printer
-inline constexpr int kExitCannotWrite = 73;  // the output cannot be written
-inline constexpr int kExitInterrupted = 130; // Ctrl-C during the calculation
 
 enum class OutputFormat { Report, Csv, Json, Ics, Svg, Pdf, Png, Html };
 enum class ReportEncoding { Utf8, Cp437 };

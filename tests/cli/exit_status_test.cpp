@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/dialogue_exit_statuses.h"
-#include "cli/exit_status_text.h"
+#include "cli/exit_statuses.h"
 #include "cli_runner.h"
 #include "support/temp_folder.h"
 
