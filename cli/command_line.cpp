@@ -181,39 +181,52 @@ void AddObserverOptions(CLI::App* predict, PredictOptions& o, OptionTexts& texts
 
 bool WantsCommandLine(int argc, char** /*argv*/) { return argc > 1; }
 
+namespace {
+
+// A subcommand that takes every option of `predict`: what it parses into.
+struct PredictLikeCommand {
+  PredictOptions options;
+  OptionTexts texts;
+  TrustTexts trust;
+  CLI::App* app = nullptr;
+};
+
+void AddPredictLike(CLI::App& parent, PredictLikeCommand& command, const char* name, const char* description,
+                    const std::string& footer) {
+  command.app = parent.add_subcommand(name, description);
+  command.app->footer(footer);
+  command.app->get_formatter()->column_width(26);
+  AddAnswerOptions(command.app, command.options);
+  AddOutputOptions(command.app, command.options, command.texts);
+  AddObserverOptions(command.app, command.options, command.texts);
+  AddTrustOptions(*command.app, command.trust, command.options);
+}
+
+// The option values checked; false with the refusal told.
+bool CheckedValues(PredictLikeCommand& command) {
+  std::optional<OptionRefusal> refusal = CheckOptionValues(command.texts, command.options);
+  if (!refusal) refusal = CheckTrustOptions(command.trust, command.options);
+  if (!refusal) return true;
+  std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
+  return false;
+}
+
+}  // namespace
+
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{"Dravonelle: the visible minima of eclipsing binary stars.", "dravonelle"};
   app.set_version_flag("--version", VersionText());
   app.require_subcommand(0, 1);
   app.footer("Run `dravonelle` with no arguments for the full-screen dialogue.");
 
-  PredictOptions o;
-  OptionTexts texts;
-  CLI::App* predict = app.add_subcommand("predict", "One calculation, no dialogue, to standard output.");
-  predict->footer(std::string(kExamples) + Wrapped(kExitStatusText, 79));
-  predict->get_formatter()->column_width(26);
-  AddAnswerOptions(predict, o);
-  AddOutputOptions(predict, o, texts);
-  AddObserverOptions(predict, o, texts);
-
-  TrustTexts trustTexts;
-  AddTrustOptions(*predict, trustTexts, o);
-
+  PredictLikeCommand predict;
+  AddPredictLike(app, predict, "predict", "One calculation, no dialogue, to standard output.",
+                 std::string(kExamples) + Wrapped(kExitStatusText, 79));
   FitCommandOptions fitOptions;
   CLI::App* fit = AddFitCommand(app, fitOptions);
-
   // `plan` takes every option of `predict`; its format is csv unless told.
-  PredictOptions po;
-  OptionTexts planTexts;
-  TrustTexts planTrust;
-  CLI::App* plan = app.add_subcommand(
-      "plan", "Each night's best minima that do not overlap.");
-  plan->footer(kPlanFooter);
-  plan->get_formatter()->column_width(26);
-  AddAnswerOptions(plan, po);
-  AddOutputOptions(plan, po, planTexts);
-  AddObserverOptions(plan, po, planTexts);
-  AddTrustOptions(*plan, planTrust, po);
+  PredictLikeCommand plan;
+  AddPredictLike(app, plan, "plan", "Each night's best minima that do not overlap.", kPlanFooter);
 
   try {
     app.parse(argc, argv);
@@ -229,25 +242,11 @@ int RunCommandLine(int argc, char** argv) {
     return kExitUsage;
   }
   if (fit->parsed()) return RunFit(fitOptions);
-  if (plan->parsed()) {
-    if (!planTexts.format) planTexts.format = "csv";
-    std::optional<OptionRefusal> refusal = CheckOptionValues(planTexts, po);
-    if (!refusal) refusal = CheckTrustOptions(planTrust, po);
-    if (refusal) {
-      std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
-      return kExitUsage;
-    }
-    return RunPlan(po);
+  if (plan.app->parsed()) {
+    if (!plan.texts.format) plan.texts.format = "csv";
+    return CheckedValues(plan) ? RunPlan(plan.options) : kExitUsage;
   }
-  if (predict->parsed()) {
-    std::optional<OptionRefusal> refusal = CheckOptionValues(texts, o);
-    if (!refusal) refusal = CheckTrustOptions(trustTexts, o);
-    if (refusal) {
-      std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
-      return kExitUsage;
-    }
-    return RunPredict(o);
-  }
+  if (predict.app->parsed()) return CheckedValues(predict) ? RunPredict(predict.options) : kExitUsage;
   std::fputs(app.help().c_str(), stdout);
   return kExitOk;
 }
