@@ -25,14 +25,17 @@ MoonPosition Undefined() { return {kNaN, kNaN, kNaN, kNaN}; }
 // `ut1` (taken as UTC; no polar motion), as eraC2t06a forms it: the
 // celestial-to-intermediate matrix (precession-nutation, IAU 2006/2000A)
 // times the Earth rotation angle. The first is the costly part and moves by
-// 0.15 arcsecond a day, so it is kept for a day (per thread); the Earth
+// 0.15 arcsecond a day, so it is taken at the nearest whole TT day (0.08
+// arcsecond at the most) and kept while calls stay in that day (per
+// thread): a pure function of `tt`, whatever was asked before. The Earth
 // rotation angle is taken afresh at every call.
 void CelestialToTerrestrial(double tt, double ut1, double c2t[3][3]) {
-  thread_local double heldTt = std::numeric_limits<double>::quiet_NaN();
+  thread_local double heldDay = std::numeric_limits<double>::quiet_NaN();
   thread_local double heldC2i[3][3];
-  if (!(std::fabs(tt - heldTt) <= 1)) {
-    eraC2i06a(kReducedJDZero, tt, heldC2i);
-    heldTt = tt;
+  const double day = std::nearbyint(tt);
+  if (!(day == heldDay)) {
+    eraC2i06a(kReducedJDZero, day, heldC2i);
+    heldDay = day;
   }
   double polar[3][3];
   eraIr(polar);
@@ -40,16 +43,19 @@ void CelestialToTerrestrial(double tt, double ut1, double c2t[3][3]) {
 }
 
 // The Earth's heliocentric position (AU, BCRS) at TT `tt`, for the Sun's
-// direction in the Moon's phase: kept for 0.01 day (per thread), in which
-// the Sun's direction moves by 0.01 degree, a change of the illuminated
-// fraction below 1e-4.
+// direction in the Moon's phase: taken at the nearest hundredth of a TT
+// day and kept while calls stay in it (per thread), so a pure function of
+// `tt`; in 0.005 day the Sun's direction moves by 0.005 degree, a change of
+// the illuminated fraction below 1e-4.
 void EarthHeliocentric(double tt, double pvh[2][3]) {
-  thread_local double heldTt = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kStep = 0.01;  // days
+  thread_local double heldAt = std::numeric_limits<double>::quiet_NaN();
   thread_local double held[2][3];
-  if (!(std::fabs(tt - heldTt) <= 0.01)) {
+  const double at = std::nearbyint(tt / kStep) * kStep;
+  if (!(at == heldAt)) {
     double pvb[2][3];
-    eraEpv00(kReducedJDZero, tt, held, pvb);
-    heldTt = tt;
+    eraEpv00(kReducedJDZero, at, held, pvb);
+    heldAt = at;
   }
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 3; ++j) pvh[i][j] = held[i][j];

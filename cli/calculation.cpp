@@ -16,6 +16,7 @@
 #include "files/file_lookup.h"
 #include "messages/command_messages.h"
 #include "messages/describe_failure.h"
+#include "messages/horizon_messages.h"
 #include "text/cp437.h"
 #include "text/shown_text.h"
 
@@ -28,6 +29,7 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
   if (!o.output) return true;
   std::vector<NamedInput> inputs;
   if (!o.noSettings) inputs.push_back({"the settings file", o.settingsFile});
+  if (o.horizon) inputs.push_back({"the horizon file", *o.horizon});
   const std::string& stars = o.catalogue ? *o.catalogue : p.FileName;
   const char* role = o.catalogue ? "the catalogue" : "the star file";
   if (stars == "-") {
@@ -63,6 +65,18 @@ void AskedExtras(const PredictOptions& o, ObservingInputs& in) {
   in.jobs = static_cast<unsigned>(o.jobs);
 }
 
+// --horizon: the profile read; false with the failure set.
+bool ReadHorizon(const PredictOptions& o, ObservingInputs& in, CalculationFailure& failure) {
+  if (!o.horizon) return true;
+  HorizonResult read = ReadHorizonFile(*o.horizon);
+  if (!read.profile) {
+    const int status = read.error.failure == HorizonFailure::CannotOpen ? kExitNoInput : kExitBadData;
+    return Fail(failure, status, DescribeHorizonError(*o.horizon, read.error));
+  }
+  in.horizon = std::move(read.profile);
+  return true;
+}
+
 }  // namespace
 
 std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailure& failure,
@@ -70,6 +84,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   ObservingInputs in;
   if (!AnswersFromOptions(o, in.parameters, in.zone, failure)) return std::nullopt;
   if (!OutputIsNoInput(o, in.parameters, failure)) return std::nullopt;
+  if (!ReadHorizon(o, in, failure)) return std::nullopt;
   if (progress != nullptr) {
     const std::string& stars = o.catalogue ? *o.catalogue : in.parameters.FileName;
     progress->Stage("Reading " + (stars == "-" ? std::string("standard input") : ShownValue(stars)) + "...");

@@ -169,6 +169,8 @@ void AddObserverOptions(CLI::App* predict, PredictOptions& o, OptionTexts& texts
   text("--coverage", "RULE", texts.coverage,
        "with durations: mid (the mid-eclipse instant\ndecides), whole or any part of the eclipse\n"
        "observable [mid]");
+  text("--horizon", "FILE", o.horizon,
+       "the site's horizon: lines of azimuth and altitude\n(degrees); the star must be above it too");
 
   predict->add_flag("--altitude-curves", o.altitudeCurves,
                     "with a chart or html: the star's altitude as a\nsmall curve over each bar");

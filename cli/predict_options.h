@@ -42,6 +42,7 @@ struct PredictOptions {
   std::optional<CatalogueColumnMap> columnMap;  // and as checked
   std::optional<std::string> readMe;            // a fixed-width catalogue's ReadMe
   std::optional<double> durationHours;
+  std::optional<std::string> horizon;  // a horizon file: the star's lowest altitude by azimuth
   CoverageMode coverage = CoverageMode::Mid;  // mid, whole, any
   // Hours a calendar event lasts, centred on the minimum, when no eclipse
   // duration is known.

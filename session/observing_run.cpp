@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "predict/event_order.h"
+#include "session/horizon_limit.h"
 #include "session/minimum_trust.h"
 #include "session/observing_stages.h"
 
@@ -102,6 +103,8 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   AttachSearchExtras(run, found.extras);
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);
+  run.horizon = std::move(in.horizon);
+  if (run.horizon) ApplyHorizon(run, *run.horizon);
   if (in.moon || in.dropMoonFlagged) {
     if (!FindMoonAtMinima(run, extras)) {
       out.error.failure = SearchFailure::Cancelled;

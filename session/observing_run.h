@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "astro/light_time.h"
+#include "files/horizon_file.h"
 #include "files/star_file.h"
 #include "predict/dark_span.h"
 #include "predict/eclipse_coverage.h"
@@ -58,6 +59,9 @@ struct ObservingInputs {
   bool moonHours = false;        // and the Moon's hours above the horizon in each
   unsigned jobs = 1;             // threads; 0: one per core
   TrustInputs trust;
+  // The site's horizon: the star must stand above it as well as above
+  // MinStar, at the minimum and over the eclipse the coverage looks at.
+  std::optional<HorizonProfile> horizon;
 };
 
 // What a listed minimum carries about its trust.
@@ -131,6 +135,7 @@ struct ObservingRun {
   StaleLimits staleLimits;
   bool droppedStale = false;
   std::vector<StaleStar> staleStars;
+  std::optional<HorizonProfile> horizon;  // the limit beside MinStar, when given
 };
 
 // How long extras go, told to whoever waits; it may stop them.
