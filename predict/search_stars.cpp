@@ -4,6 +4,7 @@
 
 #include "predict/search_stars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -61,10 +62,24 @@ bool CycleRangeOf(const SearchWindow& window, const StarTable& stars, std::size_
 // never reaches MinStar (no hook after it); or stopped.
 enum class StarSearch { Searched, PassedOver, Stopped };
 
+// The candidates of one block of a star that the star's test in double does
+// not drop: their places in the block, in order, found without a branch
+// per candidate.
+std::size_t OpenCandidates(const StarVerdict* verdicts, std::size_t count, uint16_t* open) {
+  std::size_t opened = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    open[opened] = static_cast<uint16_t>(k);
+    opened += verdicts[k] != StarVerdict::Low ? 1 : 0;
+  }
+  return opened;
+}
+
 // The plain search of star `index`: its kept candidates appended to
-// `kept`; stopped when `mustStop` (asked every kProgressCandidates
-// candidates with the star's index) said stop, or the star cannot be
-// searched.
+// `kept`; stopped when `mustStop` (asked before every kProgressCandidates-th
+// candidate with the star's index, as a candidate-by-candidate walk would)
+// said stop, or the star cannot be searched. The candidates go by blocks:
+// the star's test in double for the whole block (star_prefilter.h), then
+// the exact tests for those it leaves, in cycle order.
 template <typename MustStop>
 StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                      SunGrid& sunGrid, sidereal::SiderealClock& clock,
@@ -82,31 +97,40 @@ StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::
   const auto starIndex = static_cast<uint32_t>(index);
   const long double epoch = star.Epoch;
   const long double period = star.Period;
-  unsigned untilHook = kProgressCandidates;
-
-  // The star's test in double first, the exact one where that is unsure
-  // (star_prefilter.h).
   const StarPrefilter prefilter =
       PrefilterOf(starTerms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
                   star.Period, cycleStart, cycleEnd);
-  StarVerdicts verdicts(prefilter, cycleStart,
-                        candidates > 0 ? static_cast<std::size_t>(candidates) : 0);
-
-  for (float cycle = cycleStart; cycle <= cycleEnd; cycle = cycle + kHalfCycle) {
-    if (--untilHook == 0) {
-      untilHook = kProgressCandidates;
+  // Below 2^24 (kMaxCandidatesPerStar): each place is exact in single
+  // precision, and so is the cycle number cycleStart + place / 2, the value
+  // that stepping by 0.5 from cycleStart reaches.
+  const std::size_t count = candidates > 0 ? static_cast<std::size_t>(candidates) : 0;
+  std::size_t nextHook = kProgressCandidates - 1;  // place of the next candidate asked before
+  StarVerdict verdicts[kPrefilterBlock];
+  uint16_t open[kPrefilterBlock];
+  for (std::size_t done = 0; done < count; done += kPrefilterBlock) {
+    const std::size_t n = count - done < kPrefilterBlock ? count - done : kPrefilterBlock;
+    if (prefilter.usable) {
+      PrefilterCandidates(prefilter, cycleStart + 0.5 * static_cast<double>(done), n, verdicts);
+    } else {
+      std::fill(verdicts, verdicts + n, StarVerdict::Unsure);
+    }
+    const std::size_t opened = OpenCandidates(verdicts, n, open);
+    for (std::size_t j = 0; j < opened; ++j) {
+      const std::size_t place = done + open[j];
+      for (; nextHook <= place; nextHook += kProgressCandidates) {
+        if (mustStop(index)) return StarSearch::Stopped;
+      }
+      const float cycle = cycleStart + kHalfCycle * static_cast<float>(place);
+      // Time of the minimum: product and sum extended, one rounding.
+      const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+      if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t, verdicts[open[j]]) ==
+          Verdict::Kept) {
+        kept.push_back({starIndex, cycle});
+      }
+    }
+    for (; nextHook < done + n; nextHook += kProgressCandidates) {
       if (mustStop(index)) return StarSearch::Stopped;
     }
-    const StarVerdict verdict = verdicts.Next();
-    if (verdict == StarVerdict::Low) continue;
-    // Time of the minimum: product and sum extended, one rounding.
-    const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-
-    if (TestCandidate(c, sunGrid, clock, starTerms, star.RaDegreesOfDate, t, verdict) !=
-        Verdict::Kept) {
-      continue;
-    }
-    kept.push_back({starIndex, cycle});
   }
   return StarSearch::Searched;
 }

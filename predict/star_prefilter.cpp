@@ -59,6 +59,7 @@
 #include "predict/star_prefilter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "astro/sidereal_time.h"
 
@@ -145,8 +146,18 @@ StarPrefilter PrefilterOf(const horizon::ObjectTerms& terms, const horizon::Cosi
   return p;
 }
 
-void PrefilterCandidates(const StarPrefilter& star, double firstCycle, std::size_t count,
-                         StarVerdict* out) {
+namespace {
+
+// The verdicts of kPrefilterBlock candidates of cycle numbers firstCycle,
+// firstCycle + 0.5, ...: a loop of fixed length without branches, which the
+// compiler vectorises; built for several instruction sets, the one the
+// processor has chosen when the program starts. Every operation is an
+// IEEE double operation rounded to nearest (no contraction into fused
+// multiply-adds is allowed), so each set gives the same verdicts.
+#ifdef DRAVO_TARGET_CLONES
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void PrefilterBlock(const StarPrefilter& star, double firstCycle, uint8_t* verdicts) {
   using sidereal::kDaysPerCentury;
   using sidereal::kGmst0;
   using sidereal::kGmst1;
@@ -159,8 +170,7 @@ void PrefilterCandidates(const StarPrefilter& star, double firstCycle, std::size
   const double highBelow = star.highBelow;
   const double lowAbove = star.lowAbove;
   constexpr double perCentury = 1 / kDaysPerCentury;
-  auto* verdicts = reinterpret_cast<uint8_t*>(out);
-  for (std::size_t k = 0; k < count; ++k) {
+  for (int k = 0; k < static_cast<int>(kPrefilterBlock); ++k) {
     const double cycle = firstCycle + 0.5 * static_cast<double>(k);
     const double t = epoch + cycle * period;
     const double day = Nearest(t);
@@ -173,6 +183,22 @@ void PrefilterCandidates(const StarPrefilter& star, double firstCycle, std::size
     const double a = std::fabs(h - 360 * Nearest(h * (1.0 / 360)));
     verdicts[k] = static_cast<uint8_t>(2 - static_cast<int>(a < highBelow) -
                                        2 * static_cast<int>(a > lowAbove));
+  }
+}
+
+}  // namespace
+
+void PrefilterCandidates(const StarPrefilter& star, double firstCycle, std::size_t count,
+                         StarVerdict* out) {
+  auto* verdicts = reinterpret_cast<uint8_t*>(out);
+  std::size_t done = 0;
+  for (; count - done >= kPrefilterBlock; done += kPrefilterBlock) {
+    PrefilterBlock(star, firstCycle + 0.5 * static_cast<double>(done), verdicts + done);
+  }
+  if (done < count) {
+    uint8_t rest[kPrefilterBlock];
+    PrefilterBlock(star, firstCycle + 0.5 * static_cast<double>(done), rest);
+    std::memcpy(verdicts + done, rest, count - done);
   }
 }
 

@@ -43,6 +43,9 @@ StarPrefilter PrefilterOf(const horizon::ObjectTerms& terms, const horizon::Cosi
                           double longitude, double raDegrees, double epoch, double period,
                           double firstCycle, double lastCycle);
 
+// Candidates whose verdicts are formed at once.
+inline constexpr std::size_t kPrefilterBlock = 512;
+
 // The verdicts of `count` candidates of cycle numbers firstCycle,
 // firstCycle + 0.5, ... into `out`. Plain loops that the compiler
 // vectorises.
@@ -62,7 +65,7 @@ class StarVerdicts {
   }
 
  private:
-  static constexpr std::size_t kBlock = 512;
+  static constexpr std::size_t kBlock = kPrefilterBlock;
 
   void Refill() {
     std::size_t n = count_ - done_ < kBlock ? count_ - done_ : kBlock;

@@ -11,14 +11,14 @@
 namespace dravo::test {
 namespace {
 
-// 300 stars of period 0.0013 days: some 560,000 candidates each over a
+// 300 stars of period 0.0001 days: some 7,300,000 candidates each over a
 // year, many seconds of search in any build. Their declinations pass near
 // the zenith of the built-in site, so none is skipped as never high enough.
 std::string SlowStarFile() {
   std::string bytes = "Slow stars\r\nName, RA, Dec, Epoch, Period\r\n";
   for (int k = 0; k < 300; ++k) {
     bytes += "S" + std::to_string(k) + "," + std::to_string(k % 24) + ".3," + std::to_string(50 + k % 8) +
-             ".2,61000.5,0.0013\r\n";
+             ".2,61000.5,0.0001\r\n";
   }
   return bytes;
 }
