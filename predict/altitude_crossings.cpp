@@ -33,28 +33,91 @@ struct Sample {
   double value = 0;
 };
 
+// What a computed sample tells of its neighbourhood under a rate bound:
+// the condition stands as at t at every instant less than `reach` days
+// from t (reach <= 0: nowhere but at t).
+struct Anchor {
+  double t = 0;
+  double reach = 0;
+  bool holds = false;
+
+  bool Covers(double x) const { return reach > 0 && std::fabs(x - t) < reach; }
+};
+
+// One of the evenly spaced samples: computed, or settled (the condition
+// known throughout the two steps around it, from an anchor, so that no
+// excursion hides there).
+struct Node {
+  double t = 0;
+  double value = 0;
+  bool computed = false;
+  bool settled = false;
+  bool holds = false;
+  Anchor anchor;
+};
+
 class Beyond {
  public:
-  Beyond(const AltitudeOfTime& altitude, double level, LevelSide side)
-      : altitude_(altitude), sign_(side == LevelSide::Above ? 1.0 : -1.0), limit_(sign_ * level) {}
+  Beyond(const AltitudeOfTime& altitude, double level, LevelSide side, const CrossingHints& hints)
+      : altitude_(altitude),
+        sign_(side == LevelSide::Above ? 1.0 : -1.0),
+        limit_(sign_ * level),
+        rate_(hints.degreesPerDay > 0 && std::isfinite(hints.degreesPerDay) ? hints.degreesPerDay
+                                                                            : 0),
+        within_(hints.onlyWithin) {}
 
   Sample At(double t) const { return {t, sign_ * altitude_(t)}; }
   // The condition; false for NaN.
   bool Holds(const Sample& s) const { return s.value > limit_; }
 
+  // How far from a computed sample the rate bound keeps the condition as
+  // it stands there: the distance to the limit, less the slack, over the
+  // rate (0 without a bound or for NaN).
+  Anchor AnchorOf(const Sample& s) const {
+    const bool holds = Holds(s);
+    if (rate_ == 0) return {s.t, 0, holds};
+    const double margin = holds ? s.value - limit_ : limit_ - s.value;
+    const double reach = (margin - kAltitudeSlackDegrees) / rate_;
+    return {s.t, reach > 0 ? reach : 0, holds};  // NaN: 0
+  }
+
+  // Whether [a, b] meets none of the stretches the caller looks at (false
+  // without them): what happens there is not refined.
+  bool Unwatched(double a, double b) const {
+    if (within_ == nullptr) return false;
+    for (const TimeSpan& span : *within_) {
+      if (span.begin <= b && a <= span.end) return false;
+    }
+    return true;
+  }
+
   // The instant within [a.t, b.t], the two on either side of the level, at
   // which the condition changes, to kCrossingToleranceDays: the end of the
-  // final bracket on which the condition holds.
-  double Crossing(const Sample& a, const Sample& b) const {
-    const bool holdsAtLow = Holds(a);
+  // final bracket on which the condition holds. An instant an anchor of
+  // either end covers is known without computing it.
+  double Crossing(const Node& a, const Node& b) const {
+    const bool holdsAtLow = a.holds;
+    if (Unwatched(a.t, b.t)) return holdsAtLow ? a.t : b.t;
     double low = a.t;
     double high = b.t;
+    Anchor lowAnchor = a.anchor;
+    Anchor highAnchor = b.anchor;
     for (int k = 0; k < kMaxBisections && high - low > kCrossingToleranceDays; ++k) {
       const double mid =
           static_cast<double>(static_cast<long double>(low) +
                               (static_cast<long double>(high) - static_cast<long double>(low)) / 2);
       if (!(mid > low && mid < high)) break;  // no double left between them
-      if (Holds(At(mid)) == holdsAtLow) {
+      bool holds = false;
+      if (lowAnchor.Covers(mid)) {
+        holds = lowAnchor.holds;
+      } else if (highAnchor.Covers(mid)) {
+        holds = highAnchor.holds;
+      } else {
+        const Anchor found = AnchorOf(At(mid));
+        holds = found.holds;
+        (holds == holdsAtLow ? lowAnchor : highAnchor) = found;
+      }
+      if (holds == holdsAtLow) {
         low = mid;
       } else {
         high = mid;
@@ -107,18 +170,57 @@ class Beyond {
   const AltitudeOfTime& altitude_;
   double sign_;
   double limit_;
+  double rate_;
+  const std::vector<TimeSpan>* within_;
 };
+
+// The samples' values: from each computed sample, the samples whose two
+// steps around them its anchor covers are settled on its side, and the
+// next one is computed. A sample that is not settled then has its two
+// neighbours computed too, for the look at extrema.
+void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
+  const std::size_t n = nodes.size();
+  const auto compute = [&](Node& node) {
+    if (node.computed) return;
+    const Sample s = beyond.At(node.t);
+    node.value = s.value;
+    node.computed = true;
+    node.anchor = beyond.AnchorOf(s);
+    node.holds = node.anchor.holds;
+  };
+  const auto around = [&](std::size_t j) {
+    return TimeSpan{nodes[j == 0 ? 0 : j - 1].t, nodes[j + 1 == n ? j : j + 1].t};
+  };
+  for (std::size_t i = 0; i < n;) {
+    compute(nodes[i]);
+    const Anchor anchor = nodes[i].anchor;
+    const TimeSpan own = around(i);
+    nodes[i].settled = anchor.Covers(own.begin) && anchor.Covers(own.end);
+    std::size_t j = i + 1;
+    for (; j < n && anchor.Covers(around(j).end); ++j) {
+      nodes[j].settled = true;
+      nodes[j].holds = anchor.holds;
+      nodes[j].anchor = anchor;
+    }
+    i = j;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    if (nodes[j].settled) continue;
+    if (j > 0) compute(nodes[j - 1]);
+    if (j + 1 < n) compute(nodes[j + 1]);
+  }
+}
 
 }  // namespace
 
 std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD t0, ReducedJD t1,
-                                       double level, LevelSide side) {
+                                       double level, LevelSide side, const CrossingHints& hints) {
   std::vector<TimeSpan> spans;
   if (!altitude || !std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(level) ||
       !(t1 >= t0) || !(t1 - t0 <= kMaxCrossingSearchDays)) {
     return spans;
   }
-  const Beyond beyond(altitude, level, side);
+  const Beyond beyond(altitude, level, side, hints);
   if (t1 == t0) {
     if (beyond.Holds(beyond.At(t0))) spans.push_back({t0, t0});
     return spans;
@@ -128,47 +230,54 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
   const long double length = static_cast<long double>(t1) - static_cast<long double>(t0);
   const auto steps = static_cast<std::size_t>(
       std::max(1.0L, std::ceil(length / static_cast<long double>(kCrossingSampleDays))));
-  std::vector<Sample> samples;
-  samples.reserve(steps + 4);
+  std::vector<Node> nodes(steps + 1);
   for (std::size_t i = 0; i <= steps; ++i) {
-    const double t =
-        i == steps ? t1
-                   : static_cast<double>(static_cast<long double>(t0) +
-                                         length * static_cast<long double>(i) /
-                                             static_cast<long double>(steps));
-    samples.push_back(beyond.At(t));
+    nodes[i].t = i == steps ? t1
+                            : static_cast<double>(static_cast<long double>(t0) +
+                                                  length * static_cast<long double>(i) /
+                                                      static_cast<long double>(steps));
   }
+  SampleAll(beyond, nodes);
 
   // Sampled extrema on the wrong side: a maximum where the condition
-  // fails, a minimum where it holds. Each may hide a short excursion.
-  std::vector<Sample> extra;
+  // fails, a minimum where it holds. Each may hide a short excursion;
+  // none hides around a settled sample.
+  std::vector<Node> extra;
   for (std::size_t j = 0; j <= steps; ++j) {
+    if (nodes[j].settled) continue;
     const std::size_t left = j == 0 ? 0 : j - 1;
     const std::size_t right = j == steps ? steps : j + 1;
-    const double v = samples[j].value;
-    const double vl = samples[left].value;
-    const double vr = samples[right].value;
+    const double v = nodes[j].value;
+    const double vl = nodes[left].value;
+    const double vr = nodes[right].value;
     if (v == vl && v == vr) continue;  // flat: nothing between
-    const bool holds = beyond.Holds(samples[j]);
+    const bool holds = nodes[j].holds;
     const bool isMax = v >= vl && v >= vr;
     const bool isMin = v <= vl && v <= vr;
-    if ((isMax && !holds) || (isMin && holds)) {
-      if (const auto found = beyond.OtherSide(samples[left].t, samples[right].t, !holds)) {
-        extra.push_back(*found);
+    if (((isMax && !holds) || (isMin && holds)) &&
+        !beyond.Unwatched(nodes[left].t, nodes[right].t)) {
+      if (const auto found = beyond.OtherSide(nodes[left].t, nodes[right].t, !holds)) {
+        Node node;
+        node.t = found->t;
+        node.value = found->value;
+        node.computed = true;
+        node.anchor = beyond.AnchorOf(*found);
+        node.holds = node.anchor.holds;
+        extra.push_back(node);
       }
     }
   }
   if (!extra.empty()) {
-    samples.insert(samples.end(), extra.begin(), extra.end());
-    std::stable_sort(samples.begin(), samples.end(),
-                     [](const Sample& a, const Sample& b) { return a.t < b.t; });
+    nodes.insert(nodes.end(), extra.begin(), extra.end());
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Node& a, const Node& b) { return a.t < b.t; });
   }
 
-  bool inside = beyond.Holds(samples.front());
+  bool inside = nodes.front().holds;
   double begin = t0;
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    if (beyond.Holds(samples[i]) == inside) continue;
-    const double crossing = beyond.Crossing(samples[i - 1], samples[i]);
+  for (std::size_t i = 1; i < nodes.size(); ++i) {
+    if (nodes[i].holds == inside) continue;
+    const double crossing = beyond.Crossing(nodes[i - 1], nodes[i]);
     if (inside) {
       if (crossing > begin) spans.push_back({begin, crossing});
     } else {

@@ -39,6 +39,27 @@ inline constexpr double kCrossingToleranceDays = 1e-7;
 // Longest interval SpansBeyondLevel searches, days.
 inline constexpr double kMaxCrossingSearchDays = 400;
 
+// What lets SpansBeyondLevel skip evaluations without changing what it
+// finds. With a rate bound, an instant whose distance from a computed
+// sample keeps the altitude on that sample's side is not computed (nor
+// looked at for an excursion); with `onlyWithin`, the crossings and the
+// excursions that lie wholly outside those stretches are not refined.
+struct CrossingHints {
+  // Between any two instants the computed altitude differs by at most
+  // degreesPerDay times the days between them plus kAltitudeSlackDegrees;
+  // 0: no bound known.
+  double degreesPerDay = 0;
+  // Sorted, disjoint stretches. The spans found then agree with those
+  // found without inside them (the intersection with them is the same,
+  // bit for bit); outside, a begin or end may lie anywhere within the two
+  // samples around its crossing and an excursion may be left out.
+  const std::vector<TimeSpan>* onlyWithin = nullptr;
+};
+
+// Degrees kept in hand beyond a rate bound: far above the rounding of the
+// computed altitudes and the sidereal time's steps.
+inline constexpr double kAltitudeSlackDegrees = 0.001;
+
 // SpansBeyondLevel: the stretches of [t0, t1] where altitude(t) > level
 // (side Above) or altitude(t) < level (side Below), in time order, disjoint.
 // Every returned begin and end is an instant at which the condition holds
@@ -63,8 +84,12 @@ inline constexpr double kMaxCrossingSearchDays = 400;
 //
 // A NaN altitude counts as not beyond the level. Non-finite t0, t1 or
 // level, t1 < t0, or t1 - t0 > kMaxCrossingSearchDays: nothing.
+//
+// `hints` (see CrossingHints) change how many times `altitude` is called,
+// never what is found (or, with onlyWithin, only outside those stretches).
 std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD t0, ReducedJD t1,
-                                       double level, LevelSide side);
+                                       double level, LevelSide side,
+                                       const CrossingHints& hints = {});
 
 // SunAltitude: the program's own Sun at instant t (ReducedJD, UT), degrees:
 // 90 minus the zenith distance from EquatorialToHorizontal at the local

@@ -94,22 +94,28 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   // A condition known over the whole eclipse needs no samples: they would
   // all hold, giving the one span [start, end], or none.
   const auto spans = [&out](Throughout known, const AltitudeOfTime& altitude, double level,
-                            LevelSide side) {
+                            LevelSide side, const CrossingHints& hints) {
     if (known == Throughout::Everywhere) return std::vector<TimeSpan>{{out.start, out.end}};
     if (known == Throughout::Nowhere) return std::vector<TimeSpan>{};
-    return SpansBeyondLevel(altitude, out.start, out.end, level, side);
+    return SpansBeyondLevel(altitude, out.start, out.end, level, side, hints);
   };
+  const bool hinted = query.starDegreesPerDay > 0 && query.sunDegreesPerDay > 0;
+  const CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
+  CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
   // Beside a condition that holds throughout, the other's spans are the
   // intersection (each lies in [start, end] and has some length).
   if (query.starAbove == Throughout::Everywhere) {
-    out.intervals = spans(query.sunBelow, sun, query.maxSun, LevelSide::Below);
+    out.intervals = spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints);
   } else {
-    std::vector<TimeSpan> starUp = spans(query.starAbove, star, query.minStar, LevelSide::Above);
+    std::vector<TimeSpan> starUp =
+        spans(query.starAbove, star, query.minStar, LevelSide::Above, starHints);
     if (!starUp.empty() && query.sunBelow == Throughout::Everywhere) {
       out.intervals = std::move(starUp);
     } else if (!starUp.empty()) {
-      out.intervals =
-          IntersectSpans(starUp, spans(query.sunBelow, sun, query.maxSun, LevelSide::Below));
+      // Only the Sun's spans where the star is up make the intersection.
+      if (hinted) sunHints.onlyWithin = &starUp;
+      out.intervals = IntersectSpans(
+          starUp, spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints));
     }
   }
   if (!out.intervals.empty()) {

@@ -55,6 +55,12 @@ struct EclipseQuery {
   // faster); null: those two.
   const AltitudeOfTime* starAltitude = nullptr;
   const AltitudeOfTime* sunAltitude = nullptr;
+  // Bounds on how fast those two computed altitudes change, degrees per
+  // day, as CrossingHints takes them (0: none). Given both, the crossings
+  // skip what the bounds decide, and the Sun's are refined only where the
+  // star is up: the coverage found is the same, bit for bit.
+  double starDegreesPerDay = 0;
+  double sunDegreesPerDay = 0;
 };
 
 struct EclipseCoverage {

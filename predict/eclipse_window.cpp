@@ -12,6 +12,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
+double StarDegreesPerDay(double latitudeDegrees, double decDegrees) {
+  constexpr double kHigh = 1.01;
+  constexpr double kBeside = 1.2;  // degrees per day
+  const double cosLat = std::fabs(std::cos(latitudeDegrees * (kPi / 180)));
+  const double cosDec = std::fabs(std::cos(decDegrees * (kPi / 180)));
+  return kHourAnglePerDay * kHigh * std::min(cosLat, cosDec) + kBeside;
+}
+
 Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
                     double hourAngle, double before, double after) {
   if (!limit.usable || !std::isfinite(hourAngle) || !(before >= 0) || !(after >= 0)) {

@@ -23,6 +23,15 @@ inline constexpr double kHourAnglePerDay = 360.98565;
 // rounding of a sidereal time and its step at 0h UT (below 1e-7 degrees).
 inline constexpr double kHourAngleSlack = 1e-6;
 
+// StarDegreesPerDay: a bound on how fast a star's computed altitude
+// changes, degrees per day, as CrossingHints takes it. The hour angle runs
+// at kHourAnglePerDay, and the altitude moves by at most min(|cos f|,
+// |cos d|) degrees per degree of hour angle (f the latitude, d the
+// declination: da/dH = -cos f sin A = -cos d sin q, A the azimuth, q the
+// parallactic angle); taken 1% high, with 1.2 degrees a day beside, as the
+// Sun grid's bound keeps them.
+double StarDegreesPerDay(double latitudeDegrees, double decDegrees);
+
 // StarOver: whether a star (its terms at the site) stands above the limit
 // throughout, or nowhere, while its hour angle (degrees, not reduced) runs
 // from hourAngle - before to hourAngle + after. The computed cosine of the

@@ -6,167 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
+#include "predict/candidate_coverage.h"
 #include "predict/candidate_cycles.h"
 #include "predict/eclipse_window.h"
-#include "predict/minimum_uncertainty.h"
 #include "predict/search_window.h"
 
 namespace dravo {
-namespace {
-
-// The durations of a star's eclipses: its own for each type, the
-// primary's, or the one for every star.
-struct Durations {
-  std::optional<double> primary, secondary;
-  bool padded = false;  // a sigma window or a baseline widens each eclipse
-};
-
-Durations DurationsOf(const ObservingOptions& o, std::size_t index) {
-  const ObservingStar& extra = ExtraOf(o, index);
-  const auto pick = [&](bool primary) {
-    std::optional<double> duration = primary ? extra.durationDays : extra.duration2Days;
-    if (!duration) duration = extra.durationDays;
-    if (!duration) duration = o.durationDays;
-    return duration;
-  };
-  return {pick(true), pick(false), o.sigmaWindow != 0 || o.baselineDays != 0};
-}
-
-// The search's own altitudes of a star and of the Sun, the very bits of
-// StarAltitude and SunAltitude, from the thread's sidereal clock.
-struct Altitudes {
-  AltitudeOfTime star, sun;
-  Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
-            const horizon::ObjectTerms& terms, double raDegreesOfDate)
-      : star([&clock, &terms, raDegreesOfDate](double t) {
-          return 90 - ArcCosDegrees(
-                          horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).cosZenith);
-        }),
-        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }) {}
-};
-
-const SunBelowMap* SunMapOf(const SearchContext& c) {
-  return c.plan->sunBelow ? &*c.plan->sunBelow : nullptr;
-}
-
-// The uncertainty of the time of cycle `cycle`, from the star's errors or
-// the ones for every star.
-std::optional<double> SigmaOf(const ObservingOptions& o, std::size_t index, double cycle) {
-  const ObservingStar& extra = ExtraOf(o, index);
-  const std::optional<double> epoch = extra.sigmaEpochDays ? extra.sigmaEpochDays : o.sigmaEpochDays;
-  const std::optional<double> period = extra.sigmaPeriodDays ? extra.sigmaPeriodDays : o.sigmaPeriodDays;
-  return MinimumSigmaDays(epoch, period, extra.sigmaQuadraticDays, cycle);
-}
-
-// What the coverage window adds on each side of the eclipse: the sigma
-// window and the baseline.
-double PadOf(const ObservingOptions& o, std::optional<double> sigma) {
-  return o.sigmaWindow * sigma.value_or(0) + o.baselineDays;
-}
-
-// The window the coverage decides on: the eclipse and its padding; none
-// when both are absent.
-std::optional<double> WindowOf(std::optional<double> duration, double pad) {
-  if (pad <= 0) return duration;
-  return duration.value_or(0) + 2 * pad;
-}
-
-// The window a candidate's coverage decides on, days: its eclipse and the
-// padding of its cycle; 0 when the mid instant alone decides.
-double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
-                  bool primary, double cycle) {
-  std::optional<double> window = primary ? durations.primary : durations.secondary;
-  if (durations.padded) window = WindowOf(window, PadOf(o, SigmaOf(o, index, cycle)));
-  return window && *window > 0 ? *window : 0.0;
-}
-
-// The eclipse query of a candidate at t, with what its window tells.
-EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, double duration,
-                     const EclipseWindow& window, const Altitudes* altitudes) {
-  EclipseQuery query;
-  query.site = {c.latitude, c.longitude};
-  query.raDegreesOfDate = star.RaDegreesOfDate;
-  query.decDegreesOfDate = star.DecDegreesOfDate;
-  query.mid = t;
-  query.durationDays = duration;
-  query.minStar = c.minStar;
-  query.maxSun = c.sunCheck.maxSun;
-  query.mode = c.plan->options->coverage;
-  if (window.usable) {
-    query.starAbove = window.starAbove;
-    query.sunBelow = window.sunBelow;
-  }
-  if (altitudes != nullptr) {
-    query.starAltitude = &altitudes->star;
-    query.sunAltitude = &altitudes->sun;
-  }
-  return query;
-}
-
-// The coverage of a candidate's eclipse: CoverEclipse, told what the window
-// and the search's own test know, sampling with the search's own routines
-// only a condition that is not known.
-EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
-                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                           double duration, const EclipseWindow& window, bool observableAtMid) {
-  std::optional<Altitudes> altitudes;
-  if (!window.usable || window.starAbove == Throughout::Unknown ||
-      window.sunBelow == Throughout::Unknown) {
-    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate);
-  }
-  EclipseQuery query = QueryOf(c, star, t, duration, window, altitudes ? &*altitudes : nullptr);
-  query.observableAtMid = observableAtMid;
-  return CoverEclipse(query);
-}
-
-// Whether a candidate whose eclipse lasts `duration` days (above 0) is kept
-// under the coverage mode, as CoverEclipse decides it; the crossings are
-// looked for only where the window is not surely known.
-struct Keep {
-  bool kept = false;
-  bool everywhere = false;  // the whole window known observable
-};
-
-Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                    double duration, Verdict verdict, std::size_t& sunCursor) {
-  const CoverageMode mode = c.plan->options->coverage;
-  if (mode == CoverageMode::Mid) return {verdict == Verdict::Kept};
-  // A whole eclipse is observable at its middle: a clear miss there is a
-  // stretch of some length that the crossings would find.
-  if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
-  const EclipseWindow window = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms,
-                                          star.RaDegreesOfDate, t, duration,
-                                          mode == CoverageMode::Whole, &sunCursor);
-  if (window.usable) {
-    const bool all =
-        window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
-    if (all) return {true, true};
-    if (mode == CoverageMode::Whole && window.surelyBroken) return {};
-    if (window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere) {
-      return {};
-    }
-  }
-  const EclipseCoverage coverage =
-      CoverageOf(c, clock, terms, star, t, duration, window, verdict == Verdict::Kept);
-  return {coverage.ok && coverage.kept};
-}
-
-// Whether the Sun surely breaks the eclipse of `duration` days around
-// every instant within `bound` days of `elementsTime`: above MaxSun
-// somewhere in the part all those eclipses share.
-bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,
-               std::size_t& cursor) {
-  if (!plan.sunBelow || !(duration <= kMaxEclipseDays)) return false;
-  const TimeSpan span = EclipseSpan(elementsTime, duration);
-  if (!(span.end - span.begin > 2 * bound)) return false;
-  const SunBelowMap::Over over =
-      plan.sunBelow->During(span.begin + bound, span.end - bound, &cursor);
-  return over.someAbove || over.below == Throughout::Nowhere;
-}
-
-}  // namespace
 
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
                          SunGrid& sunGrid, sidereal::SiderealClock& clock,
@@ -256,19 +103,19 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
 
     const Verdict verdict =
         TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, starVerdict);
-    const Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, terms, star, t, duration,
-                                                    verdict, windowCursor)
-                                   : Keep{verdict == Verdict::Kept};
+    Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, terms, star, t, duration,
+                                              verdict, windowCursor)
+                             : Keep{verdict == Verdict::Kept, false, std::nullopt};
     if (keep.kept) {
       kept.push_back({starIndex, code});
-      instants.push_back({t, keep.everywhere});
+      instants.push_back({t, keep.everywhere, std::move(keep.coverage)});
     }
   }
   return true;
 }
 
 void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, const KeptInstant& at,
+                        const KeptCandidate& candidate, KeptInstant& at,
                         sidereal::SiderealClock& clock,
                         SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
                         ObservingExtra& extra) {
@@ -301,7 +148,10 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   const std::optional<double> window =
       WindowOf(primary ? durations.primary : durations.secondary, extra.padDays);
   const double duration = window && *window > 0 ? *window : 0;
-  if (duration > 0) {
+  if (duration > 0 && at.coverage) {
+    // Found by the search to decide, with what this would find again.
+    extra.coverage = std::move(at.coverage);
+  } else if (duration > 0) {
     EclipseWindow known;
     if (at.everywhere) {
       known.usable = true;

@@ -39,9 +39,10 @@ struct ObservingEventState {
 };
 
 // MakeObservingEvent: the event of a kept candidate seen at `at` and its
-// extras, as the search computed them.
+// extras, as the search computed them (the coverage `at` holds is moved
+// into `extra`).
 void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, const KeptInstant& at,
+                        const KeptCandidate& candidate, KeptInstant& at,
                         sidereal::SiderealClock& clock,
                         SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
                         ObservingExtra& extra);

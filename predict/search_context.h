@@ -14,6 +14,7 @@
 #include "astro/sidereal_time.h"
 #include "astro/sun_terms.h"
 #include "files/star_file.h"
+#include "predict/eclipse_coverage.h"
 #include "predict/light_time_table.h"
 #include "predict/minimum_event.h"
 #include "predict/predict_minima.h"
@@ -112,11 +113,14 @@ struct KeptCandidate {
 };
 
 // What the observers' search keeps beside a kept candidate: its geocentric
-// instant, and whether its whole eclipse window was known observable (the
-// star above MinStar and the Sun below MaxSun throughout).
+// instant, whether its whole eclipse window was known observable (the
+// star above MinStar and the Sun below MaxSun throughout), and the
+// coverage when the search had to find it to decide (the event takes it
+// over rather than finding it again).
 struct KeptInstant {
   double t = 0;
   bool everywhere = false;
+  std::optional<EclipseCoverage> coverage;
 };
 
 // Sets `error` for star `index` of `stars`.

@@ -201,7 +201,7 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
 }
 
 bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
+                const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
                 ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
   constexpr unsigned kEventsBetweenLooks = 1024;
   sidereal::SiderealClock clock = MakeSiderealClock(c);

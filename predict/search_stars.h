@@ -28,11 +28,12 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
                  std::vector<KeptInstant>& instants, SearchError& error, SearchProgress* progress);
 
 // MakeEvents: the events of kept candidates [first, last) into `out`, and
-// with the observers' extras theirs into `extras`. `stop` (optional) is
+// with the observers' extras theirs into `extras` (taking over the
+// coverage `instants` hold). `stop` (optional) is
 // asked every 1024 events with the observers' extras (their coverage can
 // take a while); false when it said stop.
 bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, const KeptInstant* instants, MinimumEvent* out,
+                const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
                 ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop);
 
 }  // namespace dravo

@@ -1,0 +1,142 @@
+// The eclipse of one candidate of the observers' search (see
+// candidate_coverage.h).
+
+#include "predict/candidate_coverage.h"
+
+#include <utility>
+
+#include "predict/candidate_cycles.h"
+#include "predict/minimum_uncertainty.h"
+#include "predict/search_window.h"
+
+namespace dravo {
+namespace {
+
+// The search's own altitudes of a star and of the Sun, the very bits of
+// StarAltitude and SunAltitude, from the thread's sidereal clock.
+struct Altitudes {
+  AltitudeOfTime star, sun;
+  Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
+            const horizon::ObjectTerms& terms, double raDegreesOfDate)
+      : star([&clock, &terms, raDegreesOfDate](double t) {
+          return 90 - ArcCosDegrees(
+                          horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).cosZenith);
+        }),
+        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }) {}
+};
+
+// The eclipse query of a candidate at t, with what its window tells.
+EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, double duration,
+                     const EclipseWindow& window, const Altitudes* altitudes) {
+  EclipseQuery query;
+  query.site = {c.latitude, c.longitude};
+  query.raDegreesOfDate = star.RaDegreesOfDate;
+  query.decDegreesOfDate = star.DecDegreesOfDate;
+  query.mid = t;
+  query.durationDays = duration;
+  query.minStar = c.minStar;
+  query.maxSun = c.sunCheck.maxSun;
+  query.mode = c.plan->options->coverage;
+  if (window.usable) {
+    query.starAbove = window.starAbove;
+    query.sunBelow = window.sunBelow;
+  }
+  if (altitudes != nullptr) {
+    query.starAltitude = &altitudes->star;
+    query.sunAltitude = &altitudes->sun;
+    query.starDegreesPerDay = StarDegreesPerDay(c.latitude, star.DecDegreesOfDate);
+    query.sunDegreesPerDay = SunGrid::DegreesPerHour(c.sunCheck) * 24;
+  }
+  return query;
+}
+
+}  // namespace
+
+Durations DurationsOf(const ObservingOptions& o, std::size_t index) {
+  const ObservingStar& extra = ExtraOf(o, index);
+  const auto pick = [&](bool primary) {
+    std::optional<double> duration = primary ? extra.durationDays : extra.duration2Days;
+    if (!duration) duration = extra.durationDays;
+    if (!duration) duration = o.durationDays;
+    return duration;
+  };
+  return {pick(true), pick(false), o.sigmaWindow != 0 || o.baselineDays != 0};
+}
+
+const SunBelowMap* SunMapOf(const SearchContext& c) {
+  return c.plan->sunBelow ? &*c.plan->sunBelow : nullptr;
+}
+
+std::optional<double> SigmaOf(const ObservingOptions& o, std::size_t index, double cycle) {
+  const ObservingStar& extra = ExtraOf(o, index);
+  const std::optional<double> epoch = extra.sigmaEpochDays ? extra.sigmaEpochDays : o.sigmaEpochDays;
+  const std::optional<double> period = extra.sigmaPeriodDays ? extra.sigmaPeriodDays : o.sigmaPeriodDays;
+  return MinimumSigmaDays(epoch, period, extra.sigmaQuadraticDays, cycle);
+}
+
+double PadOf(const ObservingOptions& o, std::optional<double> sigma) {
+  return o.sigmaWindow * sigma.value_or(0) + o.baselineDays;
+}
+
+std::optional<double> WindowOf(std::optional<double> duration, double pad) {
+  if (pad <= 0) return duration;
+  return duration.value_or(0) + 2 * pad;
+}
+
+double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
+                  bool primary, double cycle) {
+  std::optional<double> window = primary ? durations.primary : durations.secondary;
+  if (durations.padded) window = WindowOf(window, PadOf(o, SigmaOf(o, index, cycle)));
+  return window && *window > 0 ? *window : 0.0;
+}
+
+EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
+                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                           double duration, const EclipseWindow& window, bool observableAtMid) {
+  std::optional<Altitudes> altitudes;
+  if (!window.usable || window.starAbove == Throughout::Unknown ||
+      window.sunBelow == Throughout::Unknown) {
+    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate);
+  }
+  EclipseQuery query = QueryOf(c, star, t, duration, window, altitudes ? &*altitudes : nullptr);
+  query.observableAtMid = observableAtMid;
+  return CoverEclipse(query);
+}
+
+Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                    double duration, Verdict verdict, std::size_t& sunCursor) {
+  const CoverageMode mode = c.plan->options->coverage;
+  if (mode == CoverageMode::Mid) return {verdict == Verdict::Kept, false, std::nullopt};
+  // A whole eclipse is observable at its middle: a clear miss there is a
+  // stretch of some length that the crossings would find.
+  if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
+  const EclipseWindow window = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms,
+                                          star.RaDegreesOfDate, t, duration,
+                                          mode == CoverageMode::Whole, &sunCursor);
+  if (window.usable) {
+    const bool all =
+        window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
+    if (all) return {true, true, std::nullopt};
+    if (mode == CoverageMode::Whole && window.surelyBroken) return {};
+    if (window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere) {
+      return {};
+    }
+  }
+  EclipseCoverage coverage =
+      CoverageOf(c, clock, terms, star, t, duration, window, verdict == Verdict::Kept);
+  if (!(coverage.ok && coverage.kept)) return {};
+  return {true, false, std::move(coverage)};
+}
+
+bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,
+               std::size_t& cursor) {
+  if (!plan.sunBelow || !(duration <= kMaxEclipseDays)) return false;
+  const TimeSpan span = EclipseSpan(elementsTime, duration);
+  if (!(span.end - span.begin > 2 * bound)) return false;
+  const SunBelowMap::Over over =
+      plan.sunBelow->During(span.begin + bound, span.end - bound, &cursor);
+  return over.someAbove || over.below == Throughout::Nowhere;
+}
+
+}  // namespace dravo

@@ -1,0 +1,78 @@
+#pragma once
+
+// The eclipse of one candidate of the observers' search: how long its
+// window lasts, whether the coverage mode keeps it, and its coverage, each
+// found from what the search knows cheaply first and by the crossings only
+// where that does not decide.
+
+#include <cstddef>
+#include <optional>
+
+#include "astro/horizon_terms.h"
+#include "astro/sidereal_time.h"
+#include "files/star_file.h"
+#include "predict/eclipse_coverage.h"
+#include "predict/eclipse_window.h"
+#include "predict/observing_search.h"
+#include "predict/search_context.h"
+#include "predict/sun_grid.h"
+
+namespace dravo {
+
+// The durations of a star's eclipses, days: its own for each type, the
+// primary's, or the one for every star.
+struct Durations {
+  std::optional<double> primary, secondary;
+  bool padded = false;  // a sigma window or a baseline widens each eclipse
+};
+
+Durations DurationsOf(const ObservingOptions& o, std::size_t index);
+
+// The uncertainty of the time of cycle `cycle`, days, from the star's
+// errors or the ones for every star.
+std::optional<double> SigmaOf(const ObservingOptions& o, std::size_t index, double cycle);
+
+// What the coverage window adds on each side of the eclipse, days: the
+// sigma window and the baseline.
+double PadOf(const ObservingOptions& o, std::optional<double> sigma);
+
+// The window the coverage decides on, days: the eclipse and its padding;
+// none when both are absent.
+std::optional<double> WindowOf(std::optional<double> duration, double pad);
+
+// The window a candidate's coverage decides on, days: its eclipse and the
+// padding of its cycle; 0 when the mid instant alone decides.
+double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
+                  bool primary, double cycle);
+
+// The Sun's map of the search, if it has one.
+const SunBelowMap* SunMapOf(const SearchContext& c);
+
+// CoverageOf: CoverEclipse for the eclipse of `duration` days around t
+// of a star (its terms at the site), told what `window` and the search's
+// own test at t know, sampling with the search's own routines (and their
+// rate bounds) only a condition that is not known.
+EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
+                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                           double duration, const EclipseWindow& window, bool observableAtMid);
+
+// Whether a candidate whose eclipse lasts `duration` days (above 0) is
+// kept under the coverage mode, as CoverEclipse decides it, with the
+// coverage when it had to be found. `verdict` is the search's test at t.
+struct Keep {
+  bool kept = false;
+  bool everywhere = false;  // the whole window known observable
+  std::optional<EclipseCoverage> coverage;
+};
+
+Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                    double duration, Verdict verdict, std::size_t& sunCursor);
+
+// Whether the Sun surely breaks the eclipse of `duration` days around
+// every instant within `bound` days of `elementsTime`: above MaxSun
+// somewhere in the part all those eclipses share.
+bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,
+               std::size_t& cursor);
+
+}  // namespace dravo
