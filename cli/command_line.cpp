@@ -17,6 +17,7 @@
 #include "cli/option_values.h"
 #include "messages/command_messages.h"
 #include "messages/option_messages.h"
+#include "messages/plan_messages.h"
 #include "cli/predict_options.h"
 #include "report/report_lines.h"
 #include "text/shown_text.h"
@@ -39,19 +40,6 @@ Examples:
 Longitude DDD.MMSS west positive (east negative), latitude DD.MMSS, time zone
 hours behind UT (7 = PDT; -5.5 for India), degrees for the limits. Unset
 options keep what Dravo2.ini in the working folder holds, else the defaults.
-)";
-
-const char* const kPlanFooter = R"(
-The options are those of predict; the format is csv, json, svg, pdf, png or
-html [csv]. Each night's picks are the minima whose windows (the eclipse, or
---event-span hours without a duration, widened by --baseline and the sigma
-window) do not overlap and whose scores sum to the most. A minimum's score:
-observable fraction x altitude (mean sin altitude over the window) x twilight
-(0.5 + 0.5 min(1, hours from the dark span's nearer end / 2)) x Moon
-(1 - 0.5 lit x max(0, 1 - distance/90), with the Moon up) x sigma
-(1 / (1 + sigma minutes / 30)) x staleness (0.5 when stale) x priority.
-  dravonelle plan --nights 7 --duration 3 --format json -o week.json
-  dravonelle plan --nights 7 --format png -o week.png
 )";
 
 // Words of `text` in lines of at most `width` characters.
@@ -228,7 +216,9 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* fit = AddFitCommand(app, fitOptions);
   // `plan` takes every option of `predict`; its format is csv unless told.
   PredictLikeCommand plan;
-  AddPredictLike(app, plan, "plan", "Each night's best minima that do not overlap.", kPlanFooter);
+  AddPredictLike(app, plan, "plan", PlanSummary(), PlanHelpFooter());
+  PlanOptions planOptions;
+  TextOption(plan.app, "--sequence", "FILE", planOptions.sequence, PlanSequenceHelp());
 
   try {
     app.parse(argc, argv);
@@ -245,8 +235,14 @@ int RunCommandLine(int argc, char** argv) {
   }
   if (fit->parsed()) return RunFit(fitOptions);
   if (plan.app->parsed()) {
-    if (!plan.texts.format) plan.texts.format = "csv";
-    return CheckedValues(plan) ? RunPlan(plan.options) : kExitUsage;
+    // The plan's formats are its own: taken here, not by the checks of predict.
+    const std::string format = plan.texts.format.value_or("csv");
+    plan.texts.format.reset();
+    if (!TakePlanFormat(format, plan.options, planOptions)) {
+      std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(PlanFormatRefused(format)).c_str());
+      return kExitUsage;
+    }
+    return CheckedValues(plan) ? RunPlan(plan.options, planOptions) : kExitUsage;
   }
   if (predict.app->parsed()) return CheckedValues(predict) ? RunPredict(predict.options) : kExitUsage;
   std::fputs(app.help().c_str(), stdout);

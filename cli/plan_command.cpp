@@ -4,8 +4,12 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_builder.h"
@@ -13,8 +17,11 @@
 #include "cli/calculation.h"
 #include "files/output_file.h"
 #include "cli/progress_line.h"
+#include "messages/command_messages.h"
+#include "messages/plan_messages.h"
 #include "plan/night_plan.h"
 #include "plan/plan_export.h"
+#include "plan/plan_handoff.h"
 #include "report/export_builder.h"
 #include "text/shown_text.h"
 
@@ -23,6 +30,16 @@ namespace {
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(message).c_str());
+}
+
+// Ctrl-C taken: said once, 130. When the watchdog has taken it already, it
+// is ending the program; nothing more is done here.
+int StoppedByCtrlC() {
+  if (!ProgressLine::ClaimStop()) {
+    for (;;) pause();
+  }
+  Complain(DescribeCommandFailure(CommandFailure::Stopped));
+  return kExitInterrupted;
 }
 
 // The chart of the run with the plan's picks marked.
@@ -44,12 +61,9 @@ ChartInput MarkedChart(const ObservingRun& run, const std::vector<NightPlan>& pl
   return input;
 }
 
-// The bytes of the plan in the chosen format, or false with the failure told.
-bool PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
-               std::string& bytes) {
-  if (o.format == OutputFormat::Csv) bytes = PlanCsv(run, plans);
-  if (o.format == OutputFormat::Json) bytes = PlanJson(run, plans, o.compact);
-  if (o.format == OutputFormat::Csv || o.format == OutputFormat::Json) return true;
+// The chart or the page of the plan, or false with the failure told.
+bool PictureBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
+                  std::string& bytes) {
   const ChartInput chart = MarkedChart(run, plans, o.altitudeCurves);
   if (o.format == OutputFormat::Html) {
     std::vector<HtmlRowExtra> extras;
@@ -59,7 +73,7 @@ bool PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, con
     request.eventSpanHours = o.eventSpanHours;
     std::string error;
     bytes = HtmlPage(ExportDataOf(run, request), rows, chart, extras, error);
-    if (!error.empty()) Complain("the page could not be made: " + error);
+    if (!error.empty()) Complain(DescribePlanFailure(PlanFailure::PageNotMade, error));
     return error.empty();
   }
   const ChartFormat format = o.format == OutputFormat::Svg   ? ChartFormat::Svg
@@ -67,28 +81,84 @@ bool PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, con
                                                              : ChartFormat::Png;
   ChartResult result = RenderChart(chart, format);
   if (!result.ok()) {
-    Complain("the chart could not be drawn: " + result.error);
+    Complain(DescribePlanFailure(PlanFailure::ChartNotDrawn, result.error));
     return false;
   }
-  if (!result.morePngs.empty()) {
-    Complain("the chart is " + std::to_string(result.morePngs.size() + 1) +
-             " PNG images; the plan writes the first: ask for fewer nights, or svg or pdf");
-  }
+  if (!result.morePngs.empty()) Complain(PlanFirstImageOnly(result.morePngs.size() + 1));
   bytes = std::move(result.bytes);
   return true;
 }
 
+// The bytes of the plan in the chosen format, or the exit status of the
+// failure told.
+int PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
+              const PlanOptions& p, std::string& bytes) {
+  if (p.esl) {
+    if (PlanEsl(run, plans, *p.sequence, bytes)) return kExitOk;
+    Complain(DescribePlanFailure(PlanFailure::HandOffNotMade));
+    return kExitInternal;
+  }
+  std::string error;
+  switch (o.format) {
+    case OutputFormat::Csv:
+      bytes = PlanCsv(run, plans);
+      return kExitOk;
+    case OutputFormat::Json:
+      bytes = PlanJson(run, plans, o.compact);
+      return kExitOk;
+    case OutputFormat::Ics:
+      if (PlanIcs(run, plans, o.eventSpanHours, bytes, error)) return kExitOk;
+      Complain(DescribePlanFailure(PlanFailure::CalendarNotMade, error));
+      return kExitInternal;
+    case OutputFormat::Report:
+      return kExitUsage;  // refused with the options
+    case OutputFormat::Svg:
+    case OutputFormat::Pdf:
+    case OutputFormat::Png:
+    case OutputFormat::Html:
+      break;
+  }
+  return PictureBytes(run, plans, o, bytes) ? kExitOk : kExitCannotWrite;
+}
+
 }  // namespace
 
-int RunPlan(const PredictOptions& o) {
-  if (o.format == OutputFormat::Report || o.format == OutputFormat::Ics || o.print) {
-    Complain("the plan is written as csv, json, svg, pdf, png or html");
+bool TakePlanFormat(const std::string& typed, PredictOptions& run, PlanOptions& plan) {
+  static constexpr std::array<std::pair<const char*, OutputFormat>, 7> kFormats = {{
+      {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}, {"ics", OutputFormat::Ics},
+      {"svg", OutputFormat::Svg}, {"pdf", OutputFormat::Pdf}, {"png", OutputFormat::Png},
+      {"html", OutputFormat::Html}}};
+  std::string lower;
+  for (const char c : typed) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  plan.esl = lower == "esl";
+  // The calculation of a scheduler list is that of the machine formats.
+  if (plan.esl) run.format = OutputFormat::Csv;
+  for (const auto& [name, format] : kFormats) {
+    if (lower == name) {
+      run.format = format;
+      return true;
+    }
+  }
+  return plan.esl;
+}
+
+int RunPlan(const PredictOptions& o, const PlanOptions& p) {
+  if (o.print) {
+    Complain(PlanPrintRefused());
     return kExitUsage;
   }
+  if (p.esl && !p.sequence) {
+    Complain(DescribePlanFailure(PlanFailure::NoSequence));
+    return kExitUsage;
+  }
+  // A file size limit (ulimit -f) makes a write fail, told as any failure
+  // to write, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
   const std::optional<ObservingRun> run = Calculate(o, failure, &progress);
   progress.Erase();
+  if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   if (!run) {
     Complain(failure.message);
     return failure.status;
@@ -97,15 +167,20 @@ int RunPlan(const PredictOptions& o) {
   settings.eventSpanHours = o.eventSpanHours;
   const std::vector<NightPlan> plans = PlanNights(*run, settings);
   std::string bytes;
-  if (!PlanBytes(*run, plans, o, bytes)) return kExitCannotWrite;
+  if (const int status = PlanBytes(*run, plans, o, p, bytes); status != kExitOk) return status;
+  if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   std::string reason;
   const bool toFile = o.output && *o.output != "-";
-  const WriteOutcome written = toFile ? WriteOutputWith(*o.output, BytesWriter(bytes), reason, {})
-                                      : BytesWriter(bytes)(STDOUT_FILENO, reason, {});
+  const WriteOutcome written =
+      toFile ? WriteOutputWith(*o.output, BytesWriter(bytes), reason, [] { return ProgressLine::Interrupted(); })
+             : BytesWriter(bytes)(STDOUT_FILENO, reason, {});
+  if (written == WriteOutcome::Stopped) return StoppedByCtrlC();
   if (written != WriteOutcome::Written) {
-    Complain("cannot write " + (toFile ? *o.output : std::string("standard output")) + ": " + reason);
+    Complain(CannotWrite(toFile ? *o.output : std::string("standard output"), reason));
     return kExitCannotWrite;
   }
+  // The output is in place: a Ctrl-C from now on ends nothing.
+  ProgressLine::ClaimStop();
   return kExitOk;
 }
 

@@ -2,14 +2,28 @@
 
 // `dravonelle plan`: the calculation of `predict`, then each night's best
 // minima whose windows do not overlap, with the score of each and why each
-// other was left out, as CSV, JSON or a chart that marks the picks.
+// other was left out, as CSV, JSON, a calendar, a scheduler list or a chart
+// that marks the picks.
+
+#include <optional>
+#include <string>
 
 #include "cli/predict_options.h"
 
 namespace dravo {
 
-// RunPlan: the plan from the options (a format among csv, json, svg, pdf,
-// png, html); one line per failure on standard error. The exit status.
-int RunPlan(const PredictOptions& options);
+// What the plan takes beyond the options of predict.
+struct PlanOptions {
+  bool esl = false;                     // --format esl: the scheduler list
+  std::optional<std::string> sequence;  // --sequence: the capture sequence of every job
+};
+
+// The plan's --format as typed (any case): true with `run.format` set (or
+// `plan.esl`) for csv, json, ics, esl, svg, pdf, png and html.
+bool TakePlanFormat(const std::string& typed, PredictOptions& run, PlanOptions& plan);
+
+// RunPlan: the plan from the options; one line per failure on standard
+// error. The exit status.
+int RunPlan(const PredictOptions& options, const PlanOptions& plan);
 
 }  // namespace dravo

@@ -18,7 +18,9 @@ std::string Fixed4(double value) {
   return text;
 }
 
+// UTC: RFC 3339 in the JSON, the spreadsheets' date-time in the CSV.
 std::string Utc(double jd) { return IsoText(ExportTimeOf(jd, 0), /*utcZ=*/true); }
+std::string CsvUtc(double jd) { return SpreadsheetText(ExportTimeOf(jd, 0)); }
 
 // The local date of the night's first noon: "2026-12-22".
 std::string NightDate(const ObservingRun& run, const NightPlan& plan) {
@@ -73,11 +75,11 @@ std::string PlanCsv(const ObservingRun& run, const std::vector<NightPlan>& plans
       std::string overlaps;
       if (!e.picked && e.reason == SkipReason::Overlap) {
         const MinimumEvent& by = run.table.Slot(e.blockedBy);
-        overlaps = StarNameUtf8(run, by) + " " + MinimumTypeText(by.Type) + " " + Utc(by.JD);
+        overlaps = StarNameUtf8(run, by) + " " + MinimumTypeText(by.Type) + " " + CsvUtc(by.JD);
       }
       const ScoreParts& s = e.score;
       out += night + "," + CsvFieldText(StarNameUtf8(run, event)) + "," + MinimumTypeText(event.Type) + "," +
-             Utc(event.JD) + "," + Utc(e.windowStart) + "," + Utc(e.windowEnd) + "," + (e.picked ? "yes" : "no") +
+             CsvUtc(event.JD) + "," + CsvUtc(e.windowStart) + "," + CsvUtc(e.windowEnd) + "," + (e.picked ? "yes" : "no") +
              "," + (e.picked ? "" : SkipReasonText(e.reason)) + "," + CsvFieldText(overlaps) + "," + Fixed4(s.Total()) +
              "," + Fixed4(s.observable) + "," + Fixed4(s.altitude) + "," + Fixed4(s.twilight) + "," +
              Fixed4(s.moon) + "," + Fixed4(s.sigma) + "," + Fixed4(s.staleness) + "," + Fixed4(s.priority) + "\r\n";

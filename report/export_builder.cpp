@@ -190,6 +190,7 @@ bool CalculationRows::Next(ExportRow& r) {
   while (next_ >= 1 && next_ <= c.table.EventCount() && !Listed(c, c.table.Slot(next_))) ++next_;
   if (next_ < 1 || next_ > c.table.EventCount()) return false;
   const std::size_t k = next_++;
+  last_ = k;
   const MinimumEvent& e = c.table.Slot(k);
   r = ExportRow{};
   r.jd = e.JD;

@@ -31,10 +31,13 @@ class CalculationRows final : public ExportRows {
  public:
   explicit CalculationRows(const ObservingRun& run);
   bool Next(ExportRow& row) override;
+  // The table's slot of the row Next gave last (0 before the first).
+  std::size_t LastSlot() const { return last_; }
 
  private:
   const ObservingRun& c_;
   std::size_t next_;  // the slot looked at next
+  std::size_t last_ = 0;
 };
 
 // A star's name in UTF-8 as its file wrote it.

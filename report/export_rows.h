@@ -70,6 +70,13 @@ struct ExportTrust {
   double runFraction = 0;
 };
 
+// A minimum that a night's plan picked: its calendar event spans the
+// plan's window, and its description ends with the pick's score.
+struct ExportPick {
+  ExportTime windowStart, windowEnd;  // UT
+  std::string scoreText;              // "score 0.6021 (observable 1.0000 x ...)"
+};
+
 struct ExportRow {
   double jd = 0;              // ReducedJD of the minimum (geocentric UT)
   std::string jdText;         // as the listing shows it
@@ -92,6 +99,7 @@ struct ExportRow {
   std::optional<ExportMoon> moon;
   std::optional<ExportEclipse> eclipse;
   std::optional<ExportTrust> trust;
+  std::optional<ExportPick> pick;
 };
 
 // One night's dark span: the program's Sun going below MaxSun and back.

@@ -89,7 +89,10 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
       UidPart(r.star) + "-" + r.type + "-" + std::to_string(r.cycle) + "@dravonelle";
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
-  if (r.trust && r.trust->runStart && r.trust->runEnd) {
+  if (r.pick) {
+    icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(r.pick->windowStart)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(r.pick->windowEnd)));
+  } else if (r.trust && r.trust->runStart && r.trust->runEnd) {
     icalcomponent_add_property(event, icalproperty_new_dtstart(UtcTime(*r.trust->runStart)));
     icalcomponent_add_property(event, icalproperty_new_dtend(UtcTime(*r.trust->runEnd)));
   } else if (r.eclipse) {
@@ -107,8 +110,12 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
   const std::string summary =
       r.star + " - " + (r.type == "I" ? "primary" : "secondary") + " minimum";
   icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-  const std::string description =
-      Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate)) + ".";
+  std::string description = Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate));
+  if (r.pick) {
+    description += ". Planned from " + IsoText(r.pick->windowStart, true) + " to " +
+                   IsoText(r.pick->windowEnd, true) + ", " + r.pick->scoreText;
+  }
+  description += ".";
   icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   return event;
