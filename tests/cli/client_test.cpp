@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
@@ -219,6 +221,62 @@ TEST(Clients, KhalReplacesTheMinimaOfUpdatedElements) {
   ASSERT_EQ(khal.Import(folder / "old.ics").status, 0);
   ASSERT_EQ(khal.Import(folder / "new.ics").status, 0);
   EXPECT_EQ(khal.Stored(), before.size());
+}
+
+// "2027-01-02T03:04:05Z" as Unix seconds.
+long long UnixSeconds(const std::string& utc) {
+  std::tm t{};
+  strptime(utc.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t);
+  return static_cast<long long>(timegm(&t));
+}
+
+TEST(Clients, KhalTakesThePlansPicksUnderPredictsUids) {
+  REQUIRE_TOOL("khal", true);
+  TempFolder folder;
+  WriteFile(folder / "DravoLst.csv", ShippedList());
+  const std::vector<std::string> week = {"--no-settings", "--date", "2027-01-01", "--nights", "7", "--secondary",
+                                         "--duration", "2.5", "--baseline", "20", "-q"};
+  const auto run = [&](const char* command, const char* format, const char* out) {
+    std::vector<std::string> args = {command};
+    args.insert(args.end(), week.begin(), week.end());
+    args.insert(args.end(), {"--format", format, "-o", out});
+    const CliRun r = RunCli(folder.Path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFile(folder / out);
+  };
+  const std::string plan = run("plan", "ics", "plan.ics");
+  const nlohmann::json json = nlohmann::json::parse(run("plan", "json", "plan.json"));
+  const auto picks = EventsByUid(plan), all = EventsByUid(run("predict", "ics", "all.ics"));
+  // One event per pick, over the pick's window, the score in its
+  // description; each under the UID predict gives the same minimum.
+  std::multiset<std::pair<long long, long long>> windows, spans;
+  for (const auto& night : json.at("nights")) {
+    for (const auto& p : night.at("picks")) {
+      windows.insert({UnixSeconds(p.at("window_start_utc")), UnixSeconds(p.at("window_end_utc"))});
+    }
+  }
+  for (const auto& [uid, e] : picks) {
+    EXPECT_EQ(all.count(uid), 1u) << uid;
+    spans.insert({e.start, e.end});
+  }
+  ASSERT_GT(picks.size(), 7u);
+  EXPECT_EQ(spans, windows);
+  const std::string unfolded = std::regex_replace(plan, std::regex("\r\n "), "");
+  std::size_t scored = 0;
+  for (std::size_t at = 0; (at = unfolded.find("Planned from ", at)) != std::string::npos; ++at) ++scored;
+  EXPECT_EQ(scored, picks.size());
+  EXPECT_NE(unfolded.find(", score 0."), std::string::npos);
+
+  const Khal khal(folder);
+  const ShellRun imported = khal.Import(folder / "plan.ics");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  EXPECT_EQ(imported.out, "");
+  std::set<std::string> uids;
+  for (const auto& [uid, e] : picks) uids.insert(uid);
+  EXPECT_EQ(khal.Uids(), uids);
+  // Predict's calendar of the week then replaces the picks: no minimum twice.
+  ASSERT_EQ(khal.Import(folder / "all.ics").status, 0);
+  EXPECT_EQ(khal.Stored(), all.size());
 }
 
 // The cells of a Gnumeric workbook (gzip XML) by row and column: the value

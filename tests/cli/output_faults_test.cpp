@@ -234,16 +234,17 @@ TEST(OutputFile, ANamedSettingsFileMustExistTheDefaultMayNot) {
   EXPECT_EQ(RunCli(folder.Path(), {"predict", "--date", "2026-12-22"}).status, 0);  // Dravo2.ini absent
 }
 
-// Starts the program writing a large JSON into `output` in `folder`.
-// `fileLimit` (bytes, 0 for none): the largest file it may write.
+// Starts the program writing a large JSON into `output` in `folder`: the
+// minima (`command` predict) or their plan (plan). `fileLimit` (bytes, 0
+// for none): the largest file it may write.
 std::unique_ptr<testing::Child> StartLargeWrite(const std::string& folder, const std::string& output,
-                                                rlim_t fileLimit = 0) {
+                                                rlim_t fileLimit = 0, const std::string& command = "predict") {
   testing::ChildSetup setup;
   setup.capture = false;
   setup.fileLimit = fileLimit;
   return std::make_unique<testing::Child>(
       folder,
-      std::vector<std::string>{"predict", "--no-settings", "--date", "2026-12-22", "--nights", "1500",
+      std::vector<std::string>{command, "--no-settings", "--date", "2026-12-22", "--nights", "1500",
                                "--format", "json", "--output", output},
       setup);
 }
@@ -259,28 +260,35 @@ bool HasTemporary(const std::string& folder) {
 TEST(OutputFile, EndingSignalsDuringTheWriteRemoveTheTemporaryFile) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    folder.WriteFile("out.json", "old");
-    const std::unique_ptr<testing::Child> child = StartLargeWrite(folder.Path(), "out.json");
-    ASSERT_GT(child->Pid(), 0);
-    // Sent as soon as the temporary file appears (within 60 s).
-    bool seen = false;
-    for (int k = 0; k < 600000 && !seen; ++k) {
-      seen = HasTemporary(folder.Path());
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  for (const char* command : {"predict", "plan"}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(command);
+      folder.WriteFile("out.json", "old");
+      const std::unique_ptr<testing::Child> child = StartLargeWrite(folder.Path(), "out.json", 0, command);
+      ASSERT_GT(child->Pid(), 0);
+      // Sent as soon as the temporary file appears (within 60 s).
+      bool seen = false;
+      for (int k = 0; k < 600000 && !seen; ++k) {
+        seen = HasTemporary(folder.Path());
+        if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      if (seen) child->Signal(signal);
+      const testing::CliRun run = child->Wait();
+      ASSERT_FALSE(run.timedOut);
+      ASSERT_TRUE(seen) << "no temporary file was seen";
+      // Ctrl-C is heard as a stop (130), the write being under way; the
+      // others end the program.
+      if (signal == SIGINT) {
+        EXPECT_EQ(run.status, 130);
+      }
+      const bool stopped = signal == SIGINT ? run.status == 130 : run.signal == signal;
+      if (stopped) {
+        EXPECT_EQ(ReadFile(folder / "out.json"), "old");
+      } else {
+        EXPECT_EQ(run.status, 0) << run.signal;  // came after the rename
+      }
+      EXPECT_FALSE(HasTemporary(folder.Path())) << strsignal(signal);
     }
-    if (seen) child->Signal(signal);
-    const testing::CliRun run = child->Wait();
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_TRUE(seen) << "no temporary file was seen";
-    // Ctrl-C is heard as a stop (130); the others end the program.
-    const bool stopped = signal == SIGINT ? run.status == 130 : run.signal == signal;
-    if (stopped) {
-      EXPECT_EQ(ReadFile(folder / "out.json"), "old");
-    } else {
-      EXPECT_EQ(run.status, 0) << run.signal;  // came after the rename
-    }
-    EXPECT_FALSE(HasTemporary(folder.Path())) << strsignal(signal);
   }
 }
 
@@ -296,16 +304,18 @@ TEST(OutputFile, AFileSizeLimitIsAFailureToWriteNotAnEnd) {
 }
 
 // Ctrl-C at points all through long runs (the search, the Moon, the
-// nights from the year 1000, the light-time clock, the export being made
-// and written): every one ends 130 with the old file intact and nothing
-// left beside it.
+// nights from the year 1000, the light-time clock, the export or the plan
+// being made and written): every one ends 130 with the old file intact and
+// nothing left beside it.
 TEST(OutputFile, CtrlCIsHeardInEveryStage) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
   const std::vector<std::vector<std::string>> runs = {
-      {"--date", "1000-01-01", "--nights", "3650", "--format", "json"},
-      {"--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "--format", "csv"},
-      {"--date", "2026-12-22", "--nights", "3650", "--format", "ics"},
+      {"predict", "--date", "1000-01-01", "--nights", "3650", "--format", "json"},
+      {"predict", "--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "--format", "csv"},
+      {"predict", "--date", "2026-12-22", "--nights", "3650", "--format", "ics"},
+      {"plan", "--date", "2026-12-22", "--nights", "3650", "--duration", "2", "--format", "json"},
+      {"plan", "--date", "2026-12-22", "--nights", "3650", "--format", "esl", "--sequence", "s.esq"},
   };
   for (const std::vector<std::string>& run : runs) {
     for (const int milliseconds : {200, 1000, 2500}) {
@@ -317,8 +327,8 @@ TEST(OutputFile, CtrlCIsHeardInEveryStage) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<std::string> all = {testing::ProgramPath(), "predict", "--no-settings", "-o", "out.json"};
-        all.insert(all.end(), run.begin(), run.end());
+        std::vector<std::string> all = {testing::ProgramPath(), run[0], "--no-settings", "-o", "out.json"};
+        all.insert(all.end(), run.begin() + 1, run.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -330,7 +340,8 @@ TEST(OutputFile, CtrlCIsHeardInEveryStage) {
       kill(pid, SIGINT);
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      const std::string what = run[1] + " " + run.back() + " after " + std::to_string(milliseconds) + " ms";
+      const std::string what =
+          run[0] + " " + run[2] + " " + run.back() + " after " + std::to_string(milliseconds) + " ms";
       // 130; or, when it came before the program listens for it (a slow
       // start), the signal's own end: stopped either way, never finished.
       const bool stopped = (WIFEXITED(status) && WEXITSTATUS(status) == 130) ||

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,23 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
   EXPECT_EQ(csv.out.rfind("night,star,type,utc,window_start_utc,window_end_utc,picked,reason,overlaps,score,", 0), 0u);
   EXPECT_NE(csv.out.find(",yes,,"), std::string::npos);
   EXPECT_NE(csv.out.find(",no,overlap,"), std::string::npos);
+  // Every instant in the spreadsheets' form, as predict's CSV writes them:
+  // the minimum, the window, and the minimum a skip overlaps.
+  const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+  const std::regex overlap(".* (I|II) \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+  std::size_t rows = 0;
+  for (std::size_t at = csv.out.find("\r\n") + 2, end; (end = csv.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2, ++rows) {
+    std::vector<std::string> fields;
+    std::stringstream line(csv.out.substr(at, end - at));
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    ASSERT_GE(fields.size(), 9u);
+    for (std::size_t k : {3, 4, 5}) EXPECT_TRUE(std::regex_match(fields[k], time)) << fields[k];
+    if (fields[7] == "overlap") {
+      EXPECT_TRUE(std::regex_match(fields[8], overlap)) << fields[8];
+    }
+  }
+  EXPECT_GT(rows, 7u);
   const CliRun svg = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "svg", "-q", "-o", "week.svg"}));
   ASSERT_EQ(svg.status, 0) << svg.err;
   const CliRun plain = RunCli(folder.Path(), With(With({"predict"}, kWeek), {"--format", "svg", "-q", "-o", "all.svg"}));
@@ -87,11 +106,15 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
   EXPECT_NE(testing::ReadFile(folder.Path() + "/week.svg"), testing::ReadFile(folder.Path() + "/all.svg"));
 }
 
-TEST_F(PlanWeek, TheReportAndTheCalendarAreRefused) {
-  for (const char* format : {"report", "ics"}) {
-    const CliRun r = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", format}));
-    EXPECT_EQ(r.status, 64) << format;
-    EXPECT_NE(r.err.find("csv, json, svg, pdf, png or html"), std::string::npos) << r.err;
+TEST_F(PlanWeek, WhatThePlanDoesNotWriteIsRefused) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--format", "report"}, {"--format", "xml"}, {"--print"}, {"--format", "esl"}};
+  for (const std::vector<std::string>& more : refused) {
+    const CliRun r = RunCli(folder.Path(), With(With({"plan"}, kWeek), more));
+    EXPECT_EQ(r.status, 64) << more[0];
+    const char* said = more.back() == "esl" ? "--format esl needs --sequence FILE" : "csv, json, ics, esl, svg, pdf, png or html";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
   }
 }
 
