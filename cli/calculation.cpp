@@ -2,6 +2,7 @@
 // calculation's inputs, and the calculation run.
 
 #include "cli/calculation.h"
+#include "cli/star_filter_options.h"
 #include "cli/minimum_trust.h"
 
 #include <new>
@@ -97,6 +98,7 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   }
   AskedExtras(o, in);
   AskedTrust(o, in);
+  in.filters = o.filters;
   const std::string shown = in.starFileShown;
   const std::size_t starCount = in.stars.StarCount();
   ObservingOutcome outcome;
@@ -106,7 +108,10 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
     Fail(failure, kExitInternal, SearchDoesNotFit(starCount));
     return std::nullopt;
   }
-  if (outcome.ok) return std::move(outcome.run);
+  if (outcome.ok) {
+    TellStarFilters(outcome.run);
+    return std::move(outcome.run);
+  }
   if (outcome.error.failure == SearchFailure::Cancelled) {
     Fail(failure, kExitInterrupted, DescribeCommandFailure(CommandFailure::Stopped));
   } else {

@@ -14,6 +14,7 @@
 #include "cli/plan_command.h"
 #include "cli/exit_statuses.h"
 #include "cli/minimum_trust.h"
+#include "cli/star_filter_options.h"
 #include "cli/option_values.h"
 #include "messages/command_messages.h"
 #include "messages/option_messages.h"
@@ -178,6 +179,7 @@ struct PredictLikeCommand {
   PredictOptions options;
   OptionTexts texts;
   TrustTexts trust;
+  StarFilterTexts filters;
   CLI::App* app = nullptr;
 };
 
@@ -190,12 +192,14 @@ void AddPredictLike(CLI::App& parent, PredictLikeCommand& command, const char* n
   AddOutputOptions(command.app, command.options, command.texts);
   AddObserverOptions(command.app, command.options, command.texts);
   AddTrustOptions(*command.app, command.trust, command.options);
+  AddStarFilterOptions(*command.app, command.filters);
 }
 
 // The option values checked; false with the refusal told.
 bool CheckedValues(PredictLikeCommand& command) {
   std::optional<OptionRefusal> refusal = CheckOptionValues(command.texts, command.options);
   if (!refusal) refusal = CheckTrustOptions(command.trust, command.options);
+  if (!refusal) refusal = CheckStarFilterOptions(command.filters, command.options);
   if (!refusal) return true;
   std::fprintf(stderr, "dravonelle: %s\n", ShownMessage(DescribeOptionRefusal(*refusal)).c_str());
   return false;

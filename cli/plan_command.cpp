@@ -165,6 +165,8 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
   }
   PlanSettings settings;
   settings.eventSpanHours = o.eventSpanHours;
+  // The catalogue's priority column; 1 for a star it gives none.
+  for (const StarTraits& traits : run->traits) settings.priorities.push_back(traits.PriorityOr1());
   const std::vector<NightPlan> plans = PlanNights(*run, settings);
   std::string bytes;
   if (const int status = PlanBytes(*run, plans, o, p, bytes); status != kExitOk) return status;

@@ -9,6 +9,7 @@
 // The exit statuses (kExitOk, kExitUsage, ...), after sysexits, generated
 // from cli/exit_statuses.cmake.
 #include "cli/exit_statuses.h"
+#include "session/star_filter.h"
 
 namespace dravo {
 
@@ -55,6 +56,8 @@ struct PredictOptions {
   double baselineMinutes = 0;
   std::optional<double> staleMinutes, staleYears;
   bool dropStale = false;
+  // The stars kept by their catalogue's brightness, depth and type.
+  StarFilters filters;
 };
 
 // RunPredict: one calculation from the options; the result to standard

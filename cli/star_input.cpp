@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -163,7 +164,10 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     c.stars.stars.push_back(entry);
     c.stars.recordLines.push_back(star.line);
     c.observing.push_back(ObservingOf(star));
+    c.traits.push_back(star.traits);
   }
+  // Only a catalogue that says something of its stars carries it on.
+  if (std::none_of(c.traits.begin(), c.traits.end(), [](const StarTraits& t) { return t.Any(); })) c.traits.clear();
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "files/csv_records.h"
 
@@ -30,6 +32,7 @@ enum class Effect {
   Percent,       // durations in per cent of the period
   Seconds,       // errors and offsets in seconds
   PeriodChange,  // a quadratic column giving dP/dE = 2Q
+  DepthFraction, DepthPercent, DepthPerThousand, DepthPerMillion,  // depths as light lost
 };
 
 // A base name, as words split by spaces, and the field it names.
@@ -39,7 +42,7 @@ struct Alias {
   Effect effect;
   int rank = 0;
 };
-constexpr std::array<Alias, 96> kAliases = {{
+constexpr Alias kAliases[] = {
     {"name", F::Name, Effect::None, 0},
     {"star", F::Name, Effect::None, 0},
     {"star name", F::Name, Effect::None, 0},
@@ -136,7 +139,33 @@ constexpr std::array<Alias, 96> kAliases = {{
     {"q err", F::QuadraticError, Effect::None},
     {"sigma q", F::QuadraticError, Effect::None},
     {"e dp de", F::QuadraticError, Effect::PeriodChange},
-}};
+    // An explicit maximum ("max", "vmax") is preferred to a plain magnitude
+    // ("mag", "Vmag"), which lists give out of eclipse.
+    {"max", F::MagMax, Effect::None, 0},
+    {"maxmag", F::MagMax, Effect::None, 0},
+    {"max mag", F::MagMax, Effect::None, 0},
+    {"mag max", F::MagMax, Effect::None, 0},
+    {"magmax", F::MagMax, Effect::None, 0},
+    {"mag", F::MagMax, Effect::None, 1},
+    {"magnitude", F::MagMax, Effect::None, 1},
+    {"min", F::MagMin, Effect::None},
+    {"minmag", F::MagMin, Effect::None},
+    {"min mag", F::MagMin, Effect::None},
+    {"mag min", F::MagMin, Effect::None},
+    {"magmin", F::MagMin, Effect::None},
+    {"depth", F::Depth, Effect::None},
+    {"amp", F::Depth, Effect::None},
+    {"ampl", F::Depth, Effect::None},
+    {"amplitude", F::Depth, Effect::None},
+    {"vartype", F::VarType, Effect::None},
+    {"var type", F::VarType, Effect::None},
+    {"variable type", F::VarType, Effect::None},
+    {"vtype", F::VarType, Effect::None},
+    {"gcvs type", F::VarType, Effect::None},
+    {"vsx type", F::VarType, Effect::None},
+    {"priority", F::Priority, Effect::None},
+    {"prio", F::Priority, Effect::None},
+};
 
 // A word that may follow a base name, for the fields in `fields`.
 struct Qualifier {
@@ -149,7 +178,8 @@ constexpr unsigned kDurations = Bit(F::Duration) | Bit(F::Duration2);
 constexpr unsigned kDays = Bit(F::Epoch) | Bit(F::Period);
 // Errors and offsets: days unless their names say minutes or seconds.
 constexpr unsigned kTimes = Bit(F::EpochError) | Bit(F::PeriodError) | Bit(F::Offset);
-constexpr std::array<Qualifier, 65> kQualifiers = {{
+constexpr unsigned kMagnitudes = Bit(F::MagMax) | Bit(F::MagMin) | Bit(F::Depth);
+constexpr Qualifier kQualifiers[] = {
     {"j2000", kCoordinates, Effect::None},
     {"icrs", kCoordinates, Effect::None},
     {"h", Bit(F::Ra), Effect::Hours},
@@ -215,7 +245,62 @@ constexpr std::array<Qualifier, 65> kQualifiers = {{
     {"sec", kTimes, Effect::Seconds},
     {"seconds", kTimes, Effect::Seconds},
     {"d", Bit(F::Quadratic) | Bit(F::QuadraticError), Effect::None},
-}};
+    {"mag", kMagnitudes, Effect::None},
+    {"mags", kMagnitudes, Effect::None},
+    {"magnitude", kMagnitudes, Effect::None},
+    {"magnitudes", kMagnitudes, Effect::None},
+    {"frac", Bit(F::Depth), Effect::DepthFraction},
+    {"fraction", Bit(F::Depth), Effect::DepthFraction},
+    {"flux", Bit(F::Depth), Effect::DepthFraction},
+    {"percent", Bit(F::Depth), Effect::DepthPercent},
+    {"pct", Bit(F::Depth), Effect::DepthPercent},
+    {"ppt", Bit(F::Depth), Effect::DepthPerThousand},
+    {"ppm", Bit(F::Depth), Effect::DepthPerMillion},
+};
+
+// Photometric bands as names write them (lower-case) and as they are
+// shown. `prefix`: the band may also lead a word ("vmax", "gmag"); not for
+// T and p before max and min, which would read "Tmin" (a time of minimum)
+// as the T band.
+struct Band {
+  std::string_view word;
+  std::string_view shown;
+  bool prefixesMaxMin;
+};
+constexpr Band kBands[] = {
+    {"u", "U", true},   {"b", "B", true},   {"v", "V", true},   {"r", "R", true},
+    {"i", "I", true},   {"j", "J", true},   {"h", "H", true},   {"k", "K", true},
+    {"g", "G", true},   {"bp", "BP", true}, {"rp", "RP", true}, {"kp", "Kp", true},
+    {"hp", "Hp", true}, {"cv", "CV", true}, {"t", "T", false},  {"p", "p", false},
+    {"pg", "pg", false},
+};
+
+const Band* BandOfWord(std::string_view word) {
+  for (const Band& band : kBands) {
+    if (band.word == word) return &band;
+  }
+  return nullptr;
+}
+
+// "vmax", "gmag", "kpmag", "vamp": a band leading a magnitude's base name,
+// as the field and the band; nullopt for any other word.
+std::optional<std::pair<F, std::string_view>> BandedBase(std::string_view word) {
+  struct Base {
+    std::string_view suffix;
+    F field;
+  };
+  static constexpr Base kBases[] = {
+      {"max", F::MagMax}, {"min", F::MagMin}, {"mag", F::MagMax}, {"amp", F::Depth}};
+  for (const Base& base : kBases) {
+    if (word.size() <= base.suffix.size() || !word.ends_with(base.suffix)) continue;
+    const Band* band = BandOfWord(word.substr(0, word.size() - base.suffix.size()));
+    if (band == nullptr) continue;
+    if (!band->prefixesMaxMin && base.field != F::MagMax) continue;
+    if (!band->prefixesMaxMin && base.suffix == "max") continue;
+    return std::make_pair(base.field, band->shown);
+  }
+  return std::nullopt;
+}
 
 // Adds what `effect` says to `meaning`; false when it contradicts what
 // was already said ("bjd0 (HJD)").
@@ -254,6 +339,10 @@ bool Apply(ColumnMeaning& meaning, Effect effect) {
     case Effect::Percent: return unitIs(DurationUnit::Percent);
     case Effect::Seconds: return unitIs(DurationUnit::Seconds);
     case Effect::PeriodChange: meaning.periodChange = true; return true;
+    case Effect::DepthFraction: meaning.depthUnit = DepthUnit::Fraction; return true;
+    case Effect::DepthPercent: meaning.depthUnit = DepthUnit::Percent; return true;
+    case Effect::DepthPerThousand: meaning.depthUnit = DepthUnit::PerThousand; return true;
+    case Effect::DepthPerMillion: meaning.depthUnit = DepthUnit::PerMillion; return true;
   }
   return false;
 }
@@ -264,8 +353,8 @@ bool Apply(ColumnMeaning& meaning, Effect effect) {
 std::vector<std::string> UnitWords(std::string_view unit) {
   unit = TrimBlanks(unit);
   if (unit.empty() || unit.find(':') != std::string_view::npos || unit.find("--") == 0) return {};
-  static constexpr std::array<std::string_view, 12> kKnown = {
-      "h", "hr", "deg", "d", "day", "days", "min", "%", "1/d", "c/d", "s", "arcsec"};
+  static constexpr std::array<std::string_view, 15> kKnown = {
+      "h", "hr", "deg", "d", "day", "days", "min", "%", "1/d", "c/d", "s", "arcsec", "mag", "ppm", "ppt"};
   if (std::find(kKnown.begin(), kKnown.end(), unit) == kKnown.end()) return {};
   if (unit == "1/d" || unit == "c/d" || unit == "s" || unit == "arcsec") return {};
   return ColumnNameWords(unit);
@@ -278,6 +367,13 @@ bool Qualify(ColumnMeaning& meaning, const std::vector<std::string>& words, std:
       if (const std::optional<double> offset = ReducedJdOriginOffset(word)) {
         if (meaning.epochOffset && *meaning.epochOffset != *offset) return false;
         meaning.epochOffset = offset;
+        continue;
+      }
+    }
+    if ((kMagnitudes & Bit(meaning.field)) != 0) {
+      if (const Band* band = BandOfWord(word)) {
+        if (!meaning.band.empty() && meaning.band != band->shown) return false;
+        meaning.band = band->shown;
         continue;
       }
     }
@@ -304,6 +400,15 @@ bool IsSignColumn(std::string_view name, const std::vector<std::string>& words) 
 std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::string_view unit) {
   const std::vector<std::string> words = ColumnNameWords(name);
   if (IsSignColumn(name, words)) return MeaningOfField(F::DecSign);
+  if (!words.empty()) {
+    if (const auto banded = BandedBase(words[0])) {
+      ColumnMeaning meaning = MeaningOfField(banded->first);
+      meaning.band = banded->second;
+      meaning.rank = words[0].ends_with("mag") ? 1 : 0;
+      if (Qualify(meaning, words, 1) && Qualify(meaning, UnitWords(unit), 0)) return meaning;
+      return std::nullopt;
+    }
+  }
   for (const Alias& alias : kAliases) {
     const std::vector<std::string> base = ColumnNameWords(alias.words);
     if (words.size() < base.size() || !std::equal(base.begin(), base.end(), words.begin())) {
@@ -321,6 +426,12 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::
   return std::nullopt;
 }
 
+std::optional<std::string_view> PhotometricBand(std::string_view lowerWord) {
+  const Band* band = BandOfWord(lowerWord);
+  if (band == nullptr) return std::nullopt;
+  return band->shown;
+}
+
 bool QualifyColumnMeaning(ColumnMeaning& meaning, const std::vector<std::string>& words) {
   return Qualify(meaning, words, 0);
 }
@@ -330,7 +441,7 @@ std::string_view CatalogueFieldKey(CatalogueField field) {
       "name", "ra", "dec", "epoch", "period", "duration", "phase2", "duration2",
       "frequency", "constellation", "ra hours", "ra minutes", "ra seconds",
       "dec sign", "dec degrees", "dec minutes", "dec seconds", "component", "scale", "equinox",
-      "e_t0", "e_p", "oc", "q", "e_q"};
+      "e_t0", "e_p", "oc", "q", "e_q", "max", "min", "depth", "vartype", "priority"};
   return kKeys[static_cast<std::size_t>(field)];
 }
 

@@ -32,8 +32,12 @@ enum class CatalogueField {
   EpochError, PeriodError,
   Offset,                    // O - C added to every time
   Quadratic, QuadraticError, // Q of T = T0 + P E + Q E^2 (named dP/dE: twice Q)
+  // What the star is like, optional: magnitudes at maximum and minimum
+  // light, the eclipse's depth or amplitude, the type of variability and
+  // the observer's priority.
+  MagMax, MagMin, Depth, VarType, Priority,
 };
-inline constexpr std::size_t kCatalogueFieldCount = 25;
+inline constexpr std::size_t kCatalogueFieldCount = 30;
 inline constexpr std::size_t kCatalogueRequiredFields = 5;  // Name .. Period
 
 // What the epoch column's name says of the epochs' time frame, for the
@@ -43,6 +47,10 @@ enum class EpochTimeFrame { Unstated, Heliocentric, Barycentric };
 
 // The unit of a duration column.
 enum class DurationUnit { Unstated, Hours, Minutes, Days, Phase, Percent, Seconds };
+
+// The unit of a depth column: magnitudes, or the light lost at minimum as
+// a fraction, per cent, per thousand or per million of the light at maximum.
+enum class DepthUnit { Magnitudes, Fraction, Percent, PerThousand, PerMillion };
 
 // What a column's name says of its values.
 struct ColumnMeaning {
@@ -54,6 +62,8 @@ struct ColumnMeaning {
   DurationUnit durationUnit = DurationUnit::Unstated;  // also of the errors and the offset
   bool bare = false;  // the base name alone: no word or unit qualifies it
   bool periodChange = false;  // a quadratic column named dP/dE: it holds 2Q
+  std::string band;  // magnitudes and depths: "V", "G", "Kp"; empty when the name says none
+  DepthUnit depthUnit = DepthUnit::Magnitudes;
 };
 
 // A meaning of `field` that says nothing more.
@@ -72,6 +82,10 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name,
 // `meaning` with what `words` add ("days", "hjd 2450000"), as --columns
 // gives them after a colon; false when a word does not fit the field.
 bool QualifyColumnMeaning(ColumnMeaning& meaning, const std::vector<std::string>& words);
+
+// The band a word names as it is shown ("v" is "V", "kp" is "Kp"), or
+// nullopt for a word that is no photometric band.
+std::optional<std::string_view> PhotometricBand(std::string_view lowerWord);
 
 // The short key of a field ("name", "ra", ... "equinox").
 std::string_view CatalogueFieldKey(CatalogueField field);

@@ -50,6 +50,22 @@
 //   q         q, dP/dE (which is 2Q): the quadratic term of
 //             T = T0 + P E + Q E^2, days; e_q, e_dP/dE its error. |Q| above
 //             kMaxQuadraticPerPeriod of the period is refused (a mass ratio)
+//   max       max, maxmag, mag max; vmax, gmax, ... (a band before it); else
+//             mag, magnitude, Vmag, Gmag, Kpmag, Tmag (the brightness out of
+//             eclipse): the magnitude at maximum light. A band after it too:
+//             "max (V)", "mag (G)"; a value may end in its band ("10.38 V")
+//             or in ":" (uncertain). -2 to 30 mag.
+//   min       min, minmag, mag min; vmin, ...: the magnitude at minimum, not
+//             brighter than the maximum in the same band; in parentheses,
+//             "(0.52)", the amplitude instead (as variable-star lists write it)
+//   depth     depth, amp, ampl, amplitude, vamp: the primary eclipse's depth,
+//             magnitudes (0 to 10) unless the name says frac/flux (0 to 1),
+//             percent, ppt or ppm of the light; 0 or empty is unknown. Without
+//             it, the minimum less the maximum where both are in one band.
+//   vartype   vartype, var type, variable type, vtype, gcvs type, vsx type; or
+//             a "type" column that holds no components: EA, EB/KE, EW, as written
+//   priority  priority, prio: the observer's weight for the plan, 0 or more;
+//             empty is 1
 // A map given by the caller (ParseCatalogueColumnMap) overrides the names.
 //
 // Rows: blank lines and rows whose every field is blank are skipped (and
@@ -66,6 +82,7 @@
 #include "files/catalogue_columns.h"
 #include "files/catalogue_values.h"
 #include "files/input_limits.h"
+#include "files/star_traits.h"
 
 namespace dravo {
 
@@ -100,6 +117,7 @@ struct CatalogueStar {
   std::optional<double> epochErrorDays, periodErrorDays, quadraticErrorDays;
   double offsetDays = 0;
   double quadratic = 0;
+  StarTraits traits;                    // brightness, depth, type, priority where given
   std::size_t row = 0;                  // 1-based data row (the header and blank rows not counted)
   std::size_t line = 0;                 // 1-based line of the file on which the row begins
 };
@@ -128,6 +146,7 @@ enum class CatalogueFailure {
   HeaderNotRecognised, // the first row names none of the required columns
   BadHeader,           // the header row's quoting is broken (`problem` says how)
   MissingColumn,       // `missing` is the required value no column gives
+                       // (and with DuplicateColumn, the value two columns give)
   DuplicateColumn,     // `column` and `otherColumn` (as written) give the same value
   BadRow,              // strict mode: `problem` is the first bad row
   EpochIsEquinox,      // `column`, the only epoch column, holds 1950 or 2000 on every row
@@ -171,7 +190,7 @@ using CatalogueColumnMap = std::vector<ColumnMapEntry>;
 
 // "name=id+cons,epoch=e0_hjd,duration=d:days": meanings name, ra, dec,
 // epoch, period, frequency, duration, phase2, duration2, component, scale,
-// equinox, each once; a column "none" ignores it. nullopt for a text not
+// equinox, max, min, depth, vartype, priority, each once; a column "none" ignores it. nullopt for a text not
 // of this form.
 std::optional<CatalogueColumnMap> ParseCatalogueColumnMap(std::string_view text);
 

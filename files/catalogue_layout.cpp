@@ -234,6 +234,13 @@ std::optional<CatalogueError> PickSingles(Candidates& c) {
                      })->meaning.rank;
     std::erase_if(names, [best](const CatalogueColumn& n) { return n.meaning.rank != best; });
   }
+  // "max" or "vmax" before a plain "mag" or "Vmag".
+  auto& brightest = c[At(F::MagMax)];
+  const bool explicitMax = std::any_of(brightest.begin(), brightest.end(),
+                                       [](const CatalogueColumn& m) { return m.meaning.rank == 0; });
+  if (explicitMax) {
+    std::erase_if(brightest, [](const CatalogueColumn& m) { return m.meaning.rank != 0; });
+  }
   if (!c[At(F::Ra)].empty()) {
     for (F f : {F::RaHours, F::RaMinutes, F::RaSeconds}) c[At(f)].clear();
   }
@@ -245,6 +252,7 @@ std::optional<CatalogueError> PickSingles(Candidates& c) {
     if (f == At(F::Epoch) || c[f].size() < 2) continue;
     CatalogueError error = ErrorOf(CatalogueFailure::DuplicateColumn, c[f][0].written);
     error.otherColumn = c[f][1].written;
+    error.missing = static_cast<F>(f);
     return error;
   }
   return std::nullopt;
@@ -343,8 +351,18 @@ CatalogueLayout ResolveCatalogueLayout(const CatalogueHeader& header, const Cata
   filled.allEquinox.resize(c[At(F::Epoch)].size(), false);
   filled.anyValue.resize(c[At(F::Epoch)].size(), false);
   if ((layout.error = PickEpoch(c, filled, layout))) return layout;
+  // A "type" column whose values are no components gives the type of
+  // variability (EA, EB, EW), unless a column of its own does.
   auto& component = c[At(F::Component)];
-  if (!component.empty() && component[0].meaning.rank > 0 && !s.componentsFit) component.clear();
+  if (!component.empty() && component[0].meaning.rank > 0 && !s.componentsFit) {
+    if (c[At(F::VarType)].empty()) {
+      CatalogueColumn type = component[0];
+      type.meaning = MeaningOfField(F::VarType);
+      type.choice = ColumnChoice::ByValues;
+      c[At(F::VarType)] = {type};
+    }
+    component.clear();
+  }
   auto& names = c[At(F::Name)];
   auto& constellation = c[At(F::Constellation)];
   if (!constellation.empty() && constellation[0].choice != ColumnChoice::ByMap &&

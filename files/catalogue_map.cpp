@@ -17,13 +17,16 @@ struct MapKey {
   CatalogueField field;
   std::size_t maxParts;
 };
-constexpr std::array<MapKey, 12> kKeys = {{
+constexpr std::array<MapKey, 17> kKeys = {{
     {"name", F::Name, 2},         {"ra", F::Ra, 3},
     {"dec", F::Dec, 4},           {"epoch", F::Epoch, 1},
     {"period", F::Period, 1},     {"frequency", F::Frequency, 1},
     {"duration", F::Duration, 1}, {"phase2", F::Phase2, 1},
     {"duration2", F::Duration2, 1}, {"component", F::Component, 1},
     {"scale", F::TimeScale, 1},   {"equinox", F::Equinox, 1},
+    {"max", F::MagMax, 1},        {"min", F::MagMin, 1},
+    {"depth", F::Depth, 1},       {"vartype", F::VarType, 1},
+    {"priority", F::Priority, 1},
 }};
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {

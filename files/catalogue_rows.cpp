@@ -217,7 +217,8 @@ std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadExtras(const 
     if (!component) return Refusal{F::Component, CatalogueReason::BadComponent};
     star.component = *component;
   }
-  return ReadCorrections(record, star);
+  if (std::optional<Refusal> refusal = ReadCorrections(record, star)) return refusal;
+  return ReadTraits(record, star.traits);
 }
 
 // An optional time in days after the column's unit; empty is 0.

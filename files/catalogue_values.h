@@ -43,6 +43,12 @@ enum class CatalogueReason {
   EquinoxNotJ2000,    // coordinates for another equinox than 2000
   ErrorNegative,      // an error below 0
   QuadraticTooLarge,  // |Q| beyond kMaxQuadraticPerPeriod of the period (a mass ratio?)
+  BadMagnitude,       // not a number, optionally followed by its band ("10.38 V")
+  MagnitudeOutOfRange,  // outside -2 to 30 mag
+  MinBrighterThanMax, // the magnitude at minimum is smaller than the one at maximum
+  DepthOutOfRange,    // beyond 10 mag, or a fraction of the light outside 0 to 1
+  BandsDisagree,      // the value's band is not the column's
+  PriorityNegative,   // a priority below 0
 };
 
 // How a decimal right ascension (one number, no unit letter) is read.

@@ -45,6 +45,17 @@ std::string UnitNote(const ChosenColumn& c) {
       }
       break;
     case CatalogueField::Frequency: add("1/d"); break;
+    case CatalogueField::MagMax:
+    case CatalogueField::MagMin:
+      if (!c.meaning.band.empty()) add(c.meaning.band);
+      break;
+    case CatalogueField::Depth: {
+      static constexpr std::string_view kUnits[] = {"mag", "fraction of the light", "per cent of the light",
+                                                    "ppt of the light", "ppm of the light"};
+      add(std::string(kUnits[static_cast<std::size_t>(c.meaning.depthUnit)]));
+      if (!c.meaning.band.empty()) add(c.meaning.band);
+      break;
+    }
     case CatalogueField::Duration:
     case CatalogueField::Duration2: {
       static constexpr std::string_view kUnits[] = {"hours", "hours", "minutes", "days", "phase",
@@ -88,6 +99,9 @@ std::string DescribeCatalogueColumns(std::string_view fileName, const CatalogueR
       {"duration", {F::Duration}},   {"phase2", {F::Phase2}},
       {"duration2", {F::Duration2}}, {"component", {F::Component}},
       {"equinox", {F::Equinox}},
+      {"max", {F::MagMax}},          {"min", {F::MagMin}},
+      {"depth", {F::Depth}},         {"vartype", {F::VarType}},
+      {"priority", {F::Priority}},
   };
   std::string text(fileName);
   text += ":";
@@ -187,6 +201,16 @@ std::string_view CatalogueReasonText(CatalogueReason reason) {
     case CatalogueReason::QuadraticTooLarge:
       return "is too large for the quadratic term Q of T = T0 + P E + Q E^2 (at most 5e-6 of the "
              "period; a mass ratio?)";
+    case CatalogueReason::BadMagnitude:
+      return "is not a magnitude (a number, optionally with its band: 10.38 V; an amplitude in "
+             "parentheses only at minimum)";
+    case CatalogueReason::MagnitudeOutOfRange: return "is out of range for a magnitude (-2 to 30)";
+    case CatalogueReason::MinBrighterThanMax:
+      return "is brighter than the maximum (at minimum the magnitude is the larger number)";
+    case CatalogueReason::DepthOutOfRange:
+      return "is not a depth (more than 0, at most 10 mag; a fraction of the light below 1)";
+    case CatalogueReason::BandsDisagree: return "names another band than its column";
+    case CatalogueReason::PriorityNegative: return "is not a priority (0 or more)";
   }
   return "is not accepted";
 }
@@ -233,6 +257,11 @@ std::string DescribeCatalogueError(std::string_view fileName, const CatalogueErr
              "\" column (accepted names: " + AcceptedNames(error.missing) + "; or --columns " +
              std::string(CatalogueFieldKey(error.missing)) + "=COLUMN)";
     case CatalogueFailure::DuplicateColumn:
+      if (error.missing >= CatalogueField::MagMax) {
+        const std::string key(CatalogueFieldKey(error.missing));
+        return file + ": columns \"" + error.column + "\" and \"" + error.otherColumn + "\" both give " + key +
+               " (--columns " + key + "=" + error.column + " takes one)";
+      }
       return file + ": columns \"" + error.column + "\" and \"" + error.otherColumn +
              "\" name the same value";
     case CatalogueFailure::BadRow:

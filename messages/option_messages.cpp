@@ -13,7 +13,7 @@ struct FormText {
   OptionForm form;
   std::string_view text;
 };
-constexpr std::array<FormText, 20> kFormTexts = {{
+constexpr std::array<FormText, 23> kFormTexts = {{
     {OptionForm::Longitude,
      "use DDD.MMSS, degrees west of Greenwich from -180 to 180 (east negative), minutes and "
      "seconds below 60, e.g. 122.30 or -14.2530"},
@@ -37,10 +37,13 @@ constexpr std::array<FormText, 20> kFormTexts = {{
     {OptionForm::StaleMinutes, "use minutes, more than 0 (e.g. 30)"},
     {OptionForm::StaleYears, "use years, more than 0 (e.g. 20)"},
     {OptionForm::Baseline, "use minutes from 0 to 1440 (e.g. 45)"},
+    {OptionForm::Magnitude, "use magnitudes from -2 to 30 (e.g. 8 or 13.5)"},
+    {OptionForm::Depth, "use magnitudes, more than 0 and at most 10 (e.g. 0.3)"},
+    {OptionForm::VarTypes, "use types of variability split by commas (e.g. EA,EB)"},
     {OptionForm::Columns,
      "use MEANING=COLUMN[+COLUMN][:UNIT],... (e.g. name=id+cons,epoch=e0_hjd,duration=d:days; "
      "meanings name, ra, dec, epoch, period, frequency, duration, phase2, duration2, component, "
-     "scale, equinox, each once; COLUMN none ignores one)"},
+     "scale, equinox, max, min, depth, vartype, priority, each once; COLUMN none ignores one)"},
 }};
 
 }  // namespace

@@ -112,6 +112,23 @@ const Column kTrustColumns[] = {
     {"run_end_utc", [](Row r, Night) { return r.trust ? Optional(r.trust->runEnd) : ""; }},
 };
 
+// After them, when the catalogue says something of its stars.
+std::string Traits(Row r, const std::optional<double> StarTraits::*field) {
+  return r.traits ? Optional((*r.traits).*field) : "";
+}
+std::string TraitText(Row r, const std::string StarTraits::*field) { return r.traits ? (*r.traits).*field : ""; }
+
+const Column kTraitColumns[] = {
+    {"mag_max", [](Row r, Night) { return Traits(r, &StarTraits::magMax); }},
+    {"mag_max_band", [](Row r, Night) { return TraitText(r, &StarTraits::bandMax); }},
+    {"mag_min", [](Row r, Night) { return Traits(r, &StarTraits::magMin); }},
+    {"mag_min_band", [](Row r, Night) { return TraitText(r, &StarTraits::bandMin); }},
+    {"depth_mag", [](Row r, Night) { return Traits(r, &StarTraits::depthMag); }},
+    {"depth_from", [](Row r, Night) { return r.traits ? std::string(DepthSourceText(r.traits->depthSource)) : ""; }},
+    {"var_type", [](Row r, Night) { return TraitText(r, &StarTraits::varType); }},
+    {"priority", [](Row r, Night) { return Traits(r, &StarTraits::priority); }},
+};
+
 }  // namespace
 
 void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
@@ -119,6 +136,9 @@ void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
   for (const Column& column : kColumns) Field(line, column.name);
   if (data.trust) {
     for (const Column& column : kTrustColumns) Field(line, column.name);
+  }
+  if (data.traits) {
+    for (const Column& column : kTraitColumns) Field(line, column.name);
   }
   line.text += "\r\n";
   sink.Write(line.text);
@@ -130,6 +150,9 @@ void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink) {
     AppendRow(line, r, NightOf(data, r.nightDate, last));
     if (data.trust) {
       for (const Column& column : kTrustColumns) Field(line, column.value(r, nullptr));
+    }
+    if (data.traits) {
+      for (const Column& column : kTraitColumns) Field(line, column.value(r, nullptr));
     }
     line.text += "\r\n";
     sink.Write(line.text);

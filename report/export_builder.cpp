@@ -159,6 +159,11 @@ ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   d.maxMoonFlag = c.dropMoonFlagged;
   d.eventSpanHours = o.eventSpanHours;
   d.trust = c.trust;
+  d.traits = !c.traits.empty();
+  d.brightest = c.filters.brightest;
+  d.faintest = c.filters.faintest;
+  d.minDepth = c.filters.minDepth;
+  d.types = c.filters.types;
   d.windowStartJd = c.window.WindowStart;
   d.windowEndJd = c.window.WindowEnd;
   d.windowStartUt = ExportTimeOf(c.window.WindowStart, 0);
@@ -209,6 +214,7 @@ bool CalculationRows::Next(ExportRow& r) {
   const std::size_t star = k - 1 < c.extras.size() ? c.extras[k - 1].starIndex : e.Star;
   if (k - 1 < c.extras.size()) AddExtras(c, c.extras[k - 1], r);
   r.cycle = CycleOf(c, e, star, r.elementsTime.value_or(e.JD));
+  if (star < c.traits.size()) r.traits = &c.traits[star];
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/star_traits.h"
+
 namespace dravo {
 
 // A calendar instant to the whole second, with the offset of local time from
@@ -100,6 +102,9 @@ struct ExportRow {
   std::optional<ExportEclipse> eclipse;
   std::optional<ExportTrust> trust;
   std::optional<ExportPick> pick;
+  // What the catalogue says of the star (the run's own record, which
+  // outlives the row); null when it says nothing.
+  const StarTraits* traits = nullptr;
 };
 
 // One night's dark span: the program's Sun going below MaxSun and back.
@@ -128,6 +133,10 @@ struct ExportData {
   bool maxMoonFlag = false;   // minima the Moon spoils dropped
   double eventSpanHours = 2;  // a calendar event without an eclipse duration
   bool trust = false;         // the rows carry their trust (the CSV's columns for it)
+  bool traits = false;        // the catalogue says something of its stars (the CSV's columns for it)
+  // The stars kept by their brightness (magnitudes), depth and type.
+  std::optional<double> brightest, faintest, minDepth;
+  std::vector<std::string> types;
   // The window.
   double windowStartJd = 0, windowEndJd = 0;
   ExportTime windowStartUt, windowEndUt, windowStartLocal, windowEndLocal;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "report/export_rows.h"
 
@@ -69,6 +70,28 @@ std::string Description(const ExportRow& r, double spanHours) {
   return text;
 }
 
+// A magnitude with its band: "10.38 V", "9.8".
+std::string MagText(double mag, const std::string& band) {
+  return Fixed(mag, 2) + (band.empty() ? "" : " " + band);
+}
+
+// What the catalogue says of the star, for its events.
+std::string TraitsText(const StarTraits* t) {
+  if (t == nullptr || !t->Any()) return "";
+  std::vector<std::string> parts;
+  if (t->magMax) parts.push_back("maximum " + MagText(*t->magMax, t->bandMax) + " mag");
+  if (t->magMin) parts.push_back("minimum " + MagText(*t->magMin, t->bandMin) + " mag");
+  if (t->depthMag) {
+    parts.push_back("depth " + Fixed(*t->depthMag, 2) + " mag" +
+                    (t->depthSource == DepthSource::MinMinusMax ? " (minimum less maximum)" : ""));
+  }
+  if (!t->varType.empty()) parts.push_back("type " + t->varType);
+  if (t->priority) parts.push_back("priority " + Fixed(*t->priority, *t->priority == std::floor(*t->priority) ? 0 : 2));
+  std::string text = ". Star: ";
+  for (std::size_t k = 0; k < parts.size(); ++k) text += (k > 0 ? ", " : "") + parts[k];
+  return text;
+}
+
 // The night's dark span, for the events of that night.
 std::string DarkText(const ExportNight* n) {
   if (n == nullptr) return "";
@@ -110,7 +133,7 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
   const std::string summary =
       r.star + " - " + (r.type == "I" ? "primary" : "secondary") + " minimum";
   icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-  std::string description = Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate));
+  std::string description = Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate)) + TraitsText(r.traits);
   if (r.pick) {
     description += ". Planned from " + IsoText(r.pick->windowStart, true) + " to " +
                    IsoText(r.pick->windowEnd, true) + ", " + r.pick->scoreText;

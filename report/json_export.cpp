@@ -33,6 +33,22 @@ ordered_json Eclipse(const ExportEclipse& x) {
   return o;
 }
 
+ordered_json TextOrNull(const std::string& text) { return text.empty() ? ordered_json(nullptr) : ordered_json(text); }
+
+// What the catalogue says of the star: every field, null where unknown.
+void AddTraits(const StarTraits* traits, ordered_json& e) {
+  const StarTraits none;
+  const StarTraits& t = traits != nullptr ? *traits : none;
+  e["mag_max"] = Optional(t.magMax);
+  e["mag_max_band"] = TextOrNull(t.bandMax);
+  e["mag_min"] = Optional(t.magMin);
+  e["mag_min_band"] = TextOrNull(t.bandMin);
+  e["depth_mag"] = Optional(t.depthMag);
+  e["depth_from"] = TextOrNull(DepthSourceText(t.depthSource));
+  e["var_type"] = TextOrNull(t.varType);
+  e["priority"] = Optional(t.priority);
+}
+
 ordered_json Event(const ExportRow& r) {
   ordered_json e;
   e["reduced_jd"] = r.jd;
@@ -61,6 +77,7 @@ ordered_json Event(const ExportRow& r) {
     e["moon"] = nullptr;
   }
   e["eclipse"] = r.eclipse ? Eclipse(*r.eclipse) : ordered_json(nullptr);
+  AddTraits(r.traits, e);
   if (r.trust) {
     const ExportTrust& t = *r.trust;
     ordered_json o;
@@ -120,6 +137,10 @@ ordered_json Inputs(const ExportData& d) {
   inputs["columns"] = d.columns ? ordered_json(*d.columns) : ordered_json(nullptr);
   inputs["readme"] = d.readMe ? ordered_json(*d.readMe) : ordered_json(nullptr);
   inputs["star_count"] = d.starCount;
+  inputs["brightest_mag"] = Optional(d.brightest);
+  inputs["faintest_mag"] = Optional(d.faintest);
+  inputs["min_depth_mag"] = Optional(d.minDepth);
+  inputs["types"] = d.types.empty() ? ordered_json(nullptr) : ordered_json(d.types);
   return inputs;
 }
 

@@ -100,6 +100,21 @@ void DropMoonFlagged(ObservingRun& run) {
   run.extras = std::move(keptExtras);
 }
 
+void DropFilteredStars(ObservingRun& run) {
+  const std::vector<bool> kept = StarsKept(run.traits, run.stars.StarCount(), run.filters, run.filterCounts);
+  EventTable table;
+  table.names = run.table.names;
+  std::vector<EventExtras> keptExtras;
+  for (std::size_t k = 1; k <= run.table.EventCount(); ++k) {
+    const EventExtras& x = run.extras[k - 1];
+    if (k >= run.firstIndex && x.starIndex < kept.size() && !kept[x.starIndex]) continue;
+    table.events.push_back(run.table.Slot(k));
+    keptExtras.push_back(x);
+  }
+  run.table = std::move(table);
+  run.extras = std::move(keptExtras);
+}
+
 void FillZoneTimes(ObservingRun& run, unsigned jobs) {
   RunParameters& p = run.parameters;
   if (run.zone.IsWholeHours()) {

@@ -88,6 +88,8 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   run.coverage = in.coverage;
   run.dropMoonFlagged = in.dropMoonFlagged;
   run.observing = in.observing;
+  run.traits = in.traits;
+  run.filters = in.filters;
   run.stars = std::move(in.stars);
   run.starFileShown = in.starFileShown;
 
@@ -101,6 +103,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   }
   OrderEvents(run, found.prediction, in.jobs);
   AttachSearchExtras(run, found.extras);
+  if (run.filters.Any()) DropFilteredStars(run);
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);
   run.horizon = std::move(in.horizon);

@@ -25,6 +25,7 @@
 #include "predict/predict_minima.h"
 #include "predict/search_progress.h"
 #include "session/run_parameters.h"
+#include "session/star_filter.h"
 #include "session/time_zone.h"
 
 namespace dravo {
@@ -49,6 +50,8 @@ struct ObservingInputs {
   StarTable stars;            // as read
   std::string starFileShown;  // the star file as named in messages
   std::vector<ObservingStar> observing;  // per star: phase of II, durations
+  std::vector<StarTraits> traits;        // per star: brightness, depth, type, priority (empty: none known)
+  StarFilters filters;                   // the stars kept by what their traits say
   ElementsScale elements = ElementsScale::GeocentricUtc;
   std::optional<double> durationDays;    // for every star without its own
   CoverageMode coverage = CoverageMode::Mid;
@@ -120,6 +123,9 @@ struct ObservingRun {
   bool dropMoonFlagged = false;          // the minima the Moon spoils went
   StarTable stars;           // positions of date filled
   std::vector<ObservingStar> observing;  // per star, as given
+  std::vector<StarTraits> traits;        // per star, as given (empty: none known)
+  StarFilters filters;                   // as asked; the minima of the stars they drop went
+  FilterCounts filterCounts;             // with filters: what they did
   std::string starFileShown;
   SearchWindow window;
   EventTable table;          // sorted, local times from firstIndex on

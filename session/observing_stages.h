@@ -44,6 +44,10 @@ void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs)
 // time and the eclipse.
 void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found);
 
+// The filters' counts, and the events from firstIndex on of the stars they
+// drop gone with their extras.
+void DropFilteredStars(ObservingRun& run);
+
 // The Moon at each event from firstIndex on; false when `progress` said stop.
 bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress);
 

@@ -30,6 +30,9 @@ enum class OptionForm {
   StaleMinutes,  // minutes, more than 0
   StaleYears,    // years, more than 0
   Baseline,      // minutes, 0 to 1440
+  Magnitude,     // magnitudes, -2 to 30
+  Depth,         // magnitudes, more than 0, at most 10
+  VarTypes,      // types of variability split by commas
 };
 
 inline constexpr int kMaxNights = 3660;  // ten years

@@ -147,7 +147,8 @@ TEST(CatalogueOnTheCommandLine, WhatCannotBeToldStopsTheRunInOneLine) {
       {{"--catalogue", "doc.csv", "--columns", "epoch"}, 64,
        "--columns epoch: use MEANING=COLUMN[+COLUMN][:UNIT],... (e.g. "
        "name=id+cons,epoch=e0_hjd,duration=d:days; meanings name, ra, dec, epoch, period, "
-       "frequency, duration, phase2, duration2, component, scale, equinox, each once; COLUMN none "
+       "frequency, duration, phase2, duration2, component, scale, equinox, max, min, depth, vartype, "
+       "priority, each once; COLUMN none "
        "ignores one)"},
       {{"--columns", "epoch=t0"}, 64, "--columns goes with --catalogue"},
   };
