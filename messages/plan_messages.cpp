@@ -46,7 +46,8 @@ the sigma window) do not overlap and whose scores sum to the most. A minimum's
 score: observable fraction x altitude (mean sin altitude over the window) x
 twilight (0.5 + 0.5 min(1, hours from the dark span's nearer end / 2)) x Moon
 (1 - 0.5 lit x max(0, 1 - distance/90), with the Moon up) x sigma
-(1 / (1 + sigma minutes / 30)) x staleness (0.5 when stale) x priority.
+(1 / (1 + sigma minutes / 30)) x staleness (0.5 when stale) x priority (the
+catalogue's priority column, else 1).
 ics: one event per pick, the score in its description. esl: the picks as an
 Ekos Scheduler list, one job per pick from its window's start to its end on
 the site's clock, J2000 coordinates, the lowest altitude --min-star.

@@ -344,6 +344,9 @@ TEST(Clients, EveryJsonOutputMeetsTheSchemaAndEveryTimeParses) {
   WriteFile(folder / "names.csv",
             "name,ra,dec,epoch,period,duration\n\xCE\xB2 Lyr,18.84,33.36,2455000.9,12.94,\n"
             "\xC5\xBDirafa \xE2\x82\xAC \xE4\xB8\xAD,18.84,33.36,2455000.7,0.9,2.5\n");
+  WriteFile(folder / "traits.csv",
+            "name,ra,dec,epoch,period,Vmag,min,amp,type,priority\nA,18.84,33.36,2455000.9,12.94,9.1,9.9 V,,EA,2\n"
+            "B,18.84,33.36,2455000.7,0.9,,,0.3,EB/KE,\nC,18.84,33.36,2455000.5,1.9,,,,,\n");
   const std::vector<std::vector<std::string>> runs = {
       {"--date", "2026-12-22"},
       {"--date", "2027-01-05", "--nights", "7", "--compact"},
@@ -353,6 +356,8 @@ TEST(Clients, EveryJsonOutputMeetsTheSchemaAndEveryTimeParses) {
       {"--date", "2026-12-22", "--time-zone", "-5.5", "--catalogue", "names.csv", "--nights", "40",
        "--min-star", "0", "--max-sun", "90", "--strict"},
       {"--date", "2026-12-22", "--nights", "1", "--min-star", "89.99"},  // no minimum at all
+      {"--date", "2026-12-22", "--catalogue", "traits.csv", "--nights", "30", "--min-star", "0", "--max-sun", "90",
+       "--brightest", "8", "--faintest", "14", "--min-depth", "0.2", "--type", "ea,eb"},
   };
   std::string files, csvs;
   for (std::size_t k = 0; k < runs.size(); ++k) {
