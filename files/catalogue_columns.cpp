@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <utility>
 
 #include "files/csv_records.h"
+#include "files/photometric_bands.h"
 
 namespace dravo {
 namespace {
@@ -258,50 +258,6 @@ constexpr Qualifier kQualifiers[] = {
     {"ppm", Bit(F::Depth), Effect::DepthPerMillion},
 };
 
-// Photometric bands as names write them (lower-case) and as they are
-// shown. `prefix`: the band may also lead a word ("vmax", "gmag"); not for
-// T and p before max and min, which would read "Tmin" (a time of minimum)
-// as the T band.
-struct Band {
-  std::string_view word;
-  std::string_view shown;
-  bool prefixesMaxMin;
-};
-constexpr Band kBands[] = {
-    {"u", "U", true},   {"b", "B", true},   {"v", "V", true},   {"r", "R", true},
-    {"i", "I", true},   {"j", "J", true},   {"h", "H", true},   {"k", "K", true},
-    {"g", "G", true},   {"bp", "BP", true}, {"rp", "RP", true}, {"kp", "Kp", true},
-    {"hp", "Hp", true}, {"cv", "CV", true}, {"t", "T", false},  {"p", "p", false},
-    {"pg", "pg", false},
-};
-
-const Band* BandOfWord(std::string_view word) {
-  for (const Band& band : kBands) {
-    if (band.word == word) return &band;
-  }
-  return nullptr;
-}
-
-// "vmax", "gmag", "kpmag", "vamp": a band leading a magnitude's base name,
-// as the field and the band; nullopt for any other word.
-std::optional<std::pair<F, std::string_view>> BandedBase(std::string_view word) {
-  struct Base {
-    std::string_view suffix;
-    F field;
-  };
-  static constexpr Base kBases[] = {
-      {"max", F::MagMax}, {"min", F::MagMin}, {"mag", F::MagMax}, {"amp", F::Depth}};
-  for (const Base& base : kBases) {
-    if (word.size() <= base.suffix.size() || !word.ends_with(base.suffix)) continue;
-    const Band* band = BandOfWord(word.substr(0, word.size() - base.suffix.size()));
-    if (band == nullptr) continue;
-    if (!band->prefixesMaxMin && base.field != F::MagMax) continue;
-    if (!band->prefixesMaxMin && base.suffix == "max") continue;
-    return std::make_pair(base.field, band->shown);
-  }
-  return std::nullopt;
-}
-
 // Adds what `effect` says to `meaning`; false when it contradicts what
 // was already said ("bjd0 (HJD)").
 bool Apply(ColumnMeaning& meaning, Effect effect) {
@@ -371,9 +327,9 @@ bool Qualify(ColumnMeaning& meaning, const std::vector<std::string>& words, std:
       }
     }
     if ((kMagnitudes & Bit(meaning.field)) != 0) {
-      if (const Band* band = BandOfWord(word)) {
-        if (!meaning.band.empty() && meaning.band != band->shown) return false;
-        meaning.band = band->shown;
+      if (const std::optional<std::string_view> band = PhotometricBand(word)) {
+        if (!meaning.band.empty() && meaning.band != *band) return false;
+        meaning.band = *band;
         continue;
       }
     }
@@ -401,10 +357,13 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::
   const std::vector<std::string> words = ColumnNameWords(name);
   if (IsSignColumn(name, words)) return MeaningOfField(F::DecSign);
   if (!words.empty()) {
-    if (const auto banded = BandedBase(words[0])) {
-      ColumnMeaning meaning = MeaningOfField(banded->first);
-      meaning.band = banded->second;
-      meaning.rank = words[0].ends_with("mag") ? 1 : 0;
+    if (const std::optional<BandedWord> banded = BandedMagnitudeWord(words[0])) {
+      using Base = BandedWord::Base;
+      ColumnMeaning meaning = MeaningOfField(banded->base == Base::Min   ? F::MagMin
+                                             : banded->base == Base::Amp ? F::Depth
+                                                                         : F::MagMax);
+      meaning.band = banded->band;
+      meaning.rank = banded->base == Base::Mag ? 1 : 0;  // "Vmag" gives way to "vmax"
       if (Qualify(meaning, words, 1) && Qualify(meaning, UnitWords(unit), 0)) return meaning;
       return std::nullopt;
     }
@@ -424,12 +383,6 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::
     }
   }
   return std::nullopt;
-}
-
-std::optional<std::string_view> PhotometricBand(std::string_view lowerWord) {
-  const Band* band = BandOfWord(lowerWord);
-  if (band == nullptr) return std::nullopt;
-  return band->shown;
 }
 
 bool QualifyColumnMeaning(ColumnMeaning& meaning, const std::vector<std::string>& words) {

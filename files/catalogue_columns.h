@@ -83,10 +83,6 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name,
 // gives them after a colon; false when a word does not fit the field.
 bool QualifyColumnMeaning(ColumnMeaning& meaning, const std::vector<std::string>& words);
 
-// The band a word names as it is shown ("v" is "V", "kp" is "Kp"), or
-// nullopt for a word that is no photometric band.
-std::optional<std::string_view> PhotometricBand(std::string_view lowerWord);
-
 // The short key of a field ("name", "ra", ... "equinox").
 std::string_view CatalogueFieldKey(CatalogueField field);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/catalogue_rows.h"
+#include "files/photometric_bands.h"
 
 namespace dravo {
 namespace {
