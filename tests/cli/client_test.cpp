@@ -337,6 +337,35 @@ TEST(Clients, ASpreadsheetImportsEveryTimeAsADateTimeAndEveryNumberAsANumber) {
   for (const std::string& column : header) EXPECT_GT(seen[column], 0) << column;  // none left empty
 }
 
+TEST(Clients, ASpreadsheetImportsThePlansTimesAsDateTimesLikePredicts) {
+  REQUIRE_TOOL("ssconvert", true);
+  TempFolder folder;
+  WriteFile(folder / "DravoLst.csv", ShippedList());
+  const CliRun r = RunCli(folder.Path(), {"plan", "--no-settings", "--date", "2027-01-01", "--nights", "7",
+                                          "--duration", "2.5", "--baseline", "20", "-q", "-o", "plan.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ShellRun converted = Shell("cd " + folder.Path() + " && LC_ALL=C.UTF-8 ssconvert plan.csv plan.gnumeric");
+  ASSERT_EQ(converted.status, 0) << converted.out;
+  const auto cells = Cells(Shell("zcat " + (folder / "plan.gnumeric")).out);
+  std::vector<std::string> header;
+  for (int col = 0; cells.count({0, col}) != 0; ++col) header.push_back(cells.at({0, col}).value);
+  const std::set<std::string> times = {"utc", "window_start_utc", "window_end_utc"};
+  std::map<std::string, int> dated;
+  int rows = 0;
+  for (const auto& [at, c] : cells) {
+    if (at.first == 0 || at.second >= static_cast<int>(header.size())) continue;
+    rows = std::max(rows, at.first);
+    const std::string& column = header.at(static_cast<std::size_t>(at.second));
+    if (times.count(column) == 0 && column != "score") continue;
+    SCOPED_TRACE(column + " row " + std::to_string(at.first) + ": " + c.value);
+    ASSERT_EQ(c.type, 40);  // a number: the date-times as serial days
+    EXPECT_EQ(c.format.find("yyyy") != std::string::npos, column != "score");
+    ++dated[column];
+  }
+  ASSERT_GT(rows, 7);
+  for (const std::string& column : times) EXPECT_EQ(dated[column], rows) << column;
+}
+
 TEST(Clients, EveryJsonOutputMeetsTheSchemaAndEveryTimeParses) {
   REQUIRE_TOOL("python3", PythonHas("jsonschema"));
   TempFolder folder;
