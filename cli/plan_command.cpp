@@ -147,7 +147,7 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
     Complain(PlanPrintRefused());
     return kExitUsage;
   }
-  if (p.esl && !p.sequence) {
+  if (p.esl && (!p.sequence || p.sequence->empty())) {
     Complain(DescribePlanFailure(PlanFailure::NoSequence));
     return kExitUsage;
   }

@@ -108,7 +108,8 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
 
 TEST_F(PlanWeek, WhatThePlanDoesNotWriteIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--format", "report"}, {"--format", "xml"}, {"--print"}, {"--format", "esl"}};
+      {"--format", "report"}, {"--format", "xml"}, {"--print"}, {"--format", "esl"},
+      {"--sequence", "", "--format", "esl"}};
   for (const std::vector<std::string>& more : refused) {
     const CliRun r = RunCli(folder.Path(), With(With({"plan"}, kWeek), more));
     EXPECT_EQ(r.status, 64) << more[0];
