@@ -74,15 +74,20 @@ void ZoneLines(const ZoneRule& zone, const SearchWindow& window, ReportData& dat
   for (std::size_t k = 0; k < seen.size(); ++k) data.zoneText += (k == 0 ? " " : "/") + seen[k];
 }
 
-// The printed report of the calculation, code page 437.
-std::string ReportOf(const ObservingRun& c) {
-  const ReportParameters shown = ReportParametersOf(c.parameters);
+// The printed report's data of the calculation.
+ReportData ReportDataOf(const ObservingRun& c, const ReportParameters& shown) {
   ReportData data{shown, c.table, c.firstIndex};
   if (!c.offsetMinutes.empty()) {
     data.offsetMinutes = &c.offsetMinutes;
     ZoneLines(c.zone, c.window, data);
   }
-  return ReportText(data);
+  return data;
+}
+
+// The printed report of the calculation, code page 437.
+std::string ReportOf(const ObservingRun& c) {
+  const ReportParameters shown = ReportParametersOf(c.parameters);
+  return ReportText(ReportDataOf(c, shown));
 }
 
 // An export's bytes into a file descriptor through a buffer of 1 MiB, the
@@ -115,6 +120,8 @@ class DescriptorSink final : public ExportSink {
     return outcome_;
   }
   const std::string& Reason() const { return reason_; }
+  // Whether the bytes still go (no failure, no stop yet).
+  bool Going() const { return outcome_ == WriteOutcome::Written; }
 
  private:
   static constexpr std::size_t kBuffer = std::size_t{1} << 20;
@@ -148,12 +155,31 @@ OutputWriter ExportWriter(const ObservingRun& c, const PredictOptions& o, std::s
     const ExportData data = ExportDataOf(c, ExportRequestOf(o));
     CalculationRows rows(c);
     DescriptorSink sink(fd, stopped);
-    if (o.format == OutputFormat::Csv) WriteCsv(data, rows, sink);
+    if (o.format == OutputFormat::Csv) {
+      WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
+    }
     if (o.format == OutputFormat::Json) WriteJson(data, rows, sink, o.compact);
     if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
       reason = refusal;
       return WriteOutcome::Failed;
     }
+    const WriteOutcome outcome = sink.Flush();
+    if (outcome == WriteOutcome::Failed) reason = sink.Reason();
+    return outcome;
+  };
+}
+
+// The report written as it is made, in parts on the run's threads.
+OutputWriter ReportWriter(const ObservingRun& c, const PredictOptions& o) {
+  return [&c, &o](int fd, std::string& reason, const std::function<bool()>& stopped) {
+    const ReportParameters shown = ReportParametersOf(c.parameters);
+    const ReportData data = ReportDataOf(c, shown);
+    DescriptorSink sink(fd, stopped);
+    WriteReportText(data, static_cast<unsigned>(o.jobs), o.encoding != ReportEncoding::Cp437,
+                    [&sink](std::string_view text) {
+                      sink.Write(text);
+                      return sink.Going();
+                    });
     const WriteOutcome outcome = sink.Flush();
     if (outcome == WriteOutcome::Failed) reason = sink.Reason();
     return outcome;
@@ -201,15 +227,11 @@ bool Picture(const ObservingRun& c, const PredictOptions& o, std::string& bytes,
 bool Format(const ObservingRun& c, const PredictOptions& o, std::string& bytes, std::vector<std::string>& more,
             CalculationFailure& failure) {
   switch (o.format) {
-    case OutputFormat::Report: {
-      const std::string text = ReportOf(c);
-      bytes = o.encoding == ReportEncoding::Cp437 ? text : Cp437ToUtf8(text, /*keepLineEnds=*/true);
-      return true;
-    }
+    case OutputFormat::Report:
     case OutputFormat::Csv:
     case OutputFormat::Json:
     case OutputFormat::Ics:
-      break;  // streamed: WriteExport
+      break;  // streamed: ExportWriter, ReportWriter
     case OutputFormat::Html:
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
@@ -291,6 +313,8 @@ int RunPredictUnguarded(const PredictOptions& o) {
   OutputWriter writer;
   if (IsExport(o.format)) {
     writer = ExportWriter(*calculation, o, refusal);
+  } else if (o.format == OutputFormat::Report) {
+    writer = ReportWriter(*calculation, o);
   } else {
     if (!FormattedBytes(*calculation, o, bytes, more, failure)) {
       Complain(failure.message);

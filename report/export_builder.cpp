@@ -2,10 +2,12 @@
 
 #include "report/export_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "astro/calendar.h"
+#include "report/ordered_parts.h"
 #include "report/report_lines.h"
 #include "report/result_line.h"
 #include "session/run_keywords.h"
@@ -129,12 +131,25 @@ std::string NightDateText(long long night) {
 }
 
 std::string StarNameUtf8(const ObservingRun& c, const MinimumEvent& e) {
+  std::string name;
+  StarNameUtf8Into(c, e, name);
+  return name;
+}
+
+void StarNameUtf8Into(const ObservingRun& c, const MinimumEvent& e, std::string& out) {
   // The table's names are the star table's, in the same order.
   if (e.Star < c.stars.StarCount() && !c.stars.stars[e.Star].OwnName.empty() &&
       c.stars.stars[e.Star].Name == c.table.StarName(e)) {
-    return c.stars.stars[e.Star].OwnName;
+    out.assign(c.stars.stars[e.Star].OwnName);
+    return;
   }
-  return Cp437ToUtf8(c.table.StarName(e));
+  const std::string& name = c.table.StarName(e);
+  const auto printable = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
+  if (std::all_of(name.begin(), name.end(), printable)) {
+    out.assign(name);  // printable ASCII is the same in code page 437 and UTF-8
+    return;
+  }
+  out = Cp437ToUtf8(name);
 }
 
 ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
@@ -188,24 +203,37 @@ ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   return d;
 }
 
-CalculationRows::CalculationRows(const ObservingRun& run) : c_(run), next_(run.firstIndex) {}
+CalculationRows::CalculationRows(const ObservingRun& run)
+    : CalculationRows(run, run.firstIndex, run.table.EventCount() + 1) {}
+
+CalculationRows::CalculationRows(const ObservingRun& run, std::size_t firstSlot, std::size_t endSlot)
+    : c_(run), next_(std::max(firstSlot, run.firstIndex)), end_(std::min(endSlot, run.table.EventCount() + 1)) {}
 
 bool CalculationRows::Next(ExportRow& r) {
   const ObservingRun& c = c_;
-  while (next_ >= 1 && next_ <= c.table.EventCount() && !Listed(c, c.table.Slot(next_))) ++next_;
-  if (next_ < 1 || next_ > c.table.EventCount()) return false;
+  while (next_ >= 1 && next_ < end_ && !Listed(c, c.table.Slot(next_))) ++next_;
+  if (next_ < 1 || next_ >= end_) return false;
   const std::size_t k = next_++;
   last_ = k;
   const MinimumEvent& e = c.table.Slot(k);
+  // A fresh row; the star's text keeps its buffer from the row before.
+  std::string name = std::move(r.star);
   r = ExportRow{};
   r.jd = e.JD;
   r.jdText = ShownDateNumber(e.JD);
   r.ut = ExportTimeOf(e.JD, 0);
   r.local = ExportTimeOf(e.JD, OffsetOfSlot(c, k));
   const long long night = NightOfSlot(c, k);
-  r.nightDate = NightDateText(night);
-  r.nightWeekday = DayNameOfNight(night);
-  r.star = StarNameUtf8(c, e);
+  if (!nightKnown_ || night != night_) {
+    night_ = night;
+    nightKnown_ = true;
+    nightDate_ = NightDateText(night);
+    nightWeekday_ = DayNameOfNight(night);
+  }
+  r.nightDate = nightDate_;
+  r.nightWeekday = nightWeekday_;
+  StarNameUtf8Into(c, e, name);
+  r.star = std::move(name);
   r.type = MinimumTypeText(e.Type);
   r.azimuth = e.Azim;
   r.altitude = e.Alt;
@@ -216,6 +244,24 @@ bool CalculationRows::Next(ExportRow& r) {
   r.cycle = CycleOf(c, e, star, r.elementsTime.value_or(e.JD));
   if (star < c.traits.size()) r.traits = &c.traits[star];
   return true;
+}
+
+void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                         const std::function<bool()>& going, std::size_t partSlots) {
+  std::string header;
+  AppendCsvHeader(data, header);
+  sink.Write(header);
+  const SlotParts parts{run.firstIndex, run.table.EventCount() + 1, std::max<std::size_t>(1, partSlots)};
+  const MakePart make = [&](std::size_t k, std::string& text) {
+    CalculationRows rows(run, parts.PartBegin(k), parts.PartBegin(k + 1));
+    ExportRow row;
+    const ExportNight* night = nullptr;
+    while (rows.Next(row)) AppendCsvRow(data, row, night, text);
+  };
+  WriteInOrder(parts.Count(), jobs, make, [&](std::string_view text) {
+    sink.Write(text);
+    return !going || going();
+  });
 }
 
 }  // namespace dravo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include <optional>
@@ -30,6 +31,9 @@ ExportData ExportDataOf(const ObservingRun& run, const ExportRequest& request);
 class CalculationRows final : public ExportRows {
  public:
   explicit CalculationRows(const ObservingRun& run);
+  // Only the listed minima in slots [firstSlot, endSlot) (1-based): a part
+  // of the rows, for writers that make the parts in threads.
+  CalculationRows(const ObservingRun& run, std::size_t firstSlot, std::size_t endSlot);
   bool Next(ExportRow& row) override;
   // The table's slot of the row Next gave last (0 before the first).
   std::size_t LastSlot() const { return last_; }
@@ -38,10 +42,26 @@ class CalculationRows final : public ExportRows {
   const ObservingRun& c_;
   std::size_t next_;  // the slot looked at next
   std::size_t last_ = 0;
+  std::size_t end_;   // the slot after the last
+  // The night of the row before, with its texts: rows come in time order.
+  long long night_ = 0;
+  bool nightKnown_ = false;
+  std::string nightDate_;
+  const char* nightWeekday_ = "";
 };
+
+// WriteCalculationCsv: the CSV of a calculation into `sink`, byte for byte
+// as WriteCsv writes CalculationRows(run): the rows made in parts of
+// `partSlots` slots on up to `jobs` threads (0: one per core) and written
+// in order (256 slots: some 80 kilobytes a part, a few megabytes waiting
+// at the most). `going` is asked after each part; false stops the writing.
+void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                         const std::function<bool()>& going, std::size_t partSlots = 256);
 
 // A star's name in UTF-8 as its file wrote it.
 std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);
+// The same into `out` (its buffer kept).
+void StarNameUtf8Into(const ObservingRun& run, const MinimumEvent& event, std::string& out);
 
 // "2026-12-22": the local date on which night number `night` (as
 // NightNumber counts them) begins.

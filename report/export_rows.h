@@ -33,6 +33,8 @@ ExportTime ExportTimeOf(double reducedJd, int offsetMinutes);
 std::string IsoText(const ExportTime& time, bool utcZ = false);
 // "2026-12-22 20:17:21", no offset: the form spreadsheets read as a date-time.
 std::string SpreadsheetText(const ExportTime& time);
+// The same appended to `out`, without a text of its own.
+void AppendSpreadsheetText(std::string& out, const ExportTime& time);
 // "-07:00", "+05:30", "+00:00".
 std::string OffsetText(int offsetMinutes);
 // "20261223T031721Z" (iCalendar's UTC form; the offset must be 0).
@@ -192,6 +194,12 @@ class StringSink final : public ExportSink {
 // WriteCsv: RFC 4180 (CR LF line ends, fields quoted where they need it), a
 // header row, one row per minimum; date-times "YYYY-MM-DD HH:MM:SS".
 void WriteCsv(const ExportData& data, ExportRows& rows, ExportSink& sink);
+
+// The CSV's header row and one row of it (CR LF included), appended to
+// `out`: WriteCsv's lines, for writers that make the rows in parts.
+// `lastNight` remembers the night of the row before (null at first).
+void AppendCsvHeader(const ExportData& data, std::string& out);
+void AppendCsvRow(const ExportData& data, const ExportRow& row, const ExportNight*& lastNight, std::string& out);
 
 // WriteJson: one object: "inputs", "nights" and "events"; numbers as
 // numbers, every field present (null where unknown), times RFC 3339.

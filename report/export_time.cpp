@@ -53,10 +53,43 @@ std::string IsoText(const ExportTime& t, bool utcZ) {
   return out + OffsetText(t.offsetMinutes);
 }
 
+namespace {
+
+// Two digits of 0..99 at `at`.
+void PutTwo(char* at, int value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+bool TwoDigits(int value) { return value >= 0 && value <= 99; }
+
+}  // namespace
+
+void AppendSpreadsheetText(std::string& out, const ExportTime& t) {
+  if (t.year < 0 || t.year > 9999 || !TwoDigits(t.month) || !TwoDigits(t.day) || !TwoDigits(t.hour) ||
+      !TwoDigits(t.minute) || !TwoDigits(t.second)) {
+    // Beyond the four-digit years (no real minimum): as printf writes it.
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    out += text;
+    return;
+  }
+  char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ',
+                   '0', '0', ':', '0', '0', ':', '0', '0'};
+  PutTwo(text, t.year / 100);
+  PutTwo(text + 2, t.year % 100);
+  PutTwo(text + 5, t.month);
+  PutTwo(text + 8, t.day);
+  PutTwo(text + 11, t.hour);
+  PutTwo(text + 14, t.minute);
+  PutTwo(text + 17, t.second);
+  out.append(text, sizeof text);
+}
+
 std::string SpreadsheetText(const ExportTime& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::string text;
+  AppendSpreadsheetText(text, t);
   return text;
 }
 

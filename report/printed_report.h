@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "report/ordered_parts.h"
 #include "report/report_data.h"
 
 namespace dravo {
@@ -23,5 +24,15 @@ void PrintReport(LinePrinter& printer, const ReportData& data);
 // The report's text, code page 437, with "\n" line ends (what a LinePrinter
 // collecting the lines would hold): what goes to the printer.
 std::string ReportText(const ReportData& data);
+
+// WriteReportText: the same text given to `write` in parts of `partSlots`
+// slots each, made on up to `jobs` threads and written in order; each part
+// in UTF-8 (Cp437ToUtf8, line ends kept) when `utf8`. False when `write`
+// stopped it.
+// Slots per part by default: some 80 kilobytes of text, so that the parts
+// waiting in memory take a few megabytes at the most.
+inline constexpr std::size_t kReportPartSlots = 1024;
+bool WriteReportText(const ReportData& data, unsigned jobs, bool utf8, const WritePart& write,
+                     std::size_t partSlots = kReportPartSlots);
 
 }  // namespace dravo

@@ -7,6 +7,7 @@
 
 #include "listing_fixture.h"
 #include "report/printed_report.h"
+#include "text/cp437.h"
 
 namespace dravo {
 namespace {
@@ -102,6 +103,71 @@ TEST(PrintReport, UsesBlanksOperationForTheHeaderIndent) {
   EXPECT_EQ(recorder.calls[0], "B13");
   EXPECT_EQ(recorder.calls[1], "TDravonelle version 2.3 -- eclipsing binary minima");
   EXPECT_EQ(recorder.calls[2], "E");
+}
+
+// Forty events over five nights, every third a hidden secondary, a name in
+// code page 437 beyond ASCII, the first two before the window, offset
+// changes before the first listed event, between events and after the
+// last, each night with its own offset.
+struct PartsCase {
+  ReportParameters parameters = ExampleParameters();
+  EventTable table;
+  std::vector<int> offsets;
+  ReportData data{parameters, table, 3};
+  PartsCase() {
+    parameters.SecMin = false;
+    for (int k = 0; k < 40; ++k) {
+      const MinimumType type = k % 3 == 2 ? MinimumType::Secondary : MinimumType::Primary;
+      const std::string name = k % 7 == 0 ? "\xE1 Lyr " + std::to_string(k) : "Star " + std::to_string(k);
+      table.events.push_back(NightEvent(table, k / 8, (k % 8) * 1.3, name, type));
+      offsets.push_back(-420 + 60 * (k / 8));
+    }
+    data.offsetMinutes = &offsets;
+    data.zoneText = "Test/Zone, TST";
+    for (const double at : {51234.6, 51235.9, 51236.7, 51236.71, 51300.0}) {
+      data.offsetChanges.push_back({at, "Time zone = +01:00 from " + std::to_string(at)});
+    }
+  }
+};
+
+// The report in parts of any size, on one thread or several, is the
+// report's text byte for byte, in code page 437 and in UTF-8.
+TEST(WriteReportText, PartsJoinToTheWholeReport) {
+  const PartsCase c;
+  const std::string whole = ReportText(c.data);
+  ASSERT_NE(whole.find("from 51300"), std::string::npos);
+  for (const bool utf8 : {false, true}) {
+    for (const std::size_t partSlots : {1, 2, 3, 5, 64}) {
+      for (const unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(partSlots) + " slots, " + std::to_string(jobs) + " jobs");
+        std::string joined;
+        std::size_t parts = 0;
+        EXPECT_TRUE(WriteReportText(c.data, jobs, utf8, [&](std::string_view text) {
+          joined.append(text);
+          ++parts;
+          return true;
+        }, partSlots));
+        EXPECT_EQ(joined, utf8 ? Cp437ToUtf8(whole, true) : whole);
+        EXPECT_EQ(parts, (38 + partSlots - 1) / partSlots);
+      }
+    }
+  }
+  // The header alone when no event is listed.
+  const ReportParameters p = ExampleParameters();
+  std::string header;
+  WriteReportText(ReportData{p, EventTable{}, 1}, 2, false, [&](std::string_view text) {
+    header.append(text);
+    return true;
+  });
+  EXPECT_EQ(header, kHead);
+}
+
+// A writer that says stop gets no part after it.
+TEST(WriteReportText, StopsWhenTheWriterSaysSo) {
+  const PartsCase c;
+  std::size_t parts = 0;
+  EXPECT_FALSE(WriteReportText(c.data, 4, false, [&](std::string_view) { return ++parts < 2; }, 2));
+  EXPECT_EQ(parts, 2u);
 }
 
 }  // namespace

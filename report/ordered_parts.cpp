@@ -1,0 +1,94 @@
+// Parts made in threads, written in order.
+
+#include "report/ordered_parts.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "predict/thread_run.h"
+
+namespace dravo {
+namespace {
+
+// Parts made ahead of the one written, per thread: enough that no thread
+// waits for the writer while the parts take about the same time.
+constexpr std::size_t kAheadPerThread = 2;
+
+// What the threads share: the parts' texts in a ring, which are made, which
+// is written next.
+struct Shared {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> texts;  // part k in texts[k % size]
+  std::vector<char> made;          // the same, whether it is ready to write
+  std::size_t nextToMake = 0, nextToWrite = 0;
+  bool writing = false, stopped = false;
+  std::exception_ptr failure;
+};
+
+// One thread's share: write the next part when it is made and no one else
+// writes, else make the next part when the ring has room, else wait.
+void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePart& write) {
+  const std::size_t ring = s.texts.size();
+  std::unique_lock<std::mutex> hold(s.lock);
+  while (!s.stopped && s.nextToWrite < parts) {
+    if (!s.writing && s.made[s.nextToWrite % ring] != 0) {
+      const std::size_t k = s.nextToWrite;
+      s.writing = true;
+      hold.unlock();
+      bool going = false;
+      std::exception_ptr failure;
+      try {
+        going = write(s.texts[k % ring]);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      hold.lock();
+      s.made[k % ring] = 0;
+      s.writing = false;
+      ++s.nextToWrite;
+      if (failure && !s.failure) s.failure = failure;
+      if (!going) s.stopped = true;
+      s.changed.notify_all();
+    } else if (s.nextToMake < parts && s.nextToMake < s.nextToWrite + ring) {
+      const std::size_t k = s.nextToMake++;
+      hold.unlock();
+      std::string& text = s.texts[k % ring];
+      std::exception_ptr failure;
+      try {
+        text.clear();
+        make(k, text);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      hold.lock();
+      s.made[k % ring] = 1;
+      if (failure) {
+        if (!s.failure) s.failure = failure;
+        s.stopped = true;
+      }
+      s.changed.notify_all();
+    } else {
+      s.changed.wait(hold);
+    }
+  }
+  s.changed.notify_all();
+}
+
+}  // namespace
+
+bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const WritePart& write) {
+  const unsigned threads =
+      static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), parts)));
+  Shared s;
+  s.texts.resize(kAheadPerThread * threads);
+  s.made.assign(s.texts.size(), 0);
+  RunOnThreads(threads, [&] { TakeTurns(s, parts, make, write); });
+  if (s.failure) std::rethrow_exception(s.failure);
+  return !s.stopped;
+}
+
+}  // namespace dravo
