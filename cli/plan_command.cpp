@@ -22,6 +22,7 @@
 #include "plan/night_plan.h"
 #include "plan/plan_export.h"
 #include "plan/plan_handoff.h"
+#include "plan/plan_text.h"
 #include "report/export_builder.h"
 #include "text/shown_text.h"
 
@@ -93,6 +94,10 @@ bool PictureBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, 
 // failure told.
 int PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
               const PlanOptions& p, std::string& bytes) {
+  if (p.report) {
+    bytes = PlanText(run, plans);
+    return kExitOk;
+  }
   if (p.esl) {
     if (PlanEsl(run, plans, *p.sequence, bytes)) return kExitOk;
     Complain(DescribePlanFailure(PlanFailure::HandOffNotMade));
@@ -110,8 +115,8 @@ int PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, cons
       if (PlanIcs(run, plans, o.eventSpanHours, bytes, error)) return kExitOk;
       Complain(DescribePlanFailure(PlanFailure::CalendarNotMade, error));
       return kExitInternal;
-    case OutputFormat::Report:
-      return kExitUsage;  // refused with the options
+    case OutputFormat::Report:  // taken as p.report
+      break;
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
     case OutputFormat::Png:
@@ -131,15 +136,16 @@ bool TakePlanFormat(const std::string& typed, PredictOptions& run, PlanOptions& 
   std::string lower;
   for (const char c : typed) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   plan.esl = lower == "esl";
-  // The calculation of a scheduler list is that of the machine formats.
-  if (plan.esl) run.format = OutputFormat::Csv;
+  plan.report = lower == "report";
+  // The calculation of the list and the text is that of the machine formats.
+  if (plan.esl || plan.report) run.format = OutputFormat::Csv;
   for (const auto& [name, format] : kFormats) {
     if (lower == name) {
       run.format = format;
       return true;
     }
   }
-  return plan.esl;
+  return plan.esl || plan.report;
 }
 
 int RunPlan(const PredictOptions& o, const PlanOptions& p) {

@@ -20,8 +20,8 @@ enum class PlanFailure {
 // FILE: ...": `detail` the lower layer's words where the failure has them.
 std::string DescribePlanFailure(PlanFailure failure, const std::string& detail = "");
 
-// "--format report: the plan is written as csv, json, ics, esl, svg, pdf,
-// png or html", `typed` the format as typed (shown safe).
+// "--format xml: the plan is written as csv, report, json, ics, esl, svg,
+// pdf, png or html", `typed` the format as typed (shown safe).
 std::string PlanFormatRefused(const std::string& typed);
 
 // "--print: ..." for the options of predict that the plan does not take.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -106,14 +107,60 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
   EXPECT_NE(testing::ReadFile(folder.Path() + "/week.svg"), testing::ReadFile(folder.Path() + "/all.svg"));
 }
 
+TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
+  const CliRun report = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "report", "-q"}));
+  ASSERT_EQ(report.status, 0) << report.err;
+  const CliRun json = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
+  ASSERT_EQ(json.status, 0) << json.err;
+  // Each night's line, and the nights' picks and skips in time order.
+  std::vector<std::string> nights, picks, skips;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  for (const auto& night : parsed.at("nights")) {
+    char total[32];
+    std::snprintf(total, sizeof total, "%.4f", night.at("total").get<double>());
+    const std::size_t picked = night.at("picks").size(), all = picked + night.at("skipped").size();
+    nights.push_back(night.at("night").get<std::string>() + ": " + std::to_string(picked) + " of " +
+                     std::to_string(all) + " picked, total " + total);
+    for (const auto& p : night.at("picks")) picks.push_back(p.at("star"));
+    for (const auto& s : night.at("skipped")) skips.push_back(s.at("star"));
+  }
+  const std::regex nightLine(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) (\d{4}-\d\d-\d\d), (dark \d\d:\d\d to \d\d:\d\d|dark all night|never dark): (.*))");
+  const std::regex entry(R"(([* ]) \d\d:\d\d:\d\d  (.{18}) (I |II)  \d\d:\d\d-\d\d:\d\d  [01]\.\d{4}(  (overlaps .* \d\d:\d\d|score zero))?)");
+  const std::regex parts(R"(      obs \d\.\d\d  alt \d\.\d\d  twi \d\.\d\d  moon \d\.\d\d  sig \d\.\d\d  stl \d\.\d\d  pri \d+\.\d\d)");
+  std::vector<std::string> seenNights, seenPicks, seenSkips;
+  std::istringstream lines(report.out);
+  bool afterPick = false;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    std::smatch m;
+    if (afterPick) {
+      EXPECT_TRUE(std::regex_match(line, parts)) << line;
+    }
+    const bool pick = !afterPick && std::regex_match(line, m, entry) && m[1] == "*";
+    if (!afterPick && std::regex_match(line, m, nightLine)) seenNights.push_back(m[2].str() + ": " + m[4].str());
+    if (!afterPick && std::regex_match(line, m, entry)) {
+      std::string star = m[2];
+      star.erase(star.find_last_not_of(' ') + 1);
+      (pick ? seenPicks : seenSkips).push_back(star);
+      if (!pick) {
+        EXPECT_TRUE(m[4].matched) << line;  // the reason
+      }
+    }
+    afterPick = pick;
+  }
+  EXPECT_EQ(seenNights, nights);
+  EXPECT_EQ(seenPicks, picks);
+  EXPECT_EQ(seenSkips, skips);
+}
+
 TEST_F(PlanWeek, WhatThePlanDoesNotWriteIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--format", "report"}, {"--format", "xml"}, {"--print"}, {"--format", "esl"},
+      {"--format", "xml"}, {"--print"}, {"--format", "esl"},
       {"--sequence", "", "--format", "esl"}};
   for (const std::vector<std::string>& more : refused) {
     const CliRun r = RunCli(folder.Path(), With(With({"plan"}, kWeek), more));
     EXPECT_EQ(r.status, 64) << more[0];
-    const char* said = more.back() == "esl" ? "--format esl needs --sequence FILE" : "csv, json, ics, esl, svg, pdf, png or html";
+    const char* said = more.back() == "esl" ? "--format esl needs --sequence FILE" : "csv, report, json, ics, esl, svg, pdf, png or html";
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
