@@ -1,7 +1,8 @@
 // The plan handed to an observatory's scheduler, on the real program: the
 // Ekos Scheduler list read back by libxml2 as the scheduler reads it (each
 // job's name, J2000 position, sequence, start and end), one job per pick of
-// the plan's JSON, the times on the site's clock, names and paths escaped.
+// the plan's JSON, the times on the site's clock, names and paths escaped;
+// every list meets the schema of what the plan writes (docs/plan-esl.xsd).
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -22,6 +23,21 @@ namespace {
 using testing::CliRun;
 using testing::RunCli;
 using testing::TempFolder;
+
+// Whether `list` meets docs/plan-esl.xsd, by xmllint (libxml2-utils, from
+// scripts/install-deps; the check is skipped where it is missing, except
+// under CI). The tool's words when it does not.
+std::string SchemaComplaint(const TempFolder& folder, const std::string& list) {
+  const bool have = std::system("command -v xmllint > /dev/null 2>&1") == 0;
+  const char* ci = std::getenv("CI");
+  if (!have && ci != nullptr && std::string(ci) == "true") return "xmllint is not installed (scripts/install-deps)";
+  if (!have) return "";
+  folder.WriteFile("checked.esl", list);
+  const std::string command = "xmllint --noout --schema " + std::string(std::getenv("DRAVO_SOURCE_DIR")) +
+                              "/docs/plan-esl.xsd " + folder.Path() + "/checked.esl > " + folder.Path() +
+                              "/xmllint.txt 2>&1";
+  return std::system(command.c_str()) == 0 ? "" : testing::ReadFile(folder.Path() + "/xmllint.txt");
+}
 
 // One job as the scheduler takes it from the list.
 struct Job {
@@ -129,6 +145,7 @@ TEST(PlanHandOff, TheSchedulerListHoldsEveryPickOnTheSiteClock) {
     for (const auto& night : parsed.at("nights")) {
       for (const auto& p : night.at("picks")) picks.push_back(p);
     }
+    EXPECT_EQ(SchemaComplaint(folder, e.out), "");
     const std::vector<Job> jobs = Jobs(e.out);
     ASSERT_EQ(jobs.size(), picks.size()) << site.tz;
     ASSERT_GT(jobs.size(), 7u);
@@ -174,11 +191,13 @@ TEST(PlanHandOff, NamesAreTheStarFilesOwnEscapedAndAPlanWithoutPicksIsAnEmptyLis
     markup += job.name == "Y & Z <Aur>";
     greek += job.name == "\xce\xb2 Per";
   }
+  EXPECT_EQ(SchemaComplaint(folder, e.out), "");
   EXPECT_GT(markup, 0u) << e.out;
   EXPECT_GT(greek, 0u) << e.out;
   const CliRun none = RunCli(folder.Path(), south);
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(Jobs(none.out).empty());
+  EXPECT_EQ(SchemaComplaint(folder, none.out), "");
   EXPECT_NE(none.out.find("<SchedulerList"), std::string::npos);
 }
 
