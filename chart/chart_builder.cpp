@@ -138,7 +138,8 @@ ChartInput BuildChartInput(const ObservingRun& c, bool altitudeCurves) {
   const RunParameters& p = c.parameters;
   ChartInput input;
   input.title = "Minima of eclipsing binaries";
-  input.subtitle = "Site " + p.LongitudeText + " W, " + p.LatitudeText + " N (DDD.MMSS), " +
+  // A site of a sites file is named first.
+  input.subtitle = "Site " + (c.site.empty() ? std::string() : c.site + ", ") + p.LongitudeText + " W, " + p.LatitudeText + " N (DDD.MMSS), " +
                    c.zone.Name() + "; Sun below " + Degrees(p.MaxSun) + ", star above " +
                    Degrees(p.MinStar) + " degrees; " + Cp437ToUtf8(c.starFileShown);
   input.darkKey = "Dark: Sun below " + Degrees(p.MaxSun) + "\u00b0";

@@ -5,19 +5,24 @@
 #include "cli/star_filter_options.h"
 #include "cli/minimum_trust.h"
 
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/output_file.h"
 #include "cli/progress_line.h"
+#include "cli/site_runs.h"
 #include "cli/run_answers.h"
 #include "cli/star_input.h"
 #include "files/file_lookup.h"
 #include "messages/command_messages.h"
 #include "messages/describe_failure.h"
 #include "messages/horizon_messages.h"
+#include "messages/sites_messages.h"
 #include "text/cp437.h"
 #include "text/shown_text.h"
 
@@ -31,6 +36,7 @@ bool OutputIsNoInput(const PredictOptions& o, const RunParameters& p, Calculatio
   std::vector<NamedInput> inputs;
   if (!o.noSettings) inputs.push_back({"the settings file", o.settingsFile});
   if (o.horizon) inputs.push_back({"the horizon file", *o.horizon});
+  if (o.sitesFile) inputs.push_back({"the sites file", *o.sitesFile});
   const std::string& stars = o.catalogue ? *o.catalogue : p.FileName;
   const char* role = o.catalogue ? "the catalogue" : "the star file";
   if (stars == "-") {
@@ -80,22 +86,33 @@ bool ReadHorizon(const PredictOptions& o, ObservingInputs& in, CalculationFailur
 
 }  // namespace
 
-std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailure& failure,
-                                      ProgressLine* progress) {
-  ObservingInputs in;
-  if (!AnswersFromOptions(o, in.parameters, in.zone, failure)) return std::nullopt;
-  if (!OutputIsNoInput(o, in.parameters, failure)) return std::nullopt;
-  if (!ReadHorizon(o, in, failure)) return std::nullopt;
+namespace {
+
+// The answers of the options, the output checked against the inputs, the
+// horizon read.
+bool SiteInputs(const PredictOptions& o, ObservingInputs& in, CalculationFailure& failure) {
+  if (!AnswersFromOptions(o, in.parameters, in.zone, failure)) return false;
+  if (!OutputIsNoInput(o, in.parameters, failure)) return false;
+  return ReadHorizon(o, in, failure);
+}
+
+// The stars into `in`, once for every site.
+bool StarsRead(const PredictOptions& o, ObservingInputs& in, CalculationFailure& failure, ProgressLine* progress) {
   if (progress != nullptr) {
     const std::string& stars = o.catalogue ? *o.catalogue : in.parameters.FileName;
     progress->Stage("Reading " + (stars == "-" ? std::string("standard input") : ShownValue(stars)) + "...");
   }
   try {
-    if (!ReadStars(o, in, failure, progress)) return std::nullopt;
+    return ReadStars(o, in, failure, progress);
   } catch (const std::bad_alloc&) {
-    Fail(failure, kExitBadData, StarsDoNotFit(ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName)));
-    return std::nullopt;
+    return Fail(failure, kExitBadData,
+                StarsDoNotFit(ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName)));
   }
+}
+
+// The calculation of inputs with their stars.
+std::optional<ObservingRun> Observed(const PredictOptions& o, ObservingInputs in, CalculationFailure& failure,
+                                     SearchProgress* search, ExtrasProgress* extras) {
   AskedExtras(o, in);
   AskedTrust(o, in);
   in.filters = o.filters;
@@ -103,13 +120,14 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   const std::size_t starCount = in.stars.StarCount();
   ObservingOutcome outcome;
   try {
-    outcome = RunObserving(std::move(in), progress, progress);
+    outcome = RunObserving(std::move(in), search, extras);
   } catch (const std::bad_alloc&) {
     Fail(failure, kExitInternal, SearchDoesNotFit(starCount));
     return std::nullopt;
   }
   if (outcome.ok) {
     TellStarFilters(outcome.run);
+    outcome.run.site = o.siteName;
     return std::move(outcome.run);
   }
   if (outcome.error.failure == SearchFailure::Cancelled) {
@@ -120,6 +138,116 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
     Fail(failure, kExitBadData, DescribeSearchError(error, ShownValue(shown)));
   }
   return std::nullopt;
+}
+
+// Sites calculated at the same time, at the most.
+constexpr std::size_t kSitesAtOnce = 4;
+
+// What a site's calculation beside the first hears: only the stop.
+class StopOnly final : public SearchProgress, public ExtrasProgress {
+ public:
+  void Update(std::size_t, std::size_t, std::size_t) override {}
+  void MoonDone(std::size_t, std::size_t) override {}
+  bool Cancelled() override { return ProgressLine::Interrupted(); }
+};
+
+// A site's failure says the site.
+bool SiteFailed(const PredictOptions& o, CalculationFailure& failure) {
+  if (!o.siteName.empty() && failure.status != kExitInterrupted) failure.message = ForSite(o.siteName, failure.message);
+  return false;
+}
+
+}  // namespace
+
+std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailure& failure,
+                                      ProgressLine* progress) {
+  ObservingInputs in;
+  if (!SiteInputs(o, in, failure)) return std::nullopt;
+  if (!StarsRead(o, in, failure, progress)) return std::nullopt;
+  return Observed(o, std::move(in), failure, progress, progress);
+}
+
+std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<PredictOptions>& sites,
+                                                        CalculationFailure& failure, ProgressLine* progress) {
+  if (sites.empty()) return std::nullopt;
+  std::vector<ObservingInputs> inputs(sites.size());
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    if (!SiteInputs(sites[k], inputs[k], failure)) {
+      SiteFailed(sites[k], failure);
+      return std::nullopt;
+    }
+  }
+  // The stars are read once and given to every site; they differ in nothing
+  // a site sets.
+  ObservingInputs& first = inputs.front();
+  if (!StarsRead(sites.front(), first, failure, progress)) return std::nullopt;
+  for (std::size_t k = 1; k < sites.size(); ++k) {
+    inputs[k].parameters.FileName = first.parameters.FileName;
+    inputs[k].starFileShown = first.starFileShown;
+    inputs[k].observing = first.observing;
+  }
+  // Up to kSitesAtOnce sites are calculated at the same time, each on a
+  // thread of its own (its search with threads of its own besides): the
+  // stages that run on one thread (the Moon, the nights) overlap. Every
+  // other site takes a copy of the stars, the first the stars themselves,
+  // in the last group. The progress line follows the first site; the others
+  // hear only a stop.
+  std::vector<std::optional<ObservingRun>> made(sites.size());
+  std::vector<CalculationFailure> failures(sites.size());
+  StopOnly stopOnly;
+  const auto calculate = [&](std::size_t k) {
+    SearchProgress* search = k == 0 ? static_cast<SearchProgress*>(progress) : &stopOnly;
+    ExtrasProgress* extras = k == 0 ? static_cast<ExtrasProgress*>(progress) : &stopOnly;
+    made[k] = Observed(sites[k], std::move(inputs[k]), failures[k], search, extras);
+  };
+  std::vector<std::size_t> order;
+  for (std::size_t k = 1; k < sites.size(); ++k) order.push_back(k);
+  order.push_back(0);
+  for (std::size_t from = 0; from < order.size(); from += kSitesAtOnce) {
+    const std::size_t to = std::min(order.size(), from + kSitesAtOnce);
+    for (std::size_t n = from; n < to; ++n) {
+      if (order[n] > 0) inputs[order[n]].stars = first.stars;
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t n = from + 1; n < to; ++n) {
+      try {
+        threads.emplace_back(calculate, order[n]);
+      } catch (const std::system_error&) {
+        calculate(order[n]);  // no thread to be had: on this one
+      }
+    }
+    calculate(order[from]);
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (std::size_t k = 0; k < sites.size(); ++k) {
+    if (!made[k]) {
+      failure = failures[k];
+      SiteFailed(sites[k], failure);
+      return std::nullopt;
+    }
+  }
+  std::vector<ObservingRun> runs;
+  runs.reserve(sites.size());
+  for (std::optional<ObservingRun>& run : made) runs.push_back(std::move(*run));
+  return runs;
+}
+
+std::optional<std::vector<ObservingRun>> CalculateAsked(const PredictOptions& o, bool severalSites,
+                                                        CalculationFailure& failure, ProgressLine* progress) {
+  if (!AsksForSites(o)) {
+    std::optional<ObservingRun> run = Calculate(o, failure, progress);
+    if (!run) return std::nullopt;
+    std::vector<ObservingRun> runs;
+    runs.push_back(std::move(*run));
+    return runs;
+  }
+  std::vector<PredictOptions> sites;
+  if (!SiteOptions(o, sites, failure)) return std::nullopt;
+  if (sites.size() > 1 && !severalSites) {
+    Fail(failure, kExitUsage, SitesFormatRefused());
+    return std::nullopt;
+  }
+  return CalculateSites(sites, failure, progress);
 }
 
 }  // namespace dravo

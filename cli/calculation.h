@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/predict_options.h"
 #include "session/observing_run.h"
@@ -32,5 +33,19 @@ inline bool Fail(CalculationFailure& failure, int status, std::string message) {
 class ProgressLine;
 std::optional<ObservingRun> Calculate(const PredictOptions& options, CalculationFailure& failure,
                                       ProgressLine* progress = nullptr);
+
+// CalculateSites: the calculation of each site's options (SiteOptions), in
+// their order, the stars read once; each run as Calculate gives it for
+// those options alone. nullopt with `failure` set (naming the site) when one
+// cannot be made.
+std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<PredictOptions>& sites,
+                                                        CalculationFailure& failure,
+                                                        ProgressLine* progress = nullptr);
+
+// CalculateAsked: the one calculation, or with --sites and --site one for
+// each site asked for; `severalSites` false refuses more than one (the
+// formats that show one site).
+std::optional<std::vector<ObservingRun>> CalculateAsked(const PredictOptions& options, bool severalSites,
+                                                        CalculationFailure& failure, ProgressLine* progress);
 
 }  // namespace dravo

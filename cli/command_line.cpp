@@ -117,6 +117,12 @@ void AddAnswerOptions(CLI::App* predict, PredictOptions& o) {
                                             "the settings to start from, which must exist\n[Dravo2.ini, if there]")
       ->option_text("FILE");
   predict->add_flag("--no-settings", o.noSettings, "ignore the settings file: built-in defaults");
+  text("--sites", "FILE", o.sitesFile,
+       "a CSV of sites: name, longitude, latitude, zone,\nmin star, max sun, horizon [every site in it]");
+  predict->add_option("--site", o.siteNames, "a site of --sites, by name; again for more")
+      ->option_text("NAME")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 // The output: its format and where it goes, the printer, the threads.

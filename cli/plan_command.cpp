@@ -17,6 +17,8 @@
 #include "cli/calculation.h"
 #include "files/output_file.h"
 #include "cli/progress_line.h"
+#include "cli/site_output.h"
+#include "cli/site_runs.h"
 #include "messages/command_messages.h"
 #include "messages/plan_messages.h"
 #include "plan/night_plan.h"
@@ -162,20 +164,28 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
   signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
-  const std::optional<ObservingRun> run = Calculate(o, failure, &progress);
+  const bool joins = !p.esl && (o.format == OutputFormat::Csv || o.format == OutputFormat::Json ||
+                                o.format == OutputFormat::Ics);
+  const std::optional<std::vector<ObservingRun>> runs = CalculateAsked(o, joins, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) return StoppedByCtrlC();
-  if (!run) {
+  if (!runs) {
     Complain(failure.message);
     return failure.status;
   }
-  PlanSettings settings;
-  settings.eventSpanHours = o.eventSpanHours;
-  // The catalogue's priority column; 1 for a star it gives none.
-  for (const StarTraits& traits : run->traits) settings.priorities.push_back(traits.PriorityOr1());
-  const std::vector<NightPlan> plans = PlanNights(*run, settings);
-  std::string bytes;
-  if (const int status = PlanBytes(*run, plans, o, p, bytes); status != kExitOk) return status;
+  // Each site's plan as a run of it alone writes it, then made one.
+  std::vector<std::string> names, parts;
+  for (const ObservingRun& run : *runs) {
+    PlanSettings settings;
+    settings.eventSpanHours = o.eventSpanHours;
+    // The catalogue's priority column; 1 for a star it gives none.
+    for (const StarTraits& traits : run.traits) settings.priorities.push_back(traits.PriorityOr1());
+    std::string part;
+    if (const int status = PlanBytes(run, PlanNights(run, settings), o, p, part); status != kExitOk) return status;
+    names.push_back(run.site);
+    parts.push_back(std::move(part));
+  }
+  const std::string bytes = AsksForSites(o) ? JoinSiteOutputs(names, parts, o.format, o.compact) : parts.front();
   if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   std::string reason;
   const bool toFile = o.output && *o.output != "-";

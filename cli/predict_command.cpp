@@ -23,6 +23,9 @@
 #include "cli/minimum_trust.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
+#include "cli/site_output.h"
+#include "cli/site_runs.h"
+#include "messages/sites_messages.h"
 #include "predict/thread_run.h"
 #include "chart/chart_builder.h"
 #include "chart/html_page.h"
@@ -150,11 +153,22 @@ bool IsExport(OutputFormat format) {
 
 // The writer of the chosen export format, made row by row from the
 // calculation as it is written. A format that refuses sets `refusal`.
-OutputWriter ExportWriter(const ObservingRun& c, const PredictOptions& o, std::string& refusal) {
-  return [&c, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
+// With sites, every site's part in turn.
+OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, const PredictOptions& o, std::string& refusal) {
+  return [&runs, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
+    DescriptorSink sink(fd, stopped);
+    if (AsksForSites(o)) {
+      if (!WriteSitesExport(runs, ExportRequestOf(o), o.format, o.compact, sink, refusal)) {
+        reason = refusal;
+        return WriteOutcome::Failed;
+      }
+      const WriteOutcome outcome = sink.Flush();
+      if (outcome == WriteOutcome::Failed) reason = sink.Reason();
+      return outcome;
+    }
+    const ObservingRun& c = runs.front();
     const ExportData data = ExportDataOf(c, ExportRequestOf(o));
     CalculationRows rows(c);
-    DescriptorSink sink(fd, stopped);
     if (o.format == OutputFormat::Csv) {
       WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
     }
@@ -169,17 +183,25 @@ OutputWriter ExportWriter(const ObservingRun& c, const PredictOptions& o, std::s
   };
 }
 
-// The report written as it is made, in parts on the run's threads.
-OutputWriter ReportWriter(const ObservingRun& c, const PredictOptions& o) {
-  return [&c, &o](int fd, std::string& reason, const std::function<bool()>& stopped) {
-    const ReportParameters shown = ReportParametersOf(c.parameters);
-    const ReportData data = ReportDataOf(c, shown);
+// The report written as it is made, in parts on the run's threads; with
+// sites, each site's after a line naming it.
+OutputWriter ReportWriter(const std::vector<ObservingRun>& runs, const PredictOptions& o) {
+  return [&runs, &o](int fd, std::string& reason, const std::function<bool()>& stopped) {
     DescriptorSink sink(fd, stopped);
-    WriteReportText(data, static_cast<unsigned>(o.jobs), o.encoding != ReportEncoding::Cp437,
-                    [&sink](std::string_view text) {
-                      sink.Write(text);
-                      return sink.Going();
-                    });
+    const bool utf8 = o.encoding != ReportEncoding::Cp437;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const ObservingRun& c = runs[k];
+      if (AsksForSites(o)) {
+        const std::string line = (k > 0 ? "\n" : "") + SiteReportLine(c.site);
+        sink.Write(utf8 ? Cp437ToUtf8(line, /*keepLineEnds=*/true) : line);
+      }
+      const ReportParameters shown = ReportParametersOf(c.parameters);
+      const ReportData data = ReportDataOf(c, shown);
+      WriteReportText(data, static_cast<unsigned>(o.jobs), utf8, [&sink](std::string_view text) {
+        sink.Write(text);
+        return sink.Going();
+      });
+    }
     const WriteOutcome outcome = sink.Flush();
     if (outcome == WriteOutcome::Failed) reason = sink.Reason();
     return outcome;
@@ -265,10 +287,11 @@ int WriteMoreImages(const std::string& first, const std::vector<std::string>& mo
 }
 
 // --print: the report to the CUPS printer; false with the failure told.
-bool PrintReport(const ObservingRun& run, const PredictOptions& o) {
+bool PrintReport(const std::vector<ObservingRun>& runs, const PredictOptions& o) {
   CupsPrinter printer(o.printer.value_or(""));
   printer.SetPrinterWidth(kPrinterWidth);
-  const PrintFailure printed = printer.Print(ReportOf(run));
+  const PrintFailure printed =
+      printer.Print(AsksForSites(o) ? SitesReportText(runs, ReportOf) : ReportOf(runs.front()));
   if (printed.kind == PrintFailureKind::None) return true;
   Complain(DescribePrintFailure(printed));
   return false;
@@ -294,7 +317,8 @@ int RunPredictUnguarded(const PredictOptions& o) {
   signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
-  const std::optional<ObservingRun> calculation = Calculate(o, failure, &progress);
+  const std::optional<std::vector<ObservingRun>> calculation =
+      CalculateAsked(o, IsExport(o.format) || o.format == OutputFormat::Report, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) {
     return StoppedByCtrlC();
@@ -303,7 +327,10 @@ int RunPredictUnguarded(const PredictOptions& o) {
     Complain(failure.message);
     return failure.status;
   }
-  if (const std::string stale = DescribeStaleStars(*calculation); !stale.empty() && !o.quiet) Complain(stale);
+  for (const ObservingRun& run : *calculation) {
+    const std::string stale = DescribeStaleStars(run);
+    if (!stale.empty() && !o.quiet) Complain(run.site.empty() ? stale : ForSite(run.site, stale));
+  }
   if (o.print) {
     if (!PrintReport(*calculation, o)) return kExitUnavailable;
     if (!o.output) return kExitOk;
@@ -316,7 +343,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   } else if (o.format == OutputFormat::Report) {
     writer = ReportWriter(*calculation, o);
   } else {
-    if (!FormattedBytes(*calculation, o, bytes, more, failure)) {
+    if (!FormattedBytes(calculation->front(), o, bytes, more, failure)) {
       Complain(failure.message);
       return failure.status;
     }

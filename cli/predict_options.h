@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "astro/light_time.h"
 #include "predict/eclipse_coverage.h"
@@ -44,6 +45,11 @@ struct PredictOptions {
   std::optional<std::string> readMe;            // a fixed-width catalogue's ReadMe
   std::optional<double> durationHours;
   std::optional<std::string> horizon;  // a horizon file: the star's lowest altitude by azimuth
+  // Several sites: the sites file and the sites asked for from it (none:
+  // every site of the file).
+  std::optional<std::string> sitesFile;
+  std::vector<std::string> siteNames;
+  std::string siteName;  // the site this calculation is for (one of the file's), else empty
   CoverageMode coverage = CoverageMode::Mid;  // mid, whole, any
   // Hours a calendar event lasts, centred on the minimum, when no eclipse
   // duration is known.

@@ -48,11 +48,15 @@ constexpr std::array<FormText, 23> kFormTexts = {{
 
 }  // namespace
 
-std::string DescribeOptionRefusal(const OptionRefusal& refusal) {
-  std::string_view form = "use another value";
+std::string_view OptionFormText(OptionForm form) {
   for (const FormText& f : kFormTexts) {
-    if (f.form == refusal.form) form = f.text;
+    if (f.form == form) return f.text;
   }
+  return "use another value";
+}
+
+std::string DescribeOptionRefusal(const OptionRefusal& refusal) {
+  const std::string_view form = OptionFormText(refusal.form);
   // The value as typed, nothing in it acting on the terminal, cut when long.
   return refusal.option + " " + ShownValue(refusal.value) + ": " + std::string(form);
 }

@@ -156,6 +156,7 @@ ExportData ExportDataOf(const ObservingRun& c, const ExportRequest& o) {
   const RunParameters& p = c.parameters;
   ExportData d;
   d.program = std::string("Dravonelle ") + kVersionText;
+  if (!c.site.empty()) d.site = c.site;
   d.longitudeWest = p.LongitudeDegrees;
   d.latitude = p.LatitudeDegrees;
   d.longitudeText = p.LongitudeText;

@@ -44,6 +44,9 @@ std::string IcsUtcText(const ExportTime& time);
 // (a quote doubled) when it holds a comma, a quote or a line end.
 std::string CsvFieldText(const std::string& text);
 
+// A JSON string of UTF-8 text, quoted and escaped (invalid UTF-8 replaced).
+std::string JsonStringText(const std::string& text);
+
 // The Moon at a minimum.
 struct ExportMoon {
   double altitude = 0;             // degrees, topocentric
@@ -121,6 +124,9 @@ struct ExportNight {
 // and its nights.
 struct ExportData {
   std::string program;        // "Dravonelle 2.3"
+  // The site's name when the run is one of the sites of a sites file
+  // (UTF-8): every format then says it.
+  std::optional<std::string> site;
   // Site and limits as used.
   double longitudeWest = 0, latitude = 0;  // decimal degrees
   std::string longitudeText, latitudeText; // as given (DDD.MMSS)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/export_rows.h"
+#include "report/site_exports.h"
 
 namespace dravo {
 namespace {
@@ -108,8 +109,11 @@ icaltimetype UtcTime(const ExportTime& t) { return icaltime_from_string(IcsUtcTe
 
 icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimetype& now) {
   icalcomponent* event = icalcomponent_new_vevent();
+  // At a named site the site too: the same minimum seen from two sites is
+  // two events.
+  const std::string site = data.site ? "-" + UidPart(*data.site) : std::string();
   const std::string uid =
-      UidPart(r.star) + "-" + r.type + "-" + std::to_string(r.cycle) + "@dravonelle";
+      UidPart(r.star) + "-" + r.type + "-" + std::to_string(r.cycle) + site + "@dravonelle";
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
   if (r.pick) {
@@ -140,6 +144,7 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
   }
   description += ".";
   icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
+  if (data.site) icalcomponent_add_property(event, icalproperty_new_location(data.site->c_str()));
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   return event;
 }
@@ -162,12 +167,18 @@ bool Refused(std::string& error) {
 }  // namespace
 
 bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error) {
+  return WriteSitesIcs({SitePart{&data, &rows}}, sink, error);
+}
+
+bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::string& error) {
+  if (parts.empty()) return false;
+  const ExportData& first = *parts.front().data;
   error.clear();
   icalerror_clear_errno();
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar,
-                             icalproperty_new_prodid(("-//Dravonelle//" + data.program + "//EN").c_str()));
+                             icalproperty_new_prodid(("-//Dravonelle//" + first.program + "//EN").c_str()));
   icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
   const std::string frame = Serialized(calendar);
   icalcomponent_free(calendar);
@@ -181,16 +192,18 @@ bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::s
 
   const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
   ExportRow r;
-  while (rows.Next(r)) {
-    icalcomponent* event = Event(data, r, now);
-    const std::string text = Serialized(event);
-    icalcomponent_free(event);
-    if (Refused(error)) return false;
-    if (text.empty()) {
-      error = "an event could not be written";
-      return false;
+  for (const SitePart& part : parts) {
+    while (part.rows->Next(r)) {
+      icalcomponent* event = Event(*part.data, r, now);
+      const std::string text = Serialized(event);
+      icalcomponent_free(event);
+      if (Refused(error)) return false;
+      if (text.empty()) {
+        error = "an event could not be written";
+        return false;
+      }
+      sink.Write(text);
     }
-    sink.Write(text);
   }
   sink.Write(ending);
   return true;

@@ -164,13 +164,17 @@ std::string Dump(const ordered_json& value, bool compact, int depth) {
 
 }  // namespace
 
+std::string JsonStringText(const std::string& text) { return Dump(ordered_json(text), true, 0); }
+
 void WriteJson(const ExportData& d, ExportRows& rows, ExportSink& sink, bool compact) {
   ordered_json nights = ordered_json::array();
   for (const ExportNight& n : d.nights) nights.push_back(Night(n));
   const char* const nl = compact ? "" : "\n";
   const std::string gap = compact ? "" : " ";
   const std::string at1 = compact ? "" : "  ", at2 = compact ? "" : "    ";
-  sink.Write(std::string("{") + nl + at1 + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," +
+  const std::string site =
+      d.site ? "\"site\":" + gap + Dump(ordered_json(*d.site), compact, 1) + "," + nl + at1 : std::string();
+  sink.Write(std::string("{") + nl + at1 + site + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," +
              nl + at1 + "\"nights\":" + gap + Dump(nights, compact, 1) + "," + nl + at1 +
              "\"events\":" + gap + "[");
   ExportRow r;

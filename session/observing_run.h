@@ -142,6 +142,7 @@ struct ObservingRun {
   bool droppedStale = false;
   std::vector<StaleStar> staleStars;
   std::optional<HorizonProfile> horizon;  // the limit beside MinStar, when given
+  std::string site;  // the site's name (UTF-8) when one of a sites file's, else empty
 };
 
 // How long extras go, told to whoever waits; it may stop them.
