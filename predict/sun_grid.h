@@ -79,7 +79,24 @@ enum class SunSide { Low, High, Unknown };
 // Within 1/128 day (0.1875 h) of a grid point the Sun is thus within 2.86
 // degrees of the grid point's altitude (less away from the equator), and a
 // Sun farther than that from MaxSun is decided without computing it at
-// all. The bound holds at any distance (at most one step of the sidereal
+// all.
+// A point's altitude is not the Sun's computed at the point itself, but
+// that of a Sun held at its place (right ascension and declination, as the
+// horizon routines compute them) of the nearest instant of a coarser grid
+// of places, every 1/2 day: the Sun's place at the point differs from it
+// by at most 1.12 degrees a day in right ascension and 0.41 in declination
+// (see above), so with |da/dH| <= |cos f| and |da/dd| <= 1 the altitude
+// moves by at most (1.12 |cos f| + 0.41) / 24 degrees per hour between the
+// place's instant and the point's, taken as 0.05 |cos f| + 0.02 (at most
+// 6 hours: 0.42 degrees), which the reach of the point adds. With the
+// place held, the altitude is that of the horizon formula, evaluated in
+// double: 90 - acos(sinP + cosP cos(H / R)) R with the horizon routines'
+// R and the exact sidereal time, which differs from the horizon routines'
+// value by a few roundings of the values below 720 degrees (below 1e-12
+// degrees) and, near the zenith or the nadir, by the arc cosine's square
+// root of a rounding of the cosine (below 2e-6 degrees): both far inside
+// the 0.001 degree kept in hand. Each place costs the whole Sun, each point
+// a cosine and an arc cosine. The bound holds at any distance (at most one step of the sidereal
 // time at 0h UT lies within the 1.5 hours to the nearest of every eighth
 // point, which is looked up first).
 class SunGrid {
@@ -88,7 +105,10 @@ class SunGrid {
       : check_(check),
         longitude_(longitude),
         degreesPerHour_(kDegreesPerHourAtPole +
-                        kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat))) {
+                        kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat))),
+        placeDegreesPerHour_(kPlaceDegreesPerHourAtPole +
+                             kPlaceDegreesPerHourOfCosine *
+                                 std::fabs(static_cast<double>(check.site.cosLat))) {
     // Candidates lie within half a period before the window start; a
     // period may be long. Times outside the grid are computed exactly.
     start_ = window.WindowStart - kReach;
@@ -96,6 +116,7 @@ class SunGrid {
     if (std::isfinite(check.maxSun) && std::fabs(longitude) <= kMaxLongitude &&
         std::isfinite(start_) && points >= 1 && points <= kMaxPoints) {
       altitudes_.assign(static_cast<std::size_t>(points), kNotYet);
+      places_.assign(altitudes_.size() / kPlaceStep + 2, Place{});
     }
   }
 
@@ -141,7 +162,7 @@ class SunGrid {
       const double altitude = PointAltitude(point);
       if (altitude == kUnusable) return false;
       const double tk = start_ + static_cast<double>(point) / kPointsPerDay;
-      const double reach = (std::fabs(t - tk) + within) * 24 * degreesPerHour_ + kSlack;
+      const double reach = (std::fabs(t - tk) + within) * 24 * degreesPerHour_ + Held(point);
       return altitude - reach > check_.maxSun;
     };
     if (std::isnan(altitudes_[k])) {
@@ -168,14 +189,15 @@ class SunGrid {
     const double from = (a - start_) * kPointsPerDay;
     const double to = (b - start_) * kPointsPerDay;
     if (!(from >= 0 && to < static_cast<double>(altitudes_.size()) - 1)) return {};
-    const double cellReach = 0.5 / kPointsPerDay * 24 * degreesPerHour_ + kSlack;
+    const double cellReach = 0.5 / kPointsPerDay * 24 * degreesPerHour_;
     Span span{true, true, false};
     const auto last = static_cast<std::size_t>(to + 0.5);
     for (auto k = static_cast<std::size_t>(from + 0.5); k <= last; ++k) {
       const double altitude = PointAltitude(k);
       if (altitude == kUnusable) return {};
-      if (!(altitude + cellReach < check_.maxSun)) span.allLow = false;
-      if (altitude - cellReach > check_.maxSun) {
+      const double reach = cellReach + Held(k);
+      if (!(altitude + reach < check_.maxSun)) span.allLow = false;
+      if (altitude - reach > check_.maxSun) {
         span.someHigh = true;
       } else {
         span.allHigh = false;
@@ -191,10 +213,45 @@ class SunGrid {
     double& altitude = altitudes_[k];
     if (std::isnan(altitude)) {
       const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
-      altitude = check_.Altitude(tk, sidereal::LocalSiderealTime(tk, longitude_, day_));
+      const Place& place = PlaceOf(k);
+      const double h =
+          sidereal::LocalSiderealTime(tk, longitude_, day_) * 15 - place.rightAscension;
+      const double cosine =
+          std::fmax(-1.0, std::fmin(1.0, place.sinProduct + place.cosProduct * std::cos(h / kR)));
+      altitude = 90 - std::acos(cosine) * kR;
       if (std::isnan(altitude)) altitude = kUnusable;
     }
     return altitude;
+  }
+
+  // The Sun's place held for point k: that of the nearest place instant
+  // (one every kPlaceStep points), computed when first asked for.
+  struct Place {
+    double rightAscension = kNotYet;  // degrees
+    double sinProduct = 0;            // sin(latitude) sin(declination)
+    double cosProduct = 0;            // cos(latitude) cos(declination)
+  };
+  const Place& PlaceOf(std::size_t k) {
+    const std::size_t r = (k + kPlaceStep / 2) / kPlaceStep;
+    Place& place = places_[r];
+    if (std::isnan(place.rightAscension)) {
+      const double tr = start_ + static_cast<double>(r * kPlaceStep) / kPointsPerDay;
+      const sun_model::SunPlace sun = sun_model::OnTheEcliptic(
+          check_.sun, sun_model::EclipticLongitude(check_.sun, tr), ArcSinDegrees);
+      const horizon::ObjectTerms terms = horizon::TermsOf(check_.site, sun.declination);
+      place.sinProduct = static_cast<double>(terms.sinProduct);
+      place.cosProduct = static_cast<double>(terms.cosProduct);
+      place.rightAscension = sun.rightAscension;
+    }
+    return place;
+  }
+
+  // What point k's reach adds for the Sun held at its place, and the slack
+  // (degrees).
+  double Held(std::size_t k) const {
+    const std::size_t r = (k + kPlaceStep / 2) / kPlaceStep;
+    const double apart = std::fabs(static_cast<double>(k) - static_cast<double>(r * kPlaceStep));
+    return apart / kPointsPerDay * 24 * placeDegreesPerHour_ + kSlack;
   }
 
   // What grid point k tells of the Sun at t.
@@ -202,7 +259,7 @@ class SunGrid {
     const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
     const double altitude = PointAltitude(k);
     if (altitude == kUnusable) return SunSide::Unknown;
-    const double reach = std::fabs(t - tk) * 24 * degreesPerHour_ + kSlack;
+    const double reach = std::fabs(t - tk) * 24 * degreesPerHour_ + Held(k);
     if (altitude - reach > check_.maxSun) return SunSide::High;
     if (altitude + reach < check_.maxSun) return SunSide::Low;
     return SunSide::Unknown;
@@ -216,6 +273,12 @@ class SunGrid {
   static constexpr double kDegreesPerHourOfCosine = 15.2;
   static constexpr double kDegreesPerHourAtPole = 0.05;
   static constexpr double kSlack = 0.001;          // degrees
+  static constexpr std::size_t kPlaceStep = 32;    // points, 1/2 day
+  // The held place's drift in altitude, degrees per hour: 0.05 |cos f| + 0.02.
+  static constexpr double kPlaceDegreesPerHourOfCosine = 0.05;
+  static constexpr double kPlaceDegreesPerHourAtPole = 0.02;
+  // The horizon routines' degrees per radian.
+  static constexpr double kR = static_cast<double>(horizon::kDegreesPerRadian);
   // Beyond this longitude (degrees; no place has one) the sidereal time
   // is rounded so coarsely that it no longer moves smoothly.
   static constexpr double kMaxLongitude = 1e6;
@@ -225,8 +288,10 @@ class SunGrid {
   const SunCheck& check_;
   double longitude_;
   double degreesPerHour_;
+  double placeDegreesPerHour_;
   double start_ = 0;
   std::vector<double> altitudes_;
+  std::vector<Place> places_;
   sidereal::SiderealDay day_;
 };
 
