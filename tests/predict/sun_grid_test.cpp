@@ -63,5 +63,48 @@ TEST(SunGridTest, NeverContradictsTheExactTest) {
   EXPECT_GT(decided, std::size_t{kSites} * kQueries / 4);
 }
 
+// What the grid says of a span (Over) and around an instant (HighAround)
+// holds at every instant of it: checked at instants spread over each span.
+TEST(SunGridTest, SpansAgreeWithTheExactTest) {
+  std::mt19937_64 random(2512);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
+  constexpr double kFirst = 15020, kLast = 88069;
+  constexpr int kSites = 1500, kSpans = 40, kInstants = 24;
+
+  std::size_t sure = 0, contradicted = 0;
+  for (int site = 0; site < kSites; ++site) {
+    const double latitude = uniform(-90, 90);
+    const double longitude = uniform(-180, 180);
+    SearchWindow window;
+    window.WindowStart = uniform(kFirst, kLast);
+    window.WindowEnd = window.WindowStart + 10;
+    const double anchor = uniform(window.WindowStart, window.WindowEnd);
+    const double maxSun = CheckOf(latitude, 0).Altitude(anchor, LocalSiderealTime(anchor, longitude)) +
+                          uniform(-6, 6);
+    const SunCheck check = CheckOf(latitude, maxSun);
+    SunGrid grid(check, window, longitude);
+    const auto low = [&](double t) { return check.SunLowEnough(t, LocalSiderealTime(t, longitude)); };
+    for (int span = 0; span < kSpans; ++span) {
+      const double a = anchor + uniform(-0.5, 0.5);
+      const double length = uniform(0, 0.2);
+      const SunGrid::Span over = grid.Over(a, a + length);
+      const bool around = grid.HighAround(a, length);
+      if (over.allLow || over.allHigh || around) ++sure;
+      for (int k = 0; k <= kInstants; ++k) {
+        const double t = a + length * k / kInstants;
+        const bool wrong = (over.allLow && !low(t)) || (over.allHigh && low(t)) ||
+                           (around && low(a + (2.0 * k / kInstants - 1) * length));
+        if (wrong && ++contradicted <= 5) {
+          ADD_FAILURE() << "latitude " << latitude << " longitude " << longitude << " a " << a
+                        << " length " << length << " maxSun " << maxSun;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(contradicted, 0u);
+  EXPECT_GT(sure, std::size_t{kSites} * kSpans / 4);
+}
+
 }  // namespace
 }  // namespace dravo
