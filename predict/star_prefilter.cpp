@@ -148,7 +148,12 @@ StarPrefilter PrefilterOf(const horizon::ObjectTerms& terms, const horizon::Cosi
 
 namespace {
 
-// The verdicts of kPrefilterBlock candidates of cycle numbers firstCycle,
+// Candidates whose verdicts one pass of the loop below forms: a fixed
+// count, so that the vectorised loop needs no remainder, and small, so that
+// a star of few candidates computes few more than it has.
+constexpr std::size_t kChunk = 64;
+
+// The verdicts of kChunk candidates of cycle numbers firstCycle,
 // firstCycle + 0.5, ...: a loop of fixed length without branches, which the
 // compiler vectorises; built for several instruction sets, the one the
 // processor has chosen when the program starts. Every operation is an
@@ -170,7 +175,7 @@ void PrefilterBlock(const StarPrefilter& star, double firstCycle, uint8_t* verdi
   const double highBelow = star.highBelow;
   const double lowAbove = star.lowAbove;
   constexpr double perCentury = 1 / kDaysPerCentury;
-  for (int k = 0; k < static_cast<int>(kPrefilterBlock); ++k) {
+  for (int k = 0; k < static_cast<int>(kChunk); ++k) {
     const double cycle = firstCycle + 0.5 * static_cast<double>(k);
     const double t = epoch + cycle * period;
     const double day = Nearest(t);
@@ -192,11 +197,11 @@ void PrefilterCandidates(const StarPrefilter& star, double firstCycle, std::size
                          StarVerdict* out) {
   auto* verdicts = reinterpret_cast<uint8_t*>(out);
   std::size_t done = 0;
-  for (; count - done >= kPrefilterBlock; done += kPrefilterBlock) {
+  for (; count - done >= kChunk; done += kChunk) {
     PrefilterBlock(star, firstCycle + 0.5 * static_cast<double>(done), verdicts + done);
   }
   if (done < count) {
-    uint8_t rest[kPrefilterBlock];
+    uint8_t rest[kChunk];
     PrefilterBlock(star, firstCycle + 0.5 * static_cast<double>(done), rest);
     std::memcpy(verdicts + done, rest, count - done);
   }

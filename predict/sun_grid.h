@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -55,7 +56,7 @@ struct SunCheck {
   }
 };
 
-enum class SunSide { Low, High, Unknown };
+enum class SunSide : uint8_t { Low, High, Unknown };
 
 // The Sun's altitude at the points of a grid over the window (every 1/64
 // day, 22.5 minutes), each computed exactly when first needed, tells on
@@ -96,9 +97,9 @@ enum class SunSide { Low, High, Unknown };
 // degrees) and, near the zenith or the nadir, by the arc cosine's square
 // root of a rounding of the cosine (below 2e-6 degrees): both far inside
 // the 0.001 degree kept in hand. Each place costs the whole Sun, each point
-// a cosine and an arc cosine. The bound holds at any distance (at most one step of the sidereal
-// time at 0h UT lies within the 1.5 hours to the nearest of every eighth
-// point, which is looked up first).
+// a cosine and an arc cosine. The bound holds at any distance (at most one
+// step of the sidereal time at 0h UT lies within the 1.5 hours to the
+// nearest of every eighth point, which is looked up first).
 class SunGrid {
  public:
   SunGrid(const SunCheck& check, const SearchWindow& window, double longitude)
@@ -116,6 +117,7 @@ class SunGrid {
     if (std::isfinite(check.maxSun) && std::fabs(longitude) <= kMaxLongitude &&
         std::isfinite(start_) && points >= 1 && points <= kMaxPoints) {
       altitudes_.assign(static_cast<std::size_t>(points), kNotYet);
+      cells_.assign(altitudes_.size(), kCellNotYet);
       places_.assign(altitudes_.size() / kPlaceStep + 2, Place{});
     }
   }
@@ -126,21 +128,15 @@ class SunGrid {
     if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) {
       return SunSide::Unknown;
     }
-    // The nearest point, or at an exact half its upper neighbour: the
-    // reach is taken from the point actually used, so any point gives a
-    // sound answer. Until the nearest point is computed, the nearest of
-    // every eighth point (3 hours apart) is asked first: more than 22.9
-    // degrees from MaxSun (less away from the equator) it decides alone, so that the points between
-    // are computed only where the Sun comes near MaxSun.
+    // The nearest point, or at an exact half its upper neighbour: every
+    // instant of its cell lies within 1/128 day of it (the rounding of the
+    // offset moves that by less than 1e-9 day, far inside the slack). What
+    // a point tells of its whole cell is kept; where it is not sure of the
+    // whole cell, the reach is taken from the instant itself.
     const auto k = static_cast<std::size_t>(offset + 0.5);
-    if (std::isnan(altitudes_[k])) {
-      const std::size_t coarse =
-          static_cast<std::size_t>(offset / kCoarseStep + 0.5) * kCoarseStep;
-      if (coarse < altitudes_.size()) {
-        const SunSide side = SideFrom(coarse, t);
-        if (side != SunSide::Unknown) return side;
-      }
-    }
+    uint8_t& cell = cells_[k];
+    if (cell == kCellNotYet) cell = CellSide(k);
+    if (cell != kCellUnsure) return static_cast<SunSide>(cell);
     return SideFrom(k, t);
   }
 
@@ -254,6 +250,29 @@ class SunGrid {
     return apart / kPointsPerDay * 24 * placeDegreesPerHour_ + kSlack;
   }
 
+  // What the grid tells of the Sun over the whole cell of point k: asked
+  // of the nearest of every eighth point (3 hours apart) first, which more
+  // than 22.9 degrees from MaxSun (less away from the equator) decides
+  // alone, so that the points between are computed only where the Sun
+  // comes near MaxSun; then of point k itself.
+  uint8_t CellSide(std::size_t k) {
+    const auto cellSide = [&](std::size_t point) {
+      const double altitude = PointAltitude(point);
+      if (altitude == kUnusable) return kCellUnsure;
+      const double apart = std::fabs(static_cast<double>(k) - static_cast<double>(point)) + 0.5;
+      const double reach = apart / kPointsPerDay * 24 * degreesPerHour_ + Held(point);
+      if (altitude - reach > check_.maxSun) return static_cast<uint8_t>(SunSide::High);
+      if (altitude + reach < check_.maxSun) return static_cast<uint8_t>(SunSide::Low);
+      return kCellUnsure;
+    };
+    const std::size_t coarse = (k + kCoarseStep / 2) / kCoarseStep * kCoarseStep;
+    if (coarse < altitudes_.size()) {
+      const uint8_t side = cellSide(coarse);
+      if (side != kCellUnsure) return side;
+    }
+    return cellSide(k);
+  }
+
   // What grid point k tells of the Sun at t.
   SunSide SideFrom(std::size_t k, double t) {
     const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
@@ -283,6 +302,8 @@ class SunGrid {
   // is rounded so coarsely that it no longer moves smoothly.
   static constexpr double kMaxLongitude = 1e6;
   static constexpr double kNotYet = std::numeric_limits<double>::quiet_NaN();
+  static constexpr uint8_t kCellUnsure = static_cast<uint8_t>(SunSide::Unknown);
+  static constexpr uint8_t kCellNotYet = kCellUnsure + 1;
   static constexpr double kUnusable = std::numeric_limits<double>::infinity();
 
   const SunCheck& check_;
@@ -291,6 +312,7 @@ class SunGrid {
   double placeDegreesPerHour_;
   double start_ = 0;
   std::vector<double> altitudes_;
+  std::vector<uint8_t> cells_;  // per point: a SunSide for its whole cell, or below
   std::vector<Place> places_;
   sidereal::SiderealDay day_;
 };
