@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <sstream>
@@ -62,6 +64,25 @@ SearchInputs Inputs(int16_t numdays) {
   return in;
 }
 
+// Half cycles the plain search tests for these stars over the window.
+double CandidatesOf(const StarTable& stars, const SearchWindow& window) {
+  double total = 0;
+  for (const StarEntry& star : stars.stars) {
+    const auto bound = [&](double t) {
+      return static_cast<double>(
+          std::floor(2 * (static_cast<long double>(t) - star.Epoch) / star.Period + 0.000000001) *
+          0.5L);
+    };
+    const double count = (bound(window.WindowEnd) - bound(window.WindowStart)) * 2 + 1;
+    if (count > 0) total += count;
+  }
+  return total;
+}
+
+// Counters of every case: the candidates (the plain search's half cycles,
+// whatever the extras test besides) per second and the nanoseconds per
+// candidate of the whole iteration, and the bytes per minimum of the event
+// table (events and star names).
 void SearchWithExtras(benchmark::State& state) {
   const auto starCount = static_cast<std::size_t>(state.range(0));
   const auto numdays = static_cast<int16_t>(state.range(1));
@@ -82,7 +103,8 @@ void SearchWithExtras(benchmark::State& state) {
     options.stars.push_back(s);
   }
 
-  double events = 0;
+  double events = 0, candidates = 0, bytes = 0;
+  const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     StarTable stars = original;
     SearchInputs in = Inputs(numdays);
@@ -102,8 +124,18 @@ void SearchWithExtras(benchmark::State& state) {
     FillLocalTimes(result.table, first, in.TimeZone, jobs);
     benchmark::DoNotOptimize(result.table.events.data());
     events += static_cast<double>(result.table.EventCount());
+    candidates += CandidatesOf(stars, result.window);
+    bytes += static_cast<double>(result.table.events.capacity() * sizeof(MinimumEvent) +
+                                 result.table.names.capacity() * sizeof(std::string));
+    for (const std::string& name : result.table.names) {
+      if (name.capacity() >= sizeof(std::string)) bytes += static_cast<double>(name.capacity() + 1);
+    }
   }
   state.counters["events"] = benchmark::Counter(events / static_cast<double>(state.iterations()));
+  state.counters["candidates/s"] = benchmark::Counter(candidates, benchmark::Counter::kIsRate);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
+  state.counters["ns/candidate"] = benchmark::Counter(seconds.count() * 1e9 / candidates);
+  state.counters["bytes/minimum"] = benchmark::Counter(events > 0 ? bytes / events : 0);
 }
 BENCHMARK(SearchWithExtras)
     ->ArgNames({"stars", "days", "jobs", "extras"})
