@@ -97,14 +97,16 @@ void Filters(const std::vector<ExportRow>& rows, std::string& out) {
          "</form>\n<p class=\"count\" id=\"count\"></p>\n";
 }
 
-void Row(const ExportRow& r, const HtmlRowExtra& extra, std::string& out) {
+void Row(const ExportRow& r, const HtmlRowExtra& extra, bool planned, std::string& out) {
   const bool flagged = r.moon && r.moon->flagged;
   out += "<tr" + std::string(flagged ? " class=\"flagged\"" : "");
   out += " data-night=\"" + Escape(r.nightDate) + "\" data-time=\"" + Number(r.jd, 6) + "\" data-star=\"" +
          Escape(r.star) + "\" data-type=\"" + Escape(r.type) + "\" data-alt=\"" + Number(r.altitude, 2) +
          "\" data-airmass=\"" + (r.airmass ? Number(*r.airmass, 3) : "") + "\" data-moon=\"" +
          (flagged ? "1" : "0") + "\" data-cov=\"" + (r.eclipse ? Number(r.eclipse->fraction, 4) : "") +
-         "\" data-sigma=\"" + (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 2) : "") + "\">";
+         "\" data-sigma=\"" + (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 2) : "") + "\"";
+  if (planned) out += " data-plan=\"" + (extra.planScore ? Number(*extra.planScore, 4) : "") + "\"";
+  out += ">";
   out += "<td>" + Escape(r.nightWeekday.substr(0, 3) + " " + r.nightDate) + "</td>";
   out += "<td>" + Clock(r.local) + "</td>";
   const std::string star = Escape(r.star);
@@ -123,6 +125,10 @@ void Row(const ExportRow& r, const HtmlRowExtra& extra, std::string& out) {
          "</td>";
   out += "<td class=\"num\">" +
          (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 1) + " min" : std::string("\u2014")) + "</td>";
+  if (planned) {
+    out += "<td class=\"plan\">" + (extra.planScore ? Number(*extra.planScore, 4) + " " : std::string()) +
+           Escape(extra.planNote) + "</td>";
+  }
   out += "</tr>\n";
 }
 
@@ -136,8 +142,13 @@ void Table(const std::vector<ExportRow>& rows, const std::vector<HtmlRowExtra>& 
   for (const auto& column : columns) {
     out += "<th data-key=\"" + std::string(column[0]) + "\"><button type=\"button\">" + column[1] + "</button></th>";
   }
+  bool planned = false;
+  for (const HtmlRowExtra& extra : extras) planned = planned || extra.planScore.has_value();
+  if (planned) out += "<th data-key=\"plan\"><button type=\"button\">Plan</button></th>";
   out += "</tr></thead>\n<tbody>\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) Row(rows[i], i < extras.size() ? extras[i] : HtmlRowExtra{}, out);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Row(rows[i], i < extras.size() ? extras[i] : HtmlRowExtra{}, planned, out);
+  }
   out += "</tbody></table></div>\n";
 }
 

@@ -18,6 +18,10 @@ namespace dravo {
 struct HtmlRowExtra {
   std::string barId;                 // the id of its bar in the chart, "" for none
   std::optional<double> sigmaMinutes;  // the uncertainty of its time
+  // With a plan: the minimum's score and what the plan made of it
+  // ("picked", "overlaps SW Lac 20:17"), in a column of their own.
+  std::optional<double> planScore;
+  std::string planNote;
 };
 
 // HtmlPage: the page of the rows; extras[i] goes with the i-th row (missing

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,13 +65,35 @@ ChartInput MarkedChart(const ObservingRun& run, const std::vector<NightPlan>& pl
   return input;
 }
 
+// The page's extras of each listed minimum in the table's order: its bar,
+// and its score and what the plan made of it.
+std::vector<HtmlRowExtra> PlanRowExtras(const ObservingRun& run, const std::vector<NightPlan>& plans) {
+  std::map<std::size_t, const PlanEntry*> bySlot;
+  for (const NightPlan& plan : plans) {
+    for (const PlanEntry& e : plan.entries) bySlot[e.slot] = &e;
+  }
+  std::vector<HtmlRowExtra> extras;
+  std::vector<std::string> ids = ListedBarIds(run);
+  CalculationRows rows(run);
+  for (ExportRow row; rows.Next(row);) {
+    HtmlRowExtra extra;
+    if (extras.size() < ids.size()) extra.barId = std::move(ids[extras.size()]);
+    if (const auto found = bySlot.find(rows.LastSlot()); found != bySlot.end()) {
+      extra.planScore = found->second->score.Total();
+      // The chart's mark of a pick beside the word.
+      extra.planNote = (found->second->picked ? "\u2605 " : "") + PlanNote(run, *found->second);
+    }
+    extras.push_back(std::move(extra));
+  }
+  return extras;
+}
+
 // The chart or the page of the plan, or false with the failure told.
 bool PictureBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
                   std::string& bytes) {
   const ChartInput chart = MarkedChart(run, plans, o.altitudeCurves);
   if (o.format == OutputFormat::Html) {
-    std::vector<HtmlRowExtra> extras;
-    for (std::string& id : ListedBarIds(run)) extras.push_back({std::move(id), std::nullopt});
+    std::vector<HtmlRowExtra> extras = PlanRowExtras(run, plans);
     CalculationRows rows(run);
     ExportRequest request;
     request.eventSpanHours = o.eventSpanHours;

@@ -224,7 +224,11 @@ bool Picture(const ObservingRun& c, const PredictOptions& o, std::string& bytes,
              CalculationFailure& failure) {
   if (o.format == OutputFormat::Html) {
     std::vector<HtmlRowExtra> extras;
-    for (std::string& id : ListedBarIds(c)) extras.push_back({std::move(id), std::nullopt});
+    for (std::string& id : ListedBarIds(c)) {
+      HtmlRowExtra extra;
+      extra.barId = std::move(id);
+      extras.push_back(std::move(extra));
+    }
     CalculationRows rows(c);
     std::string error;
     bytes = HtmlPage(ExportDataOf(c, ExportRequestOf(o)), rows, BuildChartInput(c, o.altitudeCurves), extras, error);

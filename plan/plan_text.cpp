@@ -86,14 +86,16 @@ std::string EntryLines(const ObservingRun& run, const PlanEntry& e) {
            Fixed(s.twilight, 2) + "  moon " + Fixed(s.moon, 2) + "  sig " + Fixed(s.sigma, 2) + "  stl " +
            Fixed(s.staleness, 2) + "  pri " + Fixed(s.priority, 2) + "\n";
   }
-  if (e.reason == SkipReason::Overlap) {
-    const MinimumEvent& by = run.table.Slot(e.blockedBy);
-    return line + "  overlaps " + StarNameUtf8(run, by) + " " + Clock(Local(run, by.JD), false) + "\n";
-  }
-  return line + "  " + SkipReasonText(e.reason) + "\n";
+  return line + "  " + PlanNote(run, e) + "\n";
 }
 
 }  // namespace
+
+std::string PlanNote(const ObservingRun& run, const PlanEntry& e) {
+  if (e.picked || e.reason != SkipReason::Overlap) return SkipReasonText(e.picked ? SkipReason::None : e.reason);
+  const MinimumEvent& by = run.table.Slot(e.blockedBy);
+  return "overlaps " + StarNameUtf8(run, by) + " " + Clock(Local(run, by.JD), false);
+}
 
 std::string PlanText(const ObservingRun& run, const std::vector<NightPlan>& plans) {
   std::string out = Head(run, plans);

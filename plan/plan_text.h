@@ -22,4 +22,8 @@ namespace dravo {
 
 std::string PlanText(const ObservingRun& run, const std::vector<NightPlan>& plans);
 
+// What the plan made of one minimum: "picked", "overlaps SW Lac 20:17" (the
+// pick on the local clock), "score zero".
+std::string PlanNote(const ObservingRun& run, const PlanEntry& entry);
+
 }  // namespace dravo

@@ -153,6 +153,32 @@ TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
   EXPECT_EQ(seenSkips, skips);
 }
 
+TEST_F(PlanWeek, ThePagesTableSaysWhatThePlanMadeOfEachMinimum) {
+  const CliRun page = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "html", "-q"}));
+  ASSERT_EQ(page.status, 0) << page.err;
+  const CliRun json = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::size_t picks = 0, entries = 0;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  for (const auto& night : parsed.at("nights")) {
+    picks += night.at("picks").size();
+    entries += night.at("picks").size() + night.at("skipped").size();
+  }
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = page.out.find(text, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<th data-key=\"plan\">"), 1u);
+  EXPECT_EQ(count("<td class=\"plan\">"), entries);
+  EXPECT_EQ(count("\u2605 picked</td>"), picks);
+  EXPECT_EQ(count(" data-plan=\""), entries);
+  // Predict's page has no such column.
+  const CliRun listed = RunCli(folder.Path(), With(With({"predict"}, kWeek), {"--format", "html", "-q"}));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.find("data-plan"), std::string::npos);
+}
+
 TEST_F(PlanWeek, WhatThePlanDoesNotWriteIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
       {"--format", "xml"}, {"--print"}, {"--format", "esl"},
