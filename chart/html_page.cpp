@@ -100,11 +100,12 @@ void Filters(const std::vector<ExportRow>& rows, std::string& out) {
 void Row(const ExportRow& r, const HtmlRowExtra& extra, bool planned, std::string& out) {
   const bool flagged = r.moon && r.moon->flagged;
   out += "<tr" + std::string(flagged ? " class=\"flagged\"" : "");
-  out += " data-night=\"" + Escape(r.nightDate) + "\" data-time=\"" + Number(r.jd, 6) + "\" data-star=\"" +
-         Escape(r.star) + "\" data-type=\"" + Escape(r.type) + "\" data-alt=\"" + Number(r.altitude, 2) +
-         "\" data-airmass=\"" + (r.airmass ? Number(*r.airmass, 3) : "") + "\" data-moon=\"" +
-         (flagged ? "1" : "0") + "\" data-cov=\"" + (r.eclipse ? Number(r.eclipse->fraction, 4) : "") +
-         "\" data-sigma=\"" + (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 2) : "") + "\"";
+  out += " data-night=\"" + Escape(r.nightDate) + "\" data-time=\"" + Number(r.jd, 6) +
+         "\" data-star=\"" + Escape(r.star) + "\" data-type=\"" + Escape(r.type) +
+         "\" data-alt=\"" + Number(r.altitude, 2) + "\" data-airmass=\"" +
+         (r.airmass ? Number(*r.airmass, 3) : "") + "\" data-moon=\"" + (flagged ? "1" : "0") +
+         "\" data-cov=\"" + (r.eclipse ? Number(r.eclipse->fraction, 4) : "") + "\" data-sigma=\"" +
+         (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 2) : "") + "\"";
   if (planned) out += " data-plan=\"" + (extra.planScore ? Number(*extra.planScore, 4) : "") + "\"";
   out += ">";
   out += "<td>" + Escape(r.nightWeekday.substr(0, 3) + " " + r.nightDate) + "</td>";
@@ -126,7 +127,8 @@ void Row(const ExportRow& r, const HtmlRowExtra& extra, bool planned, std::strin
   out += "<td class=\"num\">" +
          (extra.sigmaMinutes ? Number(*extra.sigmaMinutes, 1) + " min" : std::string("\u2014")) + "</td>";
   if (planned) {
-    out += "<td class=\"plan\">" + (extra.planScore ? Number(*extra.planScore, 4) + " " : std::string()) +
+    out += "<td class=\"plan\">" +
+           (extra.planScore ? Number(*extra.planScore, 4) + " " : std::string()) +
            Escape(extra.planNote) + "</td>";
   }
   out += "</tr>\n";

@@ -16,10 +16,10 @@
 #include "chart/chart_builder.h"
 #include "chart/html_page.h"
 #include "cli/calculation.h"
-#include "files/output_file.h"
 #include "cli/progress_line.h"
 #include "cli/site_output.h"
 #include "cli/site_runs.h"
+#include "files/output_file.h"
 #include "messages/command_messages.h"
 #include "messages/plan_messages.h"
 #include "plan/night_plan.h"
@@ -67,7 +67,8 @@ ChartInput MarkedChart(const ObservingRun& run, const std::vector<NightPlan>& pl
 
 // The page's extras of each listed minimum in the table's order: its bar,
 // and its score and what the plan made of it.
-std::vector<HtmlRowExtra> PlanRowExtras(const ObservingRun& run, const std::vector<NightPlan>& plans) {
+std::vector<HtmlRowExtra> PlanRowExtras(const ObservingRun& run,
+                                        const std::vector<NightPlan>& plans) {
   std::map<std::size_t, const PlanEntry*> bySlot;
   for (const NightPlan& plan : plans) {
     for (const PlanEntry& e : plan.entries) bySlot[e.slot] = &e;
@@ -89,8 +90,8 @@ std::vector<HtmlRowExtra> PlanRowExtras(const ObservingRun& run, const std::vect
 }
 
 // The chart or the page of the plan, or false with the failure told.
-bool PictureBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, const PredictOptions& o,
-                  std::string& bytes) {
+bool PictureBytes(const ObservingRun& run, const std::vector<NightPlan>& plans,
+                  const PredictOptions& o, std::string& bytes) {
   const ChartInput chart = MarkedChart(run, plans, o.altitudeCurves);
   if (o.format == OutputFormat::Html) {
     std::vector<HtmlRowExtra> extras = PlanRowExtras(run, plans);
@@ -154,12 +155,17 @@ int PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, cons
 }  // namespace
 
 bool TakePlanFormat(const std::string& typed, PredictOptions& run, PlanOptions& plan) {
-  static constexpr std::array<std::pair<const char*, OutputFormat>, 7> kFormats = {{
-      {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}, {"ics", OutputFormat::Ics},
-      {"svg", OutputFormat::Svg}, {"pdf", OutputFormat::Pdf}, {"png", OutputFormat::Png},
-      {"html", OutputFormat::Html}}};
+  static constexpr std::array<std::pair<const char*, OutputFormat>, 7> kFormats = {
+      {{"csv", OutputFormat::Csv},
+       {"json", OutputFormat::Json},
+       {"ics", OutputFormat::Ics},
+       {"svg", OutputFormat::Svg},
+       {"pdf", OutputFormat::Pdf},
+       {"png", OutputFormat::Png},
+       {"html", OutputFormat::Html}}};
   std::string lower;
-  for (const char c : typed) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : typed)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   plan.esl = lower == "esl";
   plan.report = lower == "report";
   // The calculation of the list and the text is that of the machine formats.
@@ -187,9 +193,11 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
   signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
-  const bool joins = !p.esl && (o.format == OutputFormat::Csv || o.format == OutputFormat::Json ||
-                                o.format == OutputFormat::Ics);
-  const std::optional<std::vector<ObservingRun>> runs = CalculateAsked(o, joins, failure, &progress);
+  const bool joins =
+      p.report || (!p.esl && (o.format == OutputFormat::Csv || o.format == OutputFormat::Json ||
+                              o.format == OutputFormat::Ics));
+  const std::optional<std::vector<ObservingRun>> runs =
+      CalculateAsked(o, joins, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   if (!runs) {
@@ -204,17 +212,26 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
     // The catalogue's priority column; 1 for a star it gives none.
     for (const StarTraits& traits : run.traits) settings.priorities.push_back(traits.PriorityOr1());
     std::string part;
-    if (const int status = PlanBytes(run, PlanNights(run, settings), o, p, part); status != kExitOk) return status;
+    if (const int status = PlanBytes(run, PlanNights(run, settings), o, p, part); status != kExitOk)
+      return status;
     names.push_back(run.site);
     parts.push_back(std::move(part));
   }
-  const std::string bytes = AsksForSites(o) ? JoinSiteOutputs(names, parts, o.format, o.compact) : parts.front();
+  std::string bytes;
+  if (!AsksForSites(o)) {
+    bytes = std::move(parts.front());
+  } else if (p.report) {
+    // The texts one after another, each naming its site, a blank line between.
+    for (std::size_t k = 0; k < parts.size(); ++k) bytes += (k > 0 ? "\n" : "") + parts[k];
+  } else {
+    bytes = JoinSiteOutputs(names, parts, o.format, o.compact);
+  }
   if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   std::string reason;
   const bool toFile = o.output && *o.output != "-";
-  const WriteOutcome written =
-      toFile ? WriteOutputWith(*o.output, BytesWriter(bytes), reason, [] { return ProgressLine::Interrupted(); })
-             : BytesWriter(bytes)(STDOUT_FILENO, reason, {});
+  const WriteOutcome written = toFile ? WriteOutputWith(*o.output, BytesWriter(bytes), reason,
+                                                        [] { return ProgressLine::Interrupted(); })
+                                      : BytesWriter(bytes)(STDOUT_FILENO, reason, {});
   if (written == WriteOutcome::Stopped) return StoppedByCtrlC();
   if (written != WriteOutcome::Written) {
     Complain(CannotWrite(toFile ? *o.output : std::string("standard output"), reason));

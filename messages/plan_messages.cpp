@@ -17,7 +17,8 @@ std::string DescribePlanFailure(PlanFailure failure, const std::string& detail) 
     case PlanFailure::HandOffNotMade:
       return "the scheduler list could not be made (libxml2 refused it)";
     case PlanFailure::NoSequence:
-      return "--format esl needs --sequence FILE: the capture sequence (.esq) each job runs, as the "
+      return "--format esl needs --sequence FILE: the capture sequence (.esq) each job runs, as "
+             "the "
              "observatory's computer names it";
   }
   return "an unknown failure";
@@ -29,7 +30,8 @@ std::string PlanFormatRefused(const std::string& typed) {
 }
 
 std::string PlanPrintRefused() {
-  return "--print: the plan is not printed; write it as csv, report, json, ics, esl, svg, pdf, png or html";
+  return "--print: the plan is not printed; write it as csv, report, json, ics, esl, svg, pdf, png "
+         "or html";
 }
 
 std::string PlanFirstImageOnly(std::size_t images) {
@@ -62,7 +64,8 @@ the site's clock, J2000 coordinates, the lowest altitude --min-star.
 }
 
 const char* PlanSequenceHelp() {
-  return "with --format esl: the capture sequence (.esq)\nevery job runs, as the observatory's computer\nnames it";
+  return "with --format esl: the capture sequence (.esq)\nevery job runs, as the observatory's "
+         "computer\nnames it";
 }
 
 }  // namespace dravo

@@ -29,10 +29,10 @@ std::string Fixed(double value, int decimals) {
 
 // "score 0.6021 (observable 1.0000 x altitude 0.8123 x ...)".
 std::string ScoreText(const ScoreParts& s) {
-  return "score " + Fixed(s.Total(), 4) + " (observable " + Fixed(s.observable, 4) + " x altitude " +
-         Fixed(s.altitude, 4) + " x twilight " + Fixed(s.twilight, 4) + " x Moon " + Fixed(s.moon, 4) +
-         " x sigma " + Fixed(s.sigma, 4) + " x staleness " + Fixed(s.staleness, 4) + " x priority " +
-         Fixed(s.priority, 4) + ")";
+  return "score " + Fixed(s.Total(), 4) + " (observable " + Fixed(s.observable, 4) +
+         " x altitude " + Fixed(s.altitude, 4) + " x twilight " + Fixed(s.twilight, 4) +
+         " x Moon " + Fixed(s.moon, 4) + " x sigma " + Fixed(s.sigma, 4) + " x staleness " +
+         Fixed(s.staleness, 4) + " x priority " + Fixed(s.priority, 4) + ")";
 }
 
 // The picks of a plan by their slots in the run's table.
@@ -49,13 +49,15 @@ std::map<std::size_t, const PlanEntry*> PicksBySlot(const std::vector<NightPlan>
 // The listed minima's rows, only those of the picks, each with its pick.
 class PickRows final : public ExportRows {
  public:
-  PickRows(const ObservingRun& run, const std::vector<NightPlan>& plans) : rows_(run), picks_(PicksBySlot(plans)) {}
+  PickRows(const ObservingRun& run, const std::vector<NightPlan>& plans)
+      : rows_(run), picks_(PicksBySlot(plans)) {}
   bool Next(ExportRow& row) override {
     while (rows_.Next(row)) {
       const auto found = picks_.find(rows_.LastSlot());
       if (found == picks_.end()) continue;
       const PlanEntry& e = *found->second;
-      row.pick = ExportPick{ExportTimeOf(e.windowStart, 0), ExportTimeOf(e.windowEnd, 0), ScoreText(e.score)};
+      row.pick = ExportPick{ExportTimeOf(e.windowStart, 0), ExportTimeOf(e.windowEnd, 0),
+                            ScoreText(e.score)};
       return true;
     }
     return false;
@@ -70,8 +72,8 @@ class PickRows final : public ExportRows {
 std::string SiteClockText(const ObservingRun& run, double jd) {
   const ExportTime t = ExportTimeOf(jd, run.zone.OffsetMinutesAt(jd));
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 
@@ -101,10 +103,12 @@ int AtCondition(xmlTextWriter* w, const char* parent, const std::string& value) 
 }
 
 // One <Job> for the pick `e`.
-int Job(xmlTextWriter* w, const ObservingRun& run, const PlanEntry& e, const std::string& sequence) {
+int Job(xmlTextWriter* w, const ObservingRun& run, const PlanEntry& e,
+        const std::string& sequence) {
   const MinimumEvent& event = run.table.Slot(e.slot);
   const StarEntry& star = run.stars.stars[run.extras[e.slot - 1].starIndex];
-  const PrecessedPosition j2000 = Precess(kStarTableEquinox, star.RaHours, star.DecDegrees, kJ2000Equinox);
+  const PrecessedPosition j2000 =
+      Precess(kStarTableEquinox, star.RaHours, star.DecDegrees, kJ2000Equinox);
   const double raHours = j2000.rightAscension - 24 * std::floor(j2000.rightAscension / 24);
   int status = xmlTextWriterStartElement(w, X("Job"));
   status = std::min(status, Element(w, "Name", StarNameUtf8(run, event)));
@@ -117,13 +121,15 @@ int Job(xmlTextWriter* w, const ObservingRun& run, const PlanEntry& e, const std
   status = std::min(status, AtCondition(w, "StartupCondition", SiteClockText(run, e.windowStart)));
   status = std::min(status, xmlTextWriterStartElement(w, X("Constraints")));
   status = std::min(status, xmlTextWriterStartElement(w, X("Constraint")));
-  status = std::min(status, xmlTextWriterWriteAttribute(w, X("value"), X(Fixed(run.parameters.MinStar, 1))));
+  status = std::min(
+      status, xmlTextWriterWriteAttribute(w, X("value"), X(Fixed(run.parameters.MinStar, 1))));
   status = std::min(status, xmlTextWriterWriteString(w, X("MinimumAltitude")));
   status = std::min(status, xmlTextWriterEndElement(w));
   status = std::min(status, xmlTextWriterEndElement(w));
   status = std::min(status, AtCondition(w, "CompletionCondition", SiteClockText(run, e.windowEnd)));
   status = std::min(status, xmlTextWriterStartElement(w, X("Steps")));
-  for (const char* step : {"Track", "Focus", "Align", "Guide"}) status = std::min(status, Element(w, "Step", step));
+  for (const char* step : {"Track", "Focus", "Align", "Guide"})
+    status = std::min(status, Element(w, "Step", step));
   status = std::min(status, xmlTextWriterEndElement(w));
   return std::min(status, xmlTextWriterEndElement(w));
 }
@@ -142,8 +148,8 @@ bool PlanIcs(const ObservingRun& run, const std::vector<NightPlan>& plans, doubl
   return true;
 }
 
-bool PlanEsl(const ObservingRun& run, const std::vector<NightPlan>& plans, const std::string& sequence,
-             std::string& bytes) {
+bool PlanEsl(const ObservingRun& run, const std::vector<NightPlan>& plans,
+             const std::string& sequence, std::string& bytes) {
   const std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
   if (!buffer) return false;
   const std::unique_ptr<xmlTextWriter, WriterDeleter> w(xmlNewTextWriterMemory(buffer.get(), 0));

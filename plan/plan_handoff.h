@@ -31,7 +31,7 @@ bool PlanIcs(const ObservingRun& run, const std::vector<NightPlan>& plans, doubl
 //   MinimumAltitude  the run's lowest star altitude (MinStar), degrees
 //   Steps        Track, Focus, Align, Guide
 // False when libxml2 refuses.
-bool PlanEsl(const ObservingRun& run, const std::vector<NightPlan>& plans, const std::string& sequence,
-             std::string& bytes);
+bool PlanEsl(const ObservingRun& run, const std::vector<NightPlan>& plans,
+             const std::string& sequence, std::string& bytes);
 
 }  // namespace dravo

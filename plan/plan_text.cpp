@@ -24,7 +24,9 @@ std::string Number(double value) {
   return text;
 }
 
-ExportTime Local(const ObservingRun& run, double jd) { return ExportTimeOf(jd, run.zone.OffsetMinutesAt(jd)); }
+ExportTime Local(const ObservingRun& run, double jd) {
+  return ExportTimeOf(jd, run.zone.OffsetMinutesAt(jd));
+}
 
 // "20:17:21", or "20:17" without the seconds.
 std::string Clock(const ExportTime& t, bool seconds) {
@@ -48,7 +50,8 @@ std::string Padded(const std::string& text, std::size_t width) {
 std::string DarkText(const ObservingRun& run, const DarkSpan& dark) {
   switch (dark.kind) {
     case DarkKind::Span:
-      return "dark " + Clock(Local(run, dark.below), false) + " to " + Clock(Local(run, dark.above), false);
+      return "dark " + Clock(Local(run, dark.below), false) + " to " +
+             Clock(Local(run, dark.above), false);
     case DarkKind::AllNight:
       return "dark all night";
     case DarkKind::Never:
@@ -64,11 +67,13 @@ std::string Head(const ObservingRun& run, const std::vector<NightPlan>& plans) {
   for (const NightPlan& plan : plans) {
     for (const PlanEntry& e : plan.entries) picks += e.picked;
   }
-  return "Plan: " + std::to_string(picks) + (picks == 1 ? " minimum" : " minima") + " to observe in " +
-         std::to_string(p.Numdays) + (p.Numdays == 1 ? " night" : " nights") + " from " + std::to_string(p.Year) + "-" + (p.Month < 10 ? "0" : "") + std::to_string(p.Month) +
-         "-" + (p.Day < 10 ? "0" : "") + std::to_string(p.Day) + "\n" + "Site " + p.LongitudeText + " W, " +
-         p.LatitudeText + " N (DDD.MMSS), times " + run.zone.Name() + "\nSun below " + Number(p.MaxSun) +
-         ", star above " + Number(p.MinStar) + " degrees\n" +
+  return "Plan: " + std::to_string(picks) + (picks == 1 ? " minimum" : " minima") +
+         " to observe in " + std::to_string(p.Numdays) + (p.Numdays == 1 ? " night" : " nights") +
+         " from " + std::to_string(p.Year) + "-" + (p.Month < 10 ? "0" : "") +
+         std::to_string(p.Month) + "-" + (p.Day < 10 ? "0" : "") + std::to_string(p.Day) + "\n" +
+         "Site " + (run.site.empty() ? std::string() : run.site + ": ") + p.LongitudeText + " W, " +
+         p.LatitudeText + " N (DDD.MMSS), times " + run.zone.Name() + "\nSun below " +
+         Number(p.MaxSun) + ", star above " + Number(p.MinStar) + " degrees\n" +
          "Score = obs (observable) x alt (altitude) x twi (twilight) x moon x sig (sigma)\n"
          "        x stl (staleness) x pri (priority); * the picks: the largest sum whose\n"
          "        windows do not overlap\n";
@@ -76,15 +81,17 @@ std::string Head(const ObservingRun& run, const std::vector<NightPlan>& plans) {
 
 std::string EntryLines(const ObservingRun& run, const PlanEntry& e) {
   const MinimumEvent& event = run.table.Slot(e.slot);
-  std::string line = std::string(e.picked ? "* " : "  ") + Clock(Local(run, event.JD), true) + "  " +
-                     Padded(StarNameUtf8(run, event), 18) + " " + Padded(MinimumTypeText(event.Type), 2) + "  " +
-                     Clock(Local(run, e.windowStart), false) + "-" + Clock(Local(run, e.windowEnd), false) + "  " +
-                     Fixed(e.score.Total(), 4);
+  std::string line = std::string(e.picked ? "* " : "  ") + Clock(Local(run, event.JD), true) +
+                     "  " + Padded(StarNameUtf8(run, event), 18) + " " +
+                     Padded(MinimumTypeText(event.Type), 2) + "  " +
+                     Clock(Local(run, e.windowStart), false) + "-" +
+                     Clock(Local(run, e.windowEnd), false) + "  " + Fixed(e.score.Total(), 4);
   if (e.picked) {
     const ScoreParts& s = e.score;
-    return line + "\n      obs " + Fixed(s.observable, 2) + "  alt " + Fixed(s.altitude, 2) + "  twi " +
-           Fixed(s.twilight, 2) + "  moon " + Fixed(s.moon, 2) + "  sig " + Fixed(s.sigma, 2) + "  stl " +
-           Fixed(s.staleness, 2) + "  pri " + Fixed(s.priority, 2) + "\n";
+    return line + "\n      obs " + Fixed(s.observable, 2) + "  alt " + Fixed(s.altitude, 2) +
+           "  twi " + Fixed(s.twilight, 2) + "  moon " + Fixed(s.moon, 2) + "  sig " +
+           Fixed(s.sigma, 2) + "  stl " + Fixed(s.staleness, 2) + "  pri " + Fixed(s.priority, 2) +
+           "\n";
   }
   return line + "  " + PlanNote(run, e) + "\n";
 }
@@ -92,7 +99,8 @@ std::string EntryLines(const ObservingRun& run, const PlanEntry& e) {
 }  // namespace
 
 std::string PlanNote(const ObservingRun& run, const PlanEntry& e) {
-  if (e.picked || e.reason != SkipReason::Overlap) return SkipReasonText(e.picked ? SkipReason::None : e.reason);
+  if (e.picked || e.reason != SkipReason::Overlap)
+    return SkipReasonText(e.picked ? SkipReason::None : e.reason);
   const MinimumEvent& by = run.table.Slot(e.blockedBy);
   return "overlaps " + StarNameUtf8(run, by) + " " + Clock(Local(run, by.JD), false);
 }
@@ -104,8 +112,9 @@ std::string PlanText(const ObservingRun& run, const std::vector<NightPlan>& plan
     const NightSky sky = n < run.nights.size() ? run.nights[n] : NightOfWindow(run, plan.night);
     std::size_t picks = 0;
     for (const PlanEntry& e : plan.entries) picks += e.picked;
-    out += "\n" + std::string(DayNameOfNight(sky.night)).substr(0, 3) + " " + NightDateText(sky.night) + ", " +
-           DarkText(run, sky.dark) + ": " + std::to_string(picks) + " of " + std::to_string(plan.entries.size()) +
+    out += "\n" + std::string(DayNameOfNight(sky.night)).substr(0, 3) + " " +
+           NightDateText(sky.night) + ", " + DarkText(run, sky.dark) + ": " +
+           std::to_string(picks) + " of " + std::to_string(plan.entries.size()) +
            " picked, total " + Fixed(plan.total, 4) + "\n";
     for (const PlanEntry& e : plan.entries) out += EntryLines(run, e);
   }

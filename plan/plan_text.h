@@ -1,11 +1,12 @@
 #pragma once
 
 // The plan for a person: a text of at most about 80 columns, UTF-8 with LF
-// line ends. A head with the site, the limits and the score's rule; then
-// each night with its dark span, how many were picked and their total, and
-// one line per listed minimum in time order: "*" for a pick, the minimum
-// on the local clock, the star, the type, the window on the local clock
-// and the score; under each pick the score's parts, after each skip why.
+// line ends. A head with the site (its name from a sites file), the limits
+// and the score's rule; then each night with its dark span, how many were
+// picked and their total, and one line per listed minimum in time order:
+// "*" for a pick, the minimum on the local clock, the star, the type, the
+// window on the local clock and the score; under each pick the score's
+// parts, after each skip why.
 //
 //   Tue 2026-12-22, dark 18:05 to 08:11: 4 of 13 picked, total 1.1158
 //   * 20:17:21  SW Lac             I   18:42-21:52  0.4013

@@ -58,7 +58,10 @@ std::string Page(std::vector<HtmlRowExtra>& extras) {
     ChartEvent event = Eclipse(m.star, 7 + static_cast<double>(i), 8 + static_cast<double>(i));
     event.id = "min-" + std::to_string(i + 1);
     chart.nights[night].events.push_back(event);
-    extras.push_back({event.id, std::isfinite(m.sigma) ? std::optional<double>(m.sigma) : std::nullopt});
+    extras.push_back({event.id,
+                      std::isfinite(m.sigma) ? std::optional<double>(m.sigma) : std::nullopt,
+                      std::nullopt,
+                      {}});
   }
   std::string error;
   ExportRowList list(std::move(rows));

@@ -88,8 +88,8 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
   const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
   const std::regex overlap(".* (I|II) \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
   std::size_t rows = 0;
-  for (std::size_t at = csv.out.find("\r\n") + 2, end; (end = csv.out.find("\r\n", at)) != std::string::npos;
-       at = end + 2, ++rows) {
+  for (std::size_t at = csv.out.find("\r\n") + 2, end;
+       (end = csv.out.find("\r\n", at)) != std::string::npos; at = end + 2, ++rows) {
     std::vector<std::string> fields;
     std::stringstream line(csv.out.substr(at, end - at));
     for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
@@ -108,9 +108,11 @@ TEST_F(PlanWeek, CsvAndTheChartCarryThePlan) {
 }
 
 TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
-  const CliRun report = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "report", "-q"}));
+  const CliRun report =
+      RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "report", "-q"}));
   ASSERT_EQ(report.status, 0) << report.err;
-  const CliRun json = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
+  const CliRun json =
+      RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
   ASSERT_EQ(json.status, 0) << json.err;
   // Each night's line, and the nights' picks and skips in time order.
   std::vector<std::string> nights, picks, skips;
@@ -124,9 +126,12 @@ TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
     for (const auto& p : night.at("picks")) picks.push_back(p.at("star"));
     for (const auto& s : night.at("skipped")) skips.push_back(s.at("star"));
   }
-  const std::regex nightLine(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) (\d{4}-\d\d-\d\d), (dark \d\d:\d\d to \d\d:\d\d|dark all night|never dark): (.*))");
-  const std::regex entry(R"(([* ]) \d\d:\d\d:\d\d  (.{18}) (I |II)  \d\d:\d\d-\d\d:\d\d  [01]\.\d{4}(  (overlaps .* \d\d:\d\d|score zero))?)");
-  const std::regex parts(R"(      obs \d\.\d\d  alt \d\.\d\d  twi \d\.\d\d  moon \d\.\d\d  sig \d\.\d\d  stl \d\.\d\d  pri \d+\.\d\d)");
+  const std::regex nightLine(
+      R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) (\d{4}-\d\d-\d\d), (dark \d\d:\d\d to \d\d:\d\d|dark all night|never dark): (.*))");
+  const std::regex entry(
+      R"(([* ]) \d\d:\d\d:\d\d  (.{18}) (I |II)  \d\d:\d\d-\d\d:\d\d  [01]\.\d{4}(  (overlaps .* \d\d:\d\d|score zero))?)");
+  const std::regex parts(
+      R"(      obs \d\.\d\d  alt \d\.\d\d  twi \d\.\d\d  moon \d\.\d\d  sig \d\.\d\d  stl \d\.\d\d  pri \d+\.\d\d)");
   std::vector<std::string> seenNights, seenPicks, seenSkips;
   std::istringstream lines(report.out);
   bool afterPick = false;
@@ -137,7 +142,8 @@ TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
       EXPECT_TRUE(std::regex_match(line, parts)) << line;
     }
     const bool pick = !afterPick && std::regex_match(line, m, entry) && m[1] == "*";
-    if (!afterPick && std::regex_match(line, m, nightLine)) seenNights.push_back(m[2].str() + ": " + m[4].str());
+    if (!afterPick && std::regex_match(line, m, nightLine))
+      seenNights.push_back(m[2].str() + ": " + m[4].str());
     if (!afterPick && std::regex_match(line, m, entry)) {
       std::string star = m[2];
       star.erase(star.find_last_not_of(' ') + 1);
@@ -154,9 +160,11 @@ TEST_F(PlanWeek, TheReportReadsAsTheJsonHasIt) {
 }
 
 TEST_F(PlanWeek, ThePagesTableSaysWhatThePlanMadeOfEachMinimum) {
-  const CliRun page = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "html", "-q"}));
+  const CliRun page =
+      RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "html", "-q"}));
   ASSERT_EQ(page.status, 0) << page.err;
-  const CliRun json = RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
+  const CliRun json =
+      RunCli(folder.Path(), With(With({"plan"}, kWeek), {"--format", "json", "-q"}));
   ASSERT_EQ(json.status, 0) << json.err;
   std::size_t picks = 0, entries = 0;
   const nlohmann::json parsed = nlohmann::json::parse(json.out);
@@ -174,19 +182,46 @@ TEST_F(PlanWeek, ThePagesTableSaysWhatThePlanMadeOfEachMinimum) {
   EXPECT_EQ(count("\u2605 picked</td>"), picks);
   EXPECT_EQ(count(" data-plan=\""), entries);
   // Predict's page has no such column.
-  const CliRun listed = RunCli(folder.Path(), With(With({"predict"}, kWeek), {"--format", "html", "-q"}));
+  const CliRun listed =
+      RunCli(folder.Path(), With(With({"predict"}, kWeek), {"--format", "html", "-q"}));
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out.find("data-plan"), std::string::npos);
 }
 
+TEST_F(PlanWeek, SeveralSitesReportEachSiteAsItsOwnRunAndTheSchedulerListTakesOne) {
+  folder.WriteFile("sites.csv",
+                   "name,longitude,latitude,zone\nVancouver,123.07,49.15,America/Vancouver\n"
+                   "Ondrejov,-14.47,49.55,Europe/Prague\n");
+  const std::vector<std::string> sites =
+      With(With({"plan"}, kWeek), {"-q", "--sites", "sites.csv"});
+  const CliRun both = RunCli(folder.Path(), With(sites, {"--format", "report"}));
+  const CliRun west =
+      RunCli(folder.Path(), With(sites, {"--format", "report", "--site", "Vancouver"}));
+  const CliRun east =
+      RunCli(folder.Path(), With(sites, {"--format", "report", "--site", "Ondrejov"}));
+  ASSERT_EQ(both.status, 0) << both.err;
+  ASSERT_EQ(west.status, 0) << west.err;
+  ASSERT_EQ(east.status, 0) << east.err;
+  EXPECT_EQ(both.out, west.out + "\n" + east.out);
+  EXPECT_NE(west.out.find("\nSite Vancouver: 123.07 W, 49.15 N"), std::string::npos)
+      << west.out.substr(0, 200);
+  const CliRun list =
+      RunCli(folder.Path(), With(sites, {"--format", "esl", "--sequence", "s.esq"}));
+  EXPECT_EQ(list.status, 64);
+  EXPECT_NE(list.err.find("one --site"), std::string::npos) << list.err;
+  const CliRun one = RunCli(
+      folder.Path(), With(sites, {"--format", "esl", "--sequence", "s.esq", "--site", "Ondrejov"}));
+  EXPECT_EQ(one.status, 0) << one.err;
+}
+
 TEST_F(PlanWeek, WhatThePlanDoesNotWriteIsRefused) {
   const std::vector<std::vector<std::string>> refused = {
-      {"--format", "xml"}, {"--print"}, {"--format", "esl"},
-      {"--sequence", "", "--format", "esl"}};
+      {"--format", "xml"}, {"--print"}, {"--format", "esl"}, {"--sequence", "", "--format", "esl"}};
   for (const std::vector<std::string>& more : refused) {
     const CliRun r = RunCli(folder.Path(), With(With({"plan"}, kWeek), more));
     EXPECT_EQ(r.status, 64) << more[0];
-    const char* said = more.back() == "esl" ? "--format esl needs --sequence FILE" : "csv, report, json, ics, esl, svg, pdf, png or html";
+    const char* said = more.back() == "esl" ? "--format esl needs --sequence FILE"
+                                            : "csv, report, json, ics, esl, svg, pdf, png or html";
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }

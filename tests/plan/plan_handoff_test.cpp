@@ -30,11 +30,13 @@ using testing::TempFolder;
 std::string SchemaComplaint(const TempFolder& folder, const std::string& list) {
   const bool have = std::system("command -v xmllint > /dev/null 2>&1") == 0;
   const char* ci = std::getenv("CI");
-  if (!have && ci != nullptr && std::string(ci) == "true") return "xmllint is not installed (scripts/install-deps)";
+  if (!have && ci != nullptr && std::string(ci) == "true")
+    return "xmllint is not installed (scripts/install-deps)";
   if (!have) return "";
   folder.WriteFile("checked.esl", list);
-  const std::string command = "xmllint --noout --schema " + std::string(std::getenv("DRAVO_SOURCE_DIR")) +
-                              "/docs/plan-esl.xsd " + folder.Path() + "/checked.esl > " + folder.Path() +
+  const std::string command = "xmllint --noout --schema " +
+                              std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/docs/plan-esl.xsd " +
+                              folder.Path() + "/checked.esl > " + folder.Path() +
                               "/xmllint.txt 2>&1";
   return std::system(command.c_str()) == 0 ? "" : testing::ReadFile(folder.Path() + "/xmllint.txt");
 }
@@ -59,7 +61,8 @@ std::string Attribute(xmlNode* node, const char* name) {
 }
 
 bool Named(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == name;
+  return node->type == XML_ELEMENT_NODE &&
+         std::string(reinterpret_cast<const char*>(node->name)) == name;
 }
 
 xmlNode* Child(xmlNode* node, const char* name) {
@@ -72,7 +75,8 @@ xmlNode* Child(xmlNode* node, const char* name) {
 // The jobs of a scheduler list; fails the test when it is not one.
 std::vector<Job> Jobs(const std::string& esl) {
   std::vector<Job> jobs;
-  xmlDoc* doc = xmlReadMemory(esl.data(), static_cast<int>(esl.size()), "plan.esl", nullptr, XML_PARSE_NONET);
+  xmlDoc* doc =
+      xmlReadMemory(esl.data(), static_cast<int>(esl.size()), "plan.esl", nullptr, XML_PARSE_NONET);
   EXPECT_NE(doc, nullptr) << esl.substr(0, 400);
   if (doc == nullptr) return jobs;
   xmlNode* root = xmlDocGetRootElement(doc);
@@ -91,7 +95,8 @@ std::vector<Job> Jobs(const std::string& esl) {
     job.end = Attribute(end, "value");
     job.endKind = Text(end);
     xmlNode* constraint = Child(Child(j, "Constraints"), "Constraint");
-    if (constraint != nullptr && Text(constraint) == "MinimumAltitude") job.minAltitude = Attribute(constraint, "value");
+    if (constraint != nullptr && Text(constraint) == "MinimumAltitude")
+      job.minAltitude = Attribute(constraint, "value");
     jobs.push_back(job);
   }
   xmlFreeDoc(doc);
@@ -120,19 +125,20 @@ struct Site {
 
 TEST(PlanHandOff, TheSchedulerListHoldsEveryPickOnTheSiteClock) {
   TempFolder folder;
-  folder.WriteFile("DravoLst.csv",
-                   testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv"));
+  folder.WriteFile("DravoLst.csv", testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) +
+                                                     "/data/DravoLst.csv"));
   const std::vector<Site> sites = {
       {{"--date", "2026-12-22"}, "XST7"},  // the default clock, seven hours behind UT
       // Prague across the change to summer time on 2027 March 28.
-      {{"--zone", "Europe/Prague", "--longitude", "-14.25", "--latitude", "50.05", "--date", "2027-03-25"},
+      {{"--zone", "Europe/Prague", "--longitude", "-14.25", "--latitude", "50.05", "--date",
+        "2027-03-25"},
        "Europe/Prague"},
   };
   const std::string sequence = "/home/obs/R&D <eb>/minimum.esq";
   std::size_t swLac = 0;
   for (const Site& site : sites) {
-    std::vector<std::string> plan = {"plan", "--no-settings", "--nights", "7", "--duration", "2.5", "--baseline",
-                                     "20", "-q"};
+    std::vector<std::string> plan = {"plan", "--no-settings", "--nights", "7", "--duration",
+                                     "2.5",  "--baseline",    "20",       "-q"};
     plan.insert(plan.end(), site.args.begin(), site.args.end());
     std::vector<std::string> json = plan, esl = plan;
     json.insert(json.end(), {"--format", "json"});
@@ -174,13 +180,16 @@ TEST(PlanHandOff, NamesAreTheStarFilesOwnEscapedAndAPlanWithoutPicksIsAnEmptyLis
   TempFolder folder;
   // A star with markup in its name and one beyond ASCII, high in the
   // default site's winter night; and a star never above the horizon there.
-  folder.WriteFile("stars.csv", "Names\r\nName, RA, Dec, Epoch, Period\r\n"
-                                "Y & Z <Aur>,5.0000,50.0000,61000.1000,0.4100\r\n"
-                                "\xce\xb2 Per,3.0810,40.5721,61000.3000,0.7300\r\n");
-  folder.WriteFile("south.csv", "South\r\nName, RA, Dec, Epoch, Period\r\n"
-                                "Far South,5.0000,-80.0000,61000.1000,0.4100\r\n");
-  const std::vector<std::string> run = {"plan", "--no-settings", "--date", "2026-12-22", "--nights", "3",
-                                        "--duration", "1.5", "-q", "--format", "esl", "--sequence", "s.esq"};
+  folder.WriteFile("stars.csv",
+                   "Names\r\nName, RA, Dec, Epoch, Period\r\n"
+                   "Y & Z <Aur>,5.0000,50.0000,61000.1000,0.4100\r\n"
+                   "\xce\xb2 Per,3.0810,40.5721,61000.3000,0.7300\r\n");
+  folder.WriteFile("south.csv",
+                   "South\r\nName, RA, Dec, Epoch, Period\r\n"
+                   "Far South,5.0000,-80.0000,61000.1000,0.4100\r\n");
+  const std::vector<std::string> run = {"plan", "--no-settings", "--date", "2026-12-22", "--nights",
+                                        "3",    "--duration",    "1.5",    "-q",         "--format",
+                                        "esl",  "--sequence",    "s.esq"};
   std::vector<std::string> named = run, south = run;
   named.insert(named.end(), {"--stars", "stars.csv"});
   south.insert(south.end(), {"--stars", "south.csv"});
