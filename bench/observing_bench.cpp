@@ -150,6 +150,9 @@ BENCHMARK(SearchWithExtras)
     ->Args({4000, 365, 1, 2})
     ->Args({4000, 365, 1, 3})
     ->Args({4000, 365, 1, 4})
+    ->Args({4000, 365, 8, 2})
+    ->Args({4000, 365, 8, 3})
+    ->Args({4000, 365, 8, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

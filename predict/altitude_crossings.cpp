@@ -64,7 +64,12 @@ class Beyond {
         limit_(sign_ * level),
         rate_(hints.degreesPerDay > 0 && std::isfinite(hints.degreesPerDay) ? hints.degreesPerDay
                                                                             : 0),
-        within_(hints.onlyWithin) {}
+        within_(hints.onlyWithin),
+        known_(hints.known != nullptr && *hints.known ? hints.known : nullptr) {}
+
+  // What the caller's cheaper test tells of [a, b]: 1 holds, 0 fails, -1
+  // not known.
+  int Known(double a, double b) const { return known_ != nullptr ? (*known_)(a, b) : -1; }
 
   Sample At(double t) const { return {t, sign_ * altitude_(t)}; }
   // The condition; false for NaN.
@@ -112,6 +117,8 @@ class Beyond {
         holds = lowAnchor.holds;
       } else if (highAnchor.Covers(mid)) {
         holds = highAnchor.holds;
+      } else if (const int known = Known(mid, mid); known >= 0) {
+        holds = known == 1;
       } else {
         const Anchor found = AnchorOf(At(mid));
         holds = found.holds;
@@ -172,11 +179,21 @@ class Beyond {
   double limit_;
   double rate_;
   const std::vector<TimeSpan>* within_;
+  const KnownSide* known_;
 };
 
-// The samples' values: from each computed sample, the samples whose two
-// steps around them its anchor covers are settled on its side, and the
-// next one is computed. A sample that is not settled then has its two
+// Whether a neighbour of sample j stands on the other side of the level:
+// then j is no extremum on the wrong side (a sample that holds lies above
+// one that fails), whatever the neighbours' values.
+bool BesideOtherSide(const std::vector<Node>& nodes, std::size_t j) {
+  return (j > 0 && nodes[j - 1].holds != nodes[j].holds) ||
+         (j + 1 < nodes.size() && nodes[j + 1].holds != nodes[j].holds);
+}
+
+// The samples' values: a sample whose two steps around it the caller's
+// test knows is settled so; from each computed sample, the samples whose
+// two steps around them its anchor covers are settled on its side, and
+// the next one is computed. A sample that is not settled then has its two
 // neighbours computed too, for the look at extrema.
 void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
   const std::size_t n = nodes.size();
@@ -192,6 +209,13 @@ void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
     return TimeSpan{nodes[j == 0 ? 0 : j - 1].t, nodes[j + 1 == n ? j : j + 1].t};
   };
   for (std::size_t i = 0; i < n;) {
+    const TimeSpan steps = around(i);
+    if (const int known = beyond.Known(steps.begin, steps.end); known >= 0) {
+      nodes[i].settled = true;
+      nodes[i].holds = known == 1;
+      ++i;
+      continue;
+    }
     compute(nodes[i]);
     const Anchor anchor = nodes[i].anchor;
     const TimeSpan own = around(i);
@@ -205,7 +229,7 @@ void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
     i = j;
   }
   for (std::size_t j = 0; j < n; ++j) {
-    if (nodes[j].settled) continue;
+    if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
     if (j > 0) compute(nodes[j - 1]);
     if (j + 1 < n) compute(nodes[j + 1]);
   }
@@ -244,7 +268,7 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
   // none hides around a settled sample.
   std::vector<Node> extra;
   for (std::size_t j = 0; j <= steps; ++j) {
-    if (nodes[j].settled) continue;
+    if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
     const std::size_t left = j == 0 ? 0 : j - 1;
     const std::size_t right = j == steps ? steps : j + 1;
     const double v = nodes[j].value;

@@ -39,11 +39,23 @@ inline constexpr double kCrossingToleranceDays = 1e-7;
 // Longest interval SpansBeyondLevel searches, days.
 inline constexpr double kMaxCrossingSearchDays = 400;
 
+// Degrees kept in hand beyond a rate bound: a hundred times the largest
+// step of a computed altitude that no rate accounts for (rounding some
+// 1e-12 degrees, the sidereal time's step at 0h UT below 1e-7, the arc
+// cosine's guard below 1e-8).
+inline constexpr double kAltitudeSlackDegrees = 1e-5;
+
+// Whether the condition a crossing search looks for surely holds (1) or
+// surely fails (0) at every instant of [a, b], or is not known (-1): a
+// cheaper way to what the altitude would tell, which must agree with it.
+using KnownSide = std::function<int(ReducedJD a, ReducedJD b)>;
+
 // What lets SpansBeyondLevel skip evaluations without changing what it
 // finds. With a rate bound, an instant whose distance from a computed
 // sample keeps the altitude on that sample's side is not computed (nor
-// looked at for an excursion); with `onlyWithin`, the crossings and the
-// excursions that lie wholly outside those stretches are not refined.
+// looked at for an excursion), nor one `known` tells; with `onlyWithin`,
+// the crossings and the excursions that lie wholly outside those
+// stretches are not refined.
 struct CrossingHints {
   // Between any two instants the computed altitude differs by at most
   // degreesPerDay times the days between them plus kAltitudeSlackDegrees;
@@ -54,11 +66,9 @@ struct CrossingHints {
   // bit for bit); outside, a begin or end may lie anywhere within the two
   // samples around its crossing and an excursion may be left out.
   const std::vector<TimeSpan>* onlyWithin = nullptr;
+  // Asked before a sample or a bisection step is computed.
+  const KnownSide* known = nullptr;
 };
-
-// Degrees kept in hand beyond a rate bound: far above the rounding of the
-// computed altitudes and the sidereal time's steps.
-inline constexpr double kAltitudeSlackDegrees = 0.001;
 
 // SpansBeyondLevel: the stretches of [t0, t1] where altitude(t) > level
 // (side Above) or altitude(t) < level (side Below), in time order, disjoint.

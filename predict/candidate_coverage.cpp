@@ -14,15 +14,21 @@ namespace {
 
 // The search's own altitudes of a star and of the Sun, the very bits of
 // StarAltitude and SunAltitude, from the thread's sidereal clock.
+// With them the Sun's proven side, where the plan has it.
 struct Altitudes {
   AltitudeOfTime star, sun;
+  KnownSide sunBelow;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
             const horizon::ObjectTerms& terms, double raDegreesOfDate)
       : star([&clock, &terms, raDegreesOfDate](double t) {
           return 90 - ArcCosDegrees(
                           horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).cosZenith);
         }),
-        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }) {}
+        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }) {
+    if (c.plan->sunCover) {
+      sunBelow = [cover = &*c.plan->sunCover](double a, double b) { return cover->Below(a, b); };
+    }
+  }
 };
 
 // The eclipse query of a candidate at t, with what its window tells.
@@ -46,6 +52,7 @@ EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, do
     query.sunAltitude = &altitudes->sun;
     query.starDegreesPerDay = StarDegreesPerDay(c.latitude, star.DecDegreesOfDate);
     query.sunDegreesPerDay = SunGrid::DegreesPerHour(c.sunCheck) * 24;
+    if (altitudes->sunBelow) query.sunBelowKnown = &altitudes->sunBelow;
   }
   return query;
 }

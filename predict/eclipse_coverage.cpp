@@ -102,6 +102,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   const bool hinted = query.starDegreesPerDay > 0 && query.sunDegreesPerDay > 0;
   const CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
   CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
+  if (hinted) sunHints.known = query.sunBelowKnown;
   // Beside a condition that holds throughout, the other's spans are the
   // intersection (each lies in [start, end] and has some length).
   if (query.starAbove == Throughout::Everywhere) {

@@ -61,6 +61,9 @@ struct EclipseQuery {
   // star is up: the coverage found is the same, bit for bit.
   double starDegreesPerDay = 0;
   double sunDegreesPerDay = 0;
+  // With those, the caller's cheaper test of the Sun below MaxSun (null:
+  // none), as CrossingHints takes it.
+  const KnownSide* sunBelowKnown = nullptr;
 };
 
 struct EclipseCoverage {

@@ -41,6 +41,7 @@ void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindo
     sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
     const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
     plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
+    plan.sunCover.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check) * 24);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "predict/predict_minima.h"
 #include "predict/star_prefilter.h"
 #include "predict/sun_below_map.h"
+#include "predict/sun_side_cover.h"
 #include "predict/sun_grid.h"
 
 namespace dravo {
@@ -47,6 +48,7 @@ struct ObservingPlan {
   // elements.
   const LightTimeTable* ClockOf(std::size_t index) const;
   std::optional<SunBelowMap> sunBelow;
+  std::optional<SunSideCover> sunCover;  // with sunBelow, the Sun's side proven
 };
 
 // What the search holds for one calculation: the site's and the limits'
