@@ -70,6 +70,7 @@ class Beyond {
   // What the caller's cheaper test tells of [a, b]: 1 holds, 0 fails, -1
   // not known.
   int Known(double a, double b) const { return known_ != nullptr ? (*known_)(a, b) : -1; }
+  bool HasKnown() const { return known_ != nullptr; }
 
   Sample At(double t) const { return {t, sign_ * altitude_(t)}; }
   // The condition; false for NaN.
@@ -190,11 +191,33 @@ bool BesideOtherSide(const std::vector<Node>& nodes, std::size_t j) {
          (j + 1 < nodes.size() && nodes[j + 1].holds != nodes[j].holds);
 }
 
+// Samples lo to hi (indices) settled as the caller's test knows them,
+// halving the run until what it knows is found: a test for the stretch
+// from the sample before lo to the one after hi, then for each half.
+// Short runs are left to the tests of each sample.
+void SettleKnown(const Beyond& beyond, std::vector<Node>& nodes, std::size_t lo, std::size_t hi) {
+  constexpr std::size_t kShortRun = 4;
+  const std::size_t last = nodes.size() - 1;
+  const int known = beyond.Known(nodes[lo == 0 ? 0 : lo - 1].t, nodes[hi == last ? hi : hi + 1].t);
+  if (known >= 0) {
+    for (std::size_t j = lo; j <= hi; ++j) {
+      nodes[j].settled = true;
+      nodes[j].holds = known == 1;
+    }
+    return;
+  }
+  if (hi - lo < kShortRun) return;
+  const std::size_t mid = lo + (hi - lo) / 2;
+  SettleKnown(beyond, nodes, lo, mid);
+  SettleKnown(beyond, nodes, mid + 1, hi);
+}
+
 // The samples' values: a sample whose two steps around it the caller's
 // test knows is settled so; from each computed sample, the samples whose
 // two steps around them its anchor covers are settled on its side, and
-// the next one is computed. A sample that is not settled then has its two
-// neighbours computed too, for the look at extrema.
+// the next one is computed. A sample that is not settled and has no
+// neighbour on the other side is then computed with its two neighbours,
+// for the look at extrema.
 void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
   const std::size_t n = nodes.size();
   const auto compute = [&](Node& node) {
@@ -208,10 +231,22 @@ void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
   const auto around = [&](std::size_t j) {
     return TimeSpan{nodes[j == 0 ? 0 : j - 1].t, nodes[j + 1 == n ? j : j + 1].t};
   };
+  if (beyond.HasKnown()) SettleKnown(beyond, nodes, 0, n - 1);
   for (std::size_t i = 0; i < n;) {
+    if (nodes[i].settled) {
+      ++i;
+      continue;
+    }
     const TimeSpan steps = around(i);
     if (const int known = beyond.Known(steps.begin, steps.end); known >= 0) {
       nodes[i].settled = true;
+      nodes[i].holds = known == 1;
+      ++i;
+      continue;
+    }
+    // Known at the sample alone: computed below only if its neighbours
+    // leave it a possible extremum.
+    if (const int known = beyond.Known(nodes[i].t, nodes[i].t); known >= 0) {
       nodes[i].holds = known == 1;
       ++i;
       continue;
@@ -230,6 +265,7 @@ void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
   }
   for (std::size_t j = 0; j < n; ++j) {
     if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
+    compute(nodes[j]);
     if (j > 0) compute(nodes[j - 1]);
     if (j + 1 < n) compute(nodes[j + 1]);
   }
@@ -254,7 +290,10 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
   const long double length = static_cast<long double>(t1) - static_cast<long double>(t0);
   const auto steps = static_cast<std::size_t>(
       std::max(1.0L, std::ceil(length / static_cast<long double>(kCrossingSampleDays))));
-  std::vector<Node> nodes(steps + 1);
+  // The thread's nodes, kept from call to call: no allocation once grown.
+  thread_local std::vector<Node> kept;
+  std::vector<Node>& nodes = kept;
+  nodes.assign(steps + 1, Node{});
   for (std::size_t i = 0; i <= steps; ++i) {
     nodes[i].t = i == steps ? t1
                             : static_cast<double>(static_cast<long double>(t0) +

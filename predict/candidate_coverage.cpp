@@ -14,21 +14,39 @@ namespace {
 
 // The search's own altitudes of a star and of the Sun, the very bits of
 // StarAltitude and SunAltitude, from the thread's sidereal clock.
-// With them the Sun's proven side, where the plan has it.
+// With them the cheaper tests of the two sides: the star's from its hour
+// angle at the eclipse's middle `mid`, the Sun's from the plan's proven
+// side where it has one. Held in place (the tests point into it).
 struct Altitudes {
+  sidereal::SiderealClock& clock_;
+  const horizon::ObjectTerms& terms_;
+  double ra_;  // degrees, of date
+  StarSide starSide;
   AltitudeOfTime star, sun;
-  KnownSide sunBelow;
+  KnownSide starAbove, sunBelow;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
-            const horizon::ObjectTerms& terms, double raDegreesOfDate)
-      : star([&clock, &terms, raDegreesOfDate](double t) {
+            const horizon::ObjectTerms& terms, double raDegreesOfDate, double mid)
+      : clock_(clock),
+        terms_(terms),
+        ra_(raDegreesOfDate),
+        starSide(terms, c.starLimit, mid,
+                 horizon::HourAngleAndCosine(terms, clock.At(mid), raDegreesOfDate).h),
+        // Each function holds one pointer or two: no allocation.
+        star([self = this](double t) {
           return 90 - ArcCosDegrees(
-                          horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).cosZenith);
+                          horizon::HourAngleAndCosine(self->terms_, self->clock_.At(t), self->ra_)
+                              .cosZenith);
         }),
-        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }) {
+        sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }),
+        starAbove([side = &starSide](double a, double b) { return side->Above(a, b); }) {
     if (c.plan->sunCover) {
-      sunBelow = [cover = &*c.plan->sunCover](double a, double b) { return cover->Below(a, b); };
+      sunBelow = [cover = &*c.plan->sunCover, cursor = std::size_t{0}](double a, double b) mutable {
+        return cover->Below(a, b, &cursor);
+      };
     }
   }
+  Altitudes(const Altitudes&) = delete;
+  Altitudes& operator=(const Altitudes&) = delete;
 };
 
 // The eclipse query of a candidate at t, with what its window tells.
@@ -52,6 +70,7 @@ EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, do
     query.sunAltitude = &altitudes->sun;
     query.starDegreesPerDay = StarDegreesPerDay(c.latitude, star.DecDegreesOfDate);
     query.sunDegreesPerDay = SunGrid::DegreesPerHour(c.sunCheck) * 24;
+    query.starAboveKnown = &altitudes->starAbove;
     if (altitudes->sunBelow) query.sunBelowKnown = &altitudes->sunBelow;
   }
   return query;
@@ -103,7 +122,7 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
   std::optional<Altitudes> altitudes;
   if (!window.usable || window.starAbove == Throughout::Unknown ||
       window.sunBelow == Throughout::Unknown) {
-    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate);
+    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate, t);
   }
   EclipseQuery query = QueryOf(c, star, t, duration, window, altitudes ? &*altitudes : nullptr);
   query.observableAtMid = observableAtMid;

@@ -100,7 +100,8 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
     return SpansBeyondLevel(altitude, out.start, out.end, level, side, hints);
   };
   const bool hinted = query.starDegreesPerDay > 0 && query.sunDegreesPerDay > 0;
-  const CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
+  CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
+  if (hinted) starHints.known = query.starAboveKnown;
   CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
   if (hinted) sunHints.known = query.sunBelowKnown;
   // Beside a condition that holds throughout, the other's spans are the

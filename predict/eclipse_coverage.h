@@ -61,8 +61,9 @@ struct EclipseQuery {
   // star is up: the coverage found is the same, bit for bit.
   double starDegreesPerDay = 0;
   double sunDegreesPerDay = 0;
-  // With those, the caller's cheaper test of the Sun below MaxSun (null:
-  // none), as CrossingHints takes it.
+  // With those, the caller's cheaper tests of the star above MinStar and
+  // the Sun below MaxSun (null: none), as CrossingHints takes them.
+  const KnownSide* starAboveKnown = nullptr;
   const KnownSide* sunBelowKnown = nullptr;
 };
 

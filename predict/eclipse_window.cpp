@@ -44,6 +44,78 @@ Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimi
   return Throughout::Unknown;
 }
 
+namespace {
+
+// The sidereal rate of the hour angle, degrees per UT day, bounded below
+// and above (360.98564736...).
+constexpr double kHourAngleLow = 360.98564;
+constexpr double kHourAngleHigh = 360.98565;
+
+// The widest widening tried first around the crossing hour angle,
+// degrees, and how often the first is multiplied by 4 before no bound is
+// kept.
+constexpr double kMostFirstWidening = 1;
+constexpr int kWidenings = 4;
+
+}  // namespace
+
+StarSide::StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
+                   double mid, double hourAngleAtMid)
+    : mid_(mid), hourAngle_(hourAngleAtMid) {
+  if (!limit.usable || !std::isfinite(mid) || !std::isfinite(hourAngleAtMid)) return;
+  const Throughout always = StarOver(terms, limit, 0, 180, 180);
+  if (always != Throughout::Unknown) {
+    (always == Throughout::Everywhere ? inner_ : outer_) =
+        always == Throughout::Everywhere ? 180 : 0;
+    return;
+  }
+  const long double c = terms.cosProduct;
+  if (!(c > 0)) return;
+  const long double k = (static_cast<long double>(limit.cosine) - terms.sinProduct) / c;
+  if (!(k > -1 && k < 1)) return;
+  const double crossing = std::acos(static_cast<double>(k)) * (180 / kPi);
+  // Twice the hour angles over which the cosine moves by twice its margin,
+  // and the slack StarOver adds: usually proven at the first try.
+  const double slope = static_cast<double>(c) * std::sin(crossing * (kPi / 180));
+  const double first = std::min(kMostFirstWidening,
+                                2 * (2 * horizon::kCosineMargin / slope) * (180 / kPi) +
+                                    4 * kHourAngleSlack);  // NaN, infinite: the most
+  double widening = first;
+  for (int n = 0; n < kWidenings && inner_ < 0; ++n, widening *= 4) {
+    const double inner = crossing - widening;
+    if (inner > 0 && StarOver(terms, limit, 0, inner, inner) == Throughout::Everywhere) {
+      inner_ = inner;
+    }
+  }
+  widening = first;
+  for (int n = 0; n < kWidenings && outer_ > 360; ++n, widening *= 4) {
+    const double outer = crossing + widening;
+    if (outer < 180 &&
+        StarOver(terms, limit, 180, 180 - outer, 180 - outer) == Throughout::Nowhere) {
+      outer_ = outer;
+    }
+  }
+}
+
+int StarSide::Above(double a, double b) const {
+  if (!(b >= a) || (inner_ < 0 && outer_ > 360)) return -1;
+  if (inner_ >= 180) return 1;
+  if (outer_ <= 0) return 0;
+  // The hour angles over [a, b], widened by the sidereal time's steps
+  // (one a day at 0h UT) and the roundings.
+  const double far = std::max(std::fabs(a - mid_), std::fabs(b - mid_));
+  const double slack = kHourAngleSlack * (2 + far);
+  const double low = hourAngle_ + (a - mid_) * (a < mid_ ? kHourAngleHigh : kHourAngleLow) - slack;
+  const double high = hourAngle_ + (b - mid_) * (b > mid_ ? kHourAngleHigh : kHourAngleLow) + slack;
+  if (!(high - low < 360)) return -1;
+  double from = std::fmod(low, 360.0);
+  if (from < 0) from += 360;
+  const double to = from + (high - low);
+  if (to <= inner_ || (from >= 360 - inner_ && to <= 360 + inner_)) return 1;
+  if (from >= outer_ && to <= 360 - outer_) return 0;
+  return -1;
+}
+
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,

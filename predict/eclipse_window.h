@@ -44,6 +44,26 @@ double StarDegreesPerDay(double latitudeDegrees, double decDegrees);
 Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
                     double hourAngle, double before, double after);
 
+// StarSide: on which side of MinStar a star surely stands over stretches
+// near an instant `mid`, from its hour angle there alone: the hour angle
+// runs linearly at the sidereal rate (bounded on both sides), and the
+// hour angles within which the star is surely above, and beyond which it
+// is surely below, are found once and proven by StarOver.
+class StarSide {
+ public:
+  StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit, double mid,
+           double hourAngleAtMid);
+
+  // As KnownSide for the star above MinStar over [a, b].
+  int Above(double a, double b) const;
+
+ private:
+  double mid_ = 0;
+  double hourAngle_ = 0;  // at mid, degrees, as the search computes it
+  double inner_ = -1;     // |h| <= inner_ (degrees): surely above; -1 none
+  double outer_ = 361;    // outer_ <= h <= 360 - outer_: surely below
+};
+
 struct EclipseWindow {
   TimeSpan span;          // [T - D/2, T + D/2] as CoverEclipse forms it
   bool usable = false;    // a duration CoverEclipse takes, a window of some length

@@ -42,12 +42,14 @@ SunBelowMap::SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first,
   const auto at = [&](std::size_t k) {
     return k >= steps ? last : first + static_cast<double>(k) * kCoarseStep;
   };
+  // The rate bound spares the searches samples, never changes them.
+  const CrossingHints hints{24 * degreesPerHour};
   double previous = sun(first);
   double runStart = std::nan("");  // of the uncertain steps not yet searched
   const auto search = [&](double to) {
     for (double from = runStart; from < to; from += kMaxCrossingSearchDays) {
       const double end = std::min(to, from + kMaxCrossingSearchDays);
-      for (const TimeSpan& span : SpansBeyondLevel(sun, from, end, maxSun, LevelSide::Below)) {
+      for (const TimeSpan& span : SpansBeyondLevel(sun, from, end, maxSun, LevelSide::Below, hints)) {
         Add(span);
       }
     }

@@ -76,13 +76,25 @@ SunSideCover::SunSideCover(const AltitudeOfTime& sun, double maxSun, double firs
   }
 }
 
-int SunSideCover::Below(double a, double b) const {
+int SunSideCover::Below(double a, double b, std::size_t* cursor) const {
   if (!(b >= a)) return -1;
+  if (cursor != nullptr) {
+    // The stretch last used and the two beside it.
+    for (std::size_t k = *cursor == 0 ? 0 : *cursor - 1; k <= *cursor + 1 && k < stretches_.size();
+         ++k) {
+      const Stretch& s = stretches_[k];
+      if (a > s.begin && b < s.end) {
+        *cursor = k;
+        return s.below ? 1 : 0;
+      }
+    }
+  }
   // The last stretch beginning before a.
   auto it = std::upper_bound(stretches_.begin(), stretches_.end(), a,
                              [](double x, const Stretch& s) { return x <= s.begin; });
   if (it == stretches_.begin()) return -1;
   --it;
+  if (cursor != nullptr) *cursor = static_cast<std::size_t>(it - stretches_.begin());
   if (a > it->begin && b < it->end) return it->below ? 1 : 0;
   return -1;
 }

@@ -24,7 +24,9 @@ class SunSideCover {
 
   // 1: the computed Sun below MaxSun at every instant of [a, b]; 0: not
   // below it at any; -1: not known.
-  int Below(double a, double b) const;
+  // `cursor` (optional) holds the stretch the last answer came from, tried
+  // first.
+  int Below(double a, double b, std::size_t* cursor = nullptr) const;
 
   std::size_t StretchCount() const { return stretches_.size(); }
 
