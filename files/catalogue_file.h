@@ -54,7 +54,8 @@
 //             mag, magnitude, Vmag, Gmag, Kpmag, Tmag (the brightness out of
 //             eclipse): the magnitude at maximum light. A band after it too:
 //             "max (V)", "mag (G)"; a value may end in its band ("10.38 V")
-//             or in ":" (uncertain). -2 to 30 mag.
+//             or in ":" (uncertain). -2 to 30 mag. A range "10.38 - 10.98 V"
+//             gives the maximum and the minimum (then no min column).
 //   min       min, minmag, mag min; vmin, ...: the magnitude at minimum, not
 //             brighter than the maximum in the same band; in parentheses,
 //             "(0.52)", the amplitude instead (as variable-star lists write it)

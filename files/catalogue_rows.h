@@ -42,8 +42,8 @@ class CatalogueRowReader {
                                std::optional<double>& hours) const;
   std::optional<Refusal> ReadCorrections(const CsvRecord& record, CatalogueStar& star) const;
   std::optional<Refusal> ReadTraits(const CsvRecord& record, StarTraits& traits) const;
-  CatalogueReason ReadMagnitude(const CsvRecord& record, Field field, std::optional<double>& mag,
-                                std::string& band, std::optional<double>* amplitude) const;
+  std::optional<Refusal> ReadBrightness(const CsvRecord& record, StarTraits& traits,
+                                        std::optional<double>& amplitude) const;
   CatalogueReason ReadDepth(const CsvRecord& record, std::optional<double>& depth) const;
   CatalogueReason ReadDays(const CsvRecord& record, Field field, double& days) const;
   CatalogueProblem RowProblem(CatalogueReason kind, std::size_t fields = 0) const;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "files/catalogue_rows.h"
 #include "files/photometric_bands.h"
@@ -62,25 +63,20 @@ double DepthOfLostLight(long double fraction) {
 
 bool SameBand(const std::string& a, const std::string& b) { return a.empty() || b.empty() || a == b; }
 
-}  // namespace
-
-// An optional magnitude in `field`: the column's band or the value's own,
-// which must agree. With `amplitude`, a value in parentheses is the
-// amplitude and goes there instead.
-CatalogueReason CatalogueRowReader::ReadMagnitude(const CsvRecord& record, Field field,
-                                                  std::optional<double>& mag, std::string& band,
-                                                  std::optional<double>* amplitude) const {
-  mag.reset();
-  band = Column(field).meaning.band;
-  const std::string_view text = Text(record, field);
-  if (TrimBlanks(text).empty()) return CatalogueReason::None;
+// A magnitude's text (not empty) under a column whose band is `columnBand`:
+// the column's band or the value's own, which must agree, into `band`
+// (also for an amplitude).
+// With `amplitude`, a value in parentheses is the amplitude and goes there
+// instead.
+CatalogueReason MagnitudeOf(std::string_view text, const std::string& columnBand, std::optional<double>& mag,
+                            std::string& band, std::optional<double>* amplitude) {
   double value = 0;
   std::string own;
   bool inParentheses = false;
   const CatalogueReason reason = MagnitudeOfText(text, value, own, inParentheses);
   if (reason != CatalogueReason::None) return reason;
-  if (!SameBand(band, own)) return CatalogueReason::BandsDisagree;
-  if (band.empty()) band = own;
+  if (!SameBand(columnBand, own)) return CatalogueReason::BandsDisagree;
+  band = columnBand.empty() ? own : columnBand;
   if (inParentheses) {
     if (amplitude == nullptr) return CatalogueReason::BadMagnitude;
     if (!(value >= 0 && value <= kDeepestEclipse)) return CatalogueReason::DepthOutOfRange;
@@ -92,6 +88,58 @@ CatalogueReason CatalogueRowReader::ReadMagnitude(const CsvRecord& record, Field
   }
   mag = value;
   return CatalogueReason::None;
+}
+
+// "10.38 - 10.98 V", "8.4 V - (0.52) V": a range of maximum and minimum in
+// one field, as variable-star lists write their "mag"; split at the '-'
+// that follows a value (a leading minus sign is no split).
+std::optional<std::pair<std::string_view, std::string_view>> RangeParts(std::string_view text) {
+  text = TrimBlanks(text);
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] != '-') continue;
+    const std::string_view before = TrimBlanks(text.substr(0, i));
+    const std::string_view after = TrimBlanks(text.substr(i + 1));
+    if (before.empty() || after.empty() || before.back() == 'e' || before.back() == 'E') continue;
+    return std::make_pair(before, after);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The magnitudes at maximum and at minimum (or the amplitude written there):
+// the maximum's column may hold the whole range, the band written at its
+// end for both.
+std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadBrightness(const CsvRecord& record,
+                                                                              StarTraits& t,
+                                                                              std::optional<double>& amplitude) const {
+  const std::string& maxBand = Column(F::MagMax).meaning.band;
+  const std::string_view maxText = TrimBlanks(Text(record, F::MagMax));
+  CatalogueReason reason = CatalogueReason::None;
+  std::string band;  // of a minimum (not of an amplitude)
+  if (const auto range = RangeParts(maxText)) {
+    reason = MagnitudeOf(range->second, maxBand, t.magMin, band, &amplitude);
+    if (t.magMin) t.bandMin = band;
+    if (reason == CatalogueReason::None) reason = MagnitudeOf(range->first, band, t.magMax, t.bandMax, nullptr);
+    if (reason == CatalogueReason::None && !TrimBlanks(Text(record, F::MagMin)).empty()) {
+      reason = CatalogueReason::RangeBesideMinimum;
+    }
+  } else if (!maxText.empty()) {
+    reason = MagnitudeOf(maxText, maxBand, t.magMax, t.bandMax, nullptr);
+  }
+  if (reason != CatalogueReason::None) return Refusal{F::MagMax, reason};
+  const std::string_view minText = TrimBlanks(Text(record, F::MagMin));
+  if (!minText.empty()) {
+    reason = MagnitudeOf(minText, Column(F::MagMin).meaning.band, t.magMin, band, &amplitude);
+    if (t.magMin) t.bandMin = band;
+  }
+  if (reason == CatalogueReason::None && t.magMax && t.magMin && SameBand(t.bandMax, t.bandMin) &&
+      *t.magMin < *t.magMax) {
+    reason = CatalogueReason::MinBrighterThanMax;
+  }
+  // A minimum from the range is refused in the column that gave it.
+  if (reason != CatalogueReason::None) return Refusal{minText.empty() ? F::MagMax : F::MagMin, reason};
+  return std::nullopt;
 }
 
 // An optional depth in magnitudes after the column's unit; 0 is unknown.
@@ -127,17 +175,10 @@ CatalogueReason CatalogueRowReader::ReadDepth(const CsvRecord& record, std::opti
 std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadTraits(const CsvRecord& record,
                                                                           StarTraits& traits) const {
   traits = StarTraits{};
-  CatalogueReason reason = ReadMagnitude(record, F::MagMax, traits.magMax, traits.bandMax, nullptr);
-  if (reason != CatalogueReason::None) return Refusal{F::MagMax, reason};
   std::optional<double> amplitude;
-  reason = ReadMagnitude(record, F::MagMin, traits.magMin, traits.bandMin, &amplitude);
+  if (std::optional<Refusal> refusal = ReadBrightness(record, traits, amplitude)) return refusal;
   const bool sameBand = SameBand(traits.bandMax, traits.bandMin);
-  if (reason == CatalogueReason::None && traits.magMax && traits.magMin && sameBand &&
-      *traits.magMin < *traits.magMax) {
-    reason = CatalogueReason::MinBrighterThanMax;
-  }
-  if (reason != CatalogueReason::None) return Refusal{F::MagMin, reason};
-  reason = ReadDepth(record, traits.depthMag);
+  CatalogueReason reason = ReadDepth(record, traits.depthMag);
   if (reason != CatalogueReason::None) return Refusal{F::Depth, reason};
   if (!traits.depthMag) traits.depthMag = amplitude;
   if (traits.depthMag) {

@@ -49,6 +49,7 @@ enum class CatalogueReason {
   DepthOutOfRange,    // beyond 10 mag, or a fraction of the light outside 0 to 1
   BandsDisagree,      // the value's band is not the column's
   PriorityNegative,   // a priority below 0
+  RangeBesideMinimum, // a range "10.4 - 11.0" in the maximum's column beside a minimum's own
 };
 
 // How a decimal right ascension (one number, no unit letter) is read.

@@ -211,6 +211,8 @@ std::string_view CatalogueReasonText(CatalogueReason reason) {
       return "is not a depth (more than 0, at most 10 mag; a fraction of the light below 1)";
     case CatalogueReason::BandsDisagree: return "names another band than its column";
     case CatalogueReason::PriorityNegative: return "is not a priority (0 or more)";
+    case CatalogueReason::RangeBesideMinimum:
+      return "is a range of maximum and minimum, and the minimum has a column of its own";
   }
   return "is not accepted";
 }

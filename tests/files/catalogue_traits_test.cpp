@@ -50,7 +50,11 @@ TEST(CatalogueTraits, EachShapeGivesTheStarsBrightnessDepthTypeAndPriority) {
       {"Gmag,vmax", "9.4,9.5", 9.5, "V", none, "", none, DepthSource::None, "", none},
       {"Kpmag,amp", "13.2,0.45", 13.2, "Kp", none, "", 0.45, DepthSource::Column, "", none},
       // An amplitude in parentheses at minimum, as variable-star lists write it.
-      {"max,min", "11.0 V,(0.25) V", 11.0, "V", none, "V", 0.25, DepthSource::Column, "", none},
+      {"max,min", "11.0 V,(0.25) V", 11.0, "V", none, "", 0.25, DepthSource::Column, "", none},
+      // The whole range in one column, the band at its end for both.
+      {"mag", "10.38 - 10.98 V", 10.38, "V", 10.98, "V", 0.6, DepthSource::MinMinusMax, "", none},
+      {"Vmag", "8.4-(0.52)", 8.4, "V", none, "", 0.52, DepthSource::Column, "", none},
+      {"max", "-1.46 - -1.2", -1.46, "", -1.2, "", 0.26, DepthSource::MinMinusMax, "", none},
       // A depth column wins over the difference.
       {"max,min,depth", "10,11,0.8", 10.0, "", 11.0, "", 0.8, DepthSource::Column, "", none},
       // Depths as light lost: -2.5 log10(1 - f).
@@ -107,6 +111,9 @@ TEST(CatalogueTraits, ValuesThatAreNoMagnitudesRefuseTheRowNamingTheColumn) {
       {"max", "(0.3)", "max", CatalogueReason::BadMagnitude},  // an amplitude only at minimum
       {"min", "2452500.1", "min", CatalogueReason::MagnitudeOutOfRange},
       {"max,min", "11.0,10.0", "min", CatalogueReason::MinBrighterThanMax},
+      {"mag", "11.0 - 10.0 V", "mag", CatalogueReason::MinBrighterThanMax},
+      {"mag,min", "10.0 - 11.0,11.0", "mag", CatalogueReason::RangeBesideMinimum},
+      {"mag", "10.0 - 11.0 - 12", "mag", CatalogueReason::BadMagnitude},
       {"vmax", "10 B", "vmax", CatalogueReason::BandsDisagree},
       {"depth", "12", "depth", CatalogueReason::DepthOutOfRange},
       {"depth (frac)", "1.5", "depth (frac)", CatalogueReason::DepthOutOfRange},
