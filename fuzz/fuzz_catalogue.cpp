@@ -3,7 +3,8 @@
 // The first byte chooses the reading's options (strict or forgiving, a
 // small number of problems kept); the rest is a catalogue. Checked:
 // - every star read is in range (0 <= RA < 24 h, |Dec| <= 90, an epoch in
-//   0..100000, a period > 0, durations inside the period, 0 < phase2 < 1),
+//   0..100000, a period > 0, durations inside the period, 0 < phase2 < 1,
+//   magnitudes, depth and priority as the reader promises),
 //   its name valid UTF-8 without control characters, its rows and lines
 //   increasing;
 // - rowsSkipped counts the problems, at most maxProblems of them kept;
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,20 @@ void CheckLine(const std::string& text) {
   }
 }
 
+// Magnitudes -2 to 30, the minimum not brighter in one band, a depth in
+// (0, 10], a priority 0 or more, a type of printable UTF-8.
+void CheckTraits(const dravo::StarTraits& t) {
+  for (const std::optional<double>& mag : {t.magMax, t.magMin}) {
+    if (mag && !(*mag >= -2 && *mag <= 30)) std::abort();
+  }
+  const bool oneBand = t.bandMax.empty() || t.bandMin.empty() || t.bandMax == t.bandMin;
+  if (t.magMax && t.magMin && oneBand && *t.magMin < *t.magMax) std::abort();
+  if (t.depthMag && !(*t.depthMag > 0 && *t.depthMag <= 10)) std::abort();
+  if (t.depthMag.has_value() != (t.depthSource != dravo::DepthSource::None)) std::abort();
+  if (t.priority && !(*t.priority >= 0 && std::isfinite(*t.priority))) std::abort();
+  if (!dravo::IsValidUtf8(t.varType) || dravo::HasControlCharacter(t.varType)) std::abort();
+}
+
 void CheckStar(const dravo::CatalogueStar& star) {
   if (!(star.raHours >= 0 && star.raHours < 24)) std::abort();
   if (!(std::fabs(star.decDegrees) <= 90)) std::abort();
@@ -42,6 +58,7 @@ void CheckStar(const dravo::CatalogueStar& star) {
   if (star.duration2Hours && !(*star.duration2Hours > 0 && *star.duration2Hours / 24 < star.period)) std::abort();
   if (!(star.phase2 > 0 && star.phase2 < 1)) std::abort();
   if (!dravo::IsValidUtf8(star.name) || dravo::HasControlCharacter(star.name)) std::abort();
+  CheckTraits(star.traits);
 }
 
 void CheckResult(const dravo::CatalogueResult& read, const dravo::CatalogueOptions& options) {

@@ -2,7 +2,9 @@
 
 #include "plan/plan_export.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +45,41 @@ nlohmann::ordered_json ScoreJson(const ScoreParts& s) {
   return j;
 }
 
+// What the catalogue says of the star of the minimum at `slot`, or null.
+const StarTraits* TraitsOf(const ObservingRun& run, std::size_t slot) {
+  const std::size_t star = slot - 1 < run.extras.size() ? run.extras[slot - 1].starIndex : run.table.Slot(slot).Star;
+  return star < run.traits.size() ? &run.traits[star] : nullptr;
+}
+
+// The shortest text that reads back as the same double, as predict's CSV.
+std::string Shortest(const std::optional<double>& value) {
+  if (!value) return "";
+  char text[40];
+  const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
+  return std::string(text, end);
+}
+
+// The CSV's columns of the star's brightness and type, after the score's.
+constexpr const char* kTraitHeader = ",mag_max,mag_max_band,mag_min,mag_min_band,depth_mag,var_type";
+std::string TraitFields(const StarTraits* t) {
+  if (t == nullptr) return ",,,,,,";
+  return "," + Shortest(t->magMax) + "," + CsvFieldText(t->bandMax) + "," + Shortest(t->magMin) + "," +
+         CsvFieldText(t->bandMin) + "," + Shortest(t->depthMag) + "," + CsvFieldText(t->varType);
+}
+
+void TraitJson(const StarTraits* traits, nlohmann::ordered_json& j) {
+  const StarTraits none;
+  const StarTraits& t = traits != nullptr ? *traits : none;
+  const auto number = [](const std::optional<double>& v) { return v ? nlohmann::ordered_json(*v) : nullptr; };
+  const auto text = [](const std::string& v) { return v.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(v); };
+  j["mag_max"] = number(t.magMax);
+  j["mag_max_band"] = text(t.bandMax);
+  j["mag_min"] = number(t.magMin);
+  j["mag_min_band"] = text(t.bandMin);
+  j["depth_mag"] = number(t.depthMag);
+  j["var_type"] = text(t.varType);
+}
+
 nlohmann::ordered_json EntryJson(const ObservingRun& run, const PlanEntry& e) {
   const MinimumEvent& event = run.table.Slot(e.slot);
   nlohmann::ordered_json j;
@@ -52,6 +89,7 @@ nlohmann::ordered_json EntryJson(const ObservingRun& run, const PlanEntry& e) {
   j["window_start_utc"] = Utc(e.windowStart);
   j["window_end_utc"] = Utc(e.windowEnd);
   j["score"] = ScoreJson(e.score);
+  TraitJson(TraitsOf(run, e.slot), j);
   if (!e.picked) {
     j["reason"] = SkipReasonText(e.reason);
     if (e.reason == SkipReason::Overlap) {
@@ -67,7 +105,9 @@ nlohmann::ordered_json EntryJson(const ObservingRun& run, const PlanEntry& e) {
 std::string PlanCsv(const ObservingRun& run, const std::vector<NightPlan>& plans) {
   std::string out =
       "night,star,type,utc,window_start_utc,window_end_utc,picked,reason,overlaps,score,observable,altitude,"
-      "twilight,moon,sigma,staleness,priority\r\n";
+      "twilight,moon,sigma,staleness,priority";
+  const bool traits = !run.traits.empty();
+  out += traits ? std::string(kTraitHeader) + "\r\n" : "\r\n";
   for (const NightPlan& plan : plans) {
     const std::string night = NightDate(run, plan);
     for (const PlanEntry& e : plan.entries) {
@@ -82,7 +122,8 @@ std::string PlanCsv(const ObservingRun& run, const std::vector<NightPlan>& plans
              CsvUtc(event.JD) + "," + CsvUtc(e.windowStart) + "," + CsvUtc(e.windowEnd) + "," + (e.picked ? "yes" : "no") +
              "," + (e.picked ? "" : SkipReasonText(e.reason)) + "," + CsvFieldText(overlaps) + "," + Fixed4(s.Total()) +
              "," + Fixed4(s.observable) + "," + Fixed4(s.altitude) + "," + Fixed4(s.twilight) + "," +
-             Fixed4(s.moon) + "," + Fixed4(s.sigma) + "," + Fixed4(s.staleness) + "," + Fixed4(s.priority) + "\r\n";
+             Fixed4(s.moon) + "," + Fixed4(s.sigma) + "," + Fixed4(s.staleness) + "," + Fixed4(s.priority) +
+             (traits ? TraitFields(TraitsOf(run, e.slot)) : std::string()) + "\r\n";
     }
   }
   return out;

@@ -215,14 +215,21 @@ TEST(StarFilters, ThePlanScoresEachStarByItsPriorityColumn) {
   ASSERT_EQ(plan.status, 0) << plan.err;
   const auto rows = ParseCsv(plan.out);
   ASSERT_GE(rows.size(), 2u);
-  ASSERT_EQ(rows[0].back(), "priority");
+  const std::vector<std::string> tail = {"priority", "mag_max", "mag_max_band", "mag_min", "mag_min_band",
+                                         "depth_mag", "var_type"};
+  ASSERT_GE(rows[0].size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(rows[0].end() - 7, rows[0].end()), tail);
   std::size_t picked = 0, reason = 0;
   while (rows[0][picked] != "picked") ++picked;
   while (rows[0][reason] != "reason") ++reason;
   std::set<std::string> priorities;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const std::string& star = rows[r][1];
-    priorities.insert(star + " " + rows[r].back());
+    priorities.insert(star + " " + rows[r][rows[r].size() - 7]);
+    if (star == "Good") {
+      EXPECT_EQ(std::vector<std::string>(rows[r].end() - 6, rows[r].end()),
+                (std::vector<std::string>{"10", "V", "11", "V", "1", "EA/SD"}));
+    }
     if (star == "Contact") {
       EXPECT_EQ(rows[r][picked], "no");
       EXPECT_EQ(rows[r][reason], "score zero");
@@ -230,6 +237,25 @@ TEST(StarFilters, ThePlanScoresEachStarByItsPriorityColumn) {
   }
   EXPECT_EQ(priorities, (std::set<std::string>{"Saturating 1.0000", "Too Faint 1.0000", "Shallow 1.0000",
                                                "Contact 0.0000", "Good 3.0000", "Bare 1.0000"}));
+  // The JSON gives the same, null where the catalogue says nothing.
+  const CliRun json = RunCli(folder.Path(), Predict({"--format", "json"}, "plan"));
+  ASSERT_EQ(json.status, 0) << json.err;
+  bool bare = false;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  for (const nlohmann::json& night : parsed["nights"]) {
+    for (const char* list : {"picks", "skipped"}) {
+      for (const nlohmann::json& e : night[list]) {
+        if (e["star"] == "Good") {
+          EXPECT_EQ(e["var_type"], "EA/SD");
+        }
+        if (e["star"] != "Bare") continue;
+        bare = true;
+        EXPECT_TRUE(e.contains("mag_max") && e["mag_max"].is_null());
+        EXPECT_TRUE(e.contains("var_type") && e["var_type"].is_null());
+      }
+    }
+  }
+  EXPECT_TRUE(bare);
   // The filters apply to the plan too.
   const CliRun filtered = RunCli(folder.Path(), Predict({"--type", "EA"}, "plan"));
   ASSERT_EQ(filtered.status, 0) << filtered.err;
