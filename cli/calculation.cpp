@@ -126,7 +126,6 @@ std::optional<ObservingRun> Observed(const PredictOptions& o, ObservingInputs in
     return std::nullopt;
   }
   if (outcome.ok) {
-    TellStarFilters(outcome.run);
     outcome.run.site = o.siteName;
     return std::move(outcome.run);
   }
@@ -164,7 +163,9 @@ std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailur
   ObservingInputs in;
   if (!SiteInputs(o, in, failure)) return std::nullopt;
   if (!StarsRead(o, in, failure, progress)) return std::nullopt;
-  return Observed(o, std::move(in), failure, progress, progress);
+  std::optional<ObservingRun> run = Observed(o, std::move(in), failure, progress, progress);
+  if (run) TellStarFilters(*run);
+  return run;
 }
 
 std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<PredictOptions>& sites,
@@ -185,6 +186,7 @@ std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<Predic
     inputs[k].parameters.FileName = first.parameters.FileName;
     inputs[k].starFileShown = first.starFileShown;
     inputs[k].observing = first.observing;
+    inputs[k].traits = first.traits;
   }
   // Up to kSitesAtOnce sites are calculated at the same time, each on a
   // thread of its own (its search with threads of its own besides): the
@@ -229,6 +231,8 @@ std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<Predic
   std::vector<ObservingRun> runs;
   runs.reserve(sites.size());
   for (std::optional<ObservingRun>& run : made) runs.push_back(std::move(*run));
+  // The filters keep the same stars at every site: told once.
+  TellStarFilters(runs.front());
   return runs;
 }
 

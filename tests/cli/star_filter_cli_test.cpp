@@ -163,6 +163,39 @@ TEST(StarFilters, TheValuesTravelToTheCsvTheJsonAndTheCalendar) {
             std::string::npos);
 }
 
+TEST(StarFilters, SeveralSitesKeepTheStarsOneSiteKeepsAndSayItOnce) {
+  TempFolder folder;
+  WriteFile(folder / "stars.csv", kStars);
+  WriteFile(folder / "sites.csv",
+            "name,longitude,latitude,zone,min_star,max_sun\n"
+            "Home,-14.25,50.05,Europe/Prague,-90,90\nAway,122.30,47.36,America/Los_Angeles,-90,90\n");
+  const std::vector<std::string> filter = {"--sites", "sites.csv", "--type", "EA", "--format", "csv"};
+  std::vector<std::string> both = filter;
+  both.insert(both.end(), {"--site", "Home", "--site", "Away"});
+  const CliRun run = RunCli(folder.Path(), Predict(both));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "dravonelle: stars filtered: 4 of 6 kept (--type EA dropped 2)\n"
+            "dravonelle: kept for want of a value: 1 star with no type (--type)\n");
+  const auto rows = ParseCsv(run.out);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0][0], "site");
+  for (const char* site : {"Home", "Away"}) {
+    std::vector<std::string> one = filter;
+    one.insert(one.end(), {"--site", site});
+    const CliRun alone = RunCli(folder.Path(), Predict(one));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    std::set<std::string> stars, aloneStars;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (rows[r][0] == site) stars.insert(rows[r][7] + " " + rows[r].back());
+    }
+    const auto aloneRows = ParseCsv(alone.out);
+    for (std::size_t r = 1; r < aloneRows.size(); ++r) aloneStars.insert(aloneRows[r][7] + " " + aloneRows[r].back());
+    EXPECT_EQ(stars, aloneStars) << site;
+    EXPECT_EQ(stars, (std::set<std::string>{"Saturating ", "Too Faint ", "Good 3", "Bare "})) << site;
+  }
+}
+
 TEST(StarFilters, TheLegacyStarFilesReportIsUnchangedAndEveryStarKeptAndCounted) {
   TempFolder folder;
   WriteFile(folder / "DravoLst.csv", ShippedList());
