@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "astro/horizon.h"
+#include "predict/thread_run.h"
 
 namespace dravo {
 namespace {
@@ -137,28 +138,45 @@ bool CutCoverage(EclipseCoverage& c, const StarOverHorizon& s, bool aboveAtMid, 
 
 }  // namespace
 
-void ApplyHorizon(ObservingRun& run, const HorizonProfile& horizon) {
+namespace {
+
+// Events looked at by one part of the work on threads.
+constexpr std::size_t kEventsPerPart = 256;
+
+// Whether listed slot k stays under the horizon; its coverage cut in place.
+bool KeptBehindHorizon(ObservingRun& run, const HorizonProfile& horizon, std::size_t k) {
   const double minStar = run.parameters.MinStar;
-  if (!(horizon.Highest() > minStar)) return;  // never above MinStar: nothing changes
+  const MinimumEvent& e = run.table.Slot(k);
+  EventExtras& x = run.extras[k - 1];
+  const bool aboveAtMid = e.Alt > std::max(minStar, horizon.AltitudeAt(e.Azim));
+  if (!x.coverage || x.starIndex >= run.stars.StarCount()) return aboveAtMid;
   const ObservingSite site{run.parameters.LatitudeDegrees, run.parameters.LongitudeDegrees};
+  const StarEntry& star = run.stars.stars[x.starIndex];
+  const StarOverHorizon s{horizon, minStar, site, star.RaDegreesOfDate, star.DecDegreesOfDate};
+  return CutCoverage(*x.coverage, s, aboveAtMid, run.coverage);
+}
+
+}  // namespace
+
+void ApplyHorizon(ObservingRun& run, const HorizonProfile& horizon, unsigned jobs) {
+  if (!(horizon.Highest() > run.parameters.MinStar)) return;  // never above MinStar: nothing changes
+  const std::size_t count = run.table.EventCount();
+  const std::size_t first = run.firstIndex;
+  const std::size_t listed = count >= first ? count - first + 1 : 0;
+  std::vector<char> keep(count, 1);
+  RunParts((listed + kEventsPerPart - 1) / kEventsPerPart, JobCount(jobs), [&](std::size_t part) {
+    const std::size_t end = std::min(count + 1, first + (part + 1) * kEventsPerPart);
+    for (std::size_t k = first + part * kEventsPerPart; k < end; ++k) {
+      keep[k - 1] = KeptBehindHorizon(run, horizon, k) ? 1 : 0;
+    }
+  });
   EventTable kept;
   kept.names = run.table.names;
   std::vector<EventExtras> keptExtras;
-  for (std::size_t k = 1; k <= run.table.EventCount(); ++k) {
-    const MinimumEvent& e = run.table.Slot(k);
-    EventExtras x = run.extras[k - 1];
-    if (k >= run.firstIndex) {
-      const bool aboveAtMid = e.Alt > std::max(minStar, horizon.AltitudeAt(e.Azim));
-      bool keep = aboveAtMid;
-      if (x.coverage && x.starIndex < run.stars.StarCount()) {
-        const StarEntry& star = run.stars.stars[x.starIndex];
-        const StarOverHorizon s{horizon, minStar, site, star.RaDegreesOfDate, star.DecDegreesOfDate};
-        keep = CutCoverage(*x.coverage, s, aboveAtMid, run.coverage);
-      }
-      if (!keep) continue;
-    }
-    kept.events.push_back(e);
-    keptExtras.push_back(std::move(x));
+  for (std::size_t k = 1; k <= count; ++k) {
+    if (keep[k - 1] == 0) continue;
+    kept.events.push_back(run.table.Slot(k));
+    keptExtras.push_back(std::move(run.extras[k - 1]));
   }
   run.table = std::move(kept);
   run.extras = std::move(keptExtras);

@@ -39,7 +39,8 @@ std::vector<TimeSpan> SpansAboveHorizon(const HorizonProfile& horizon, double mi
 // eclipse, its coverage's stretches cut to the stretches above the limit,
 // its fraction and observable times made again and its keeping decided
 // again under the run's coverage mode; the events no longer kept go, with
-// their extras.
-void ApplyHorizon(ObservingRun& run, const HorizonProfile& horizon);
+// their extras. The events are looked at on `jobs` threads (0: one per
+// core); the result does not depend on how many.
+void ApplyHorizon(ObservingRun& run, const HorizonProfile& horizon, unsigned jobs = 1);
 
 }  // namespace dravo

@@ -107,7 +107,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);
   run.horizon = std::move(in.horizon);
-  if (run.horizon) ApplyHorizon(run, *run.horizon);
+  if (run.horizon) ApplyHorizon(run, *run.horizon, in.jobs);
   if (in.moon || in.dropMoonFlagged) {
     if (!FindMoonAtMinima(run, extras)) {
       out.error.failure = SearchFailure::Cancelled;
