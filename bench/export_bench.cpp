@@ -1,6 +1,7 @@
 // The writing of a result and the whole `predict` command.
 //
-//   CsvWriter: the CSV of a calculation already made (4,000 stars, the
+//   CsvWriter: the CSV of a calculation already made, a row at a time or
+//     in parts on threads (4,000 stars, the
 //     shipped list repeated with each copy's epoch moved by 12 s, over 365
 //     nights, with the Moon, the sky and the nights as the command line
 //     finds them for CSV): the rows made from the result record and
@@ -103,14 +104,21 @@ ObservingRun CsvCalculation(std::size_t stars, int16_t nights) {
   return std::move(outcome.run);
 }
 
+// jobs 0: the writer a row at a time (WriteCsv); else the rows made in
+// parts on that many threads and written in order (WriteCalculationCsv).
 void CsvWriter(benchmark::State& state) {
   const ObservingRun run = CsvCalculation(static_cast<std::size_t>(state.range(0)), 365);
+  const auto jobs = static_cast<unsigned>(state.range(1));
   double rows = 0, bytes = 0;
   for (auto _ : state) {
     CountingSink sink;
     const ExportData data = ExportDataOf(run, ExportRequest{});
-    CalculationRows made(run);
-    WriteCsv(data, made, sink);
+    if (jobs == 0) {
+      CalculationRows made(run);
+      WriteCsv(data, made, sink);
+    } else {
+      WriteCalculationCsv(run, data, sink, jobs, {});
+    }
     bytes += static_cast<double>(sink.count);
   }
   for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) rows += 1;
@@ -121,7 +129,11 @@ void CsvWriter(benchmark::State& state) {
       benchmark::Counter(rows * iterations * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes/minimum"] = benchmark::Counter(bytes / iterations / rows);
 }
-BENCHMARK(CsvWriter)->ArgNames({"stars"})->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CsvWriter)
+    ->ArgNames({"stars", "jobs"})
+    ->ArgsProduct({{4000}, {0, 1, 2, 4, 8, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The star file of the whole command, made once per process.
 const std::string& WholeStarFile() {

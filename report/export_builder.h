@@ -53,10 +53,10 @@ class CalculationRows final : public ExportRows {
 // WriteCalculationCsv: the CSV of a calculation into `sink`, byte for byte
 // as WriteCsv writes CalculationRows(run): the rows made in parts of
 // `partSlots` slots on up to `jobs` threads (0: one per core) and written
-// in order (256 slots: some 80 kilobytes a part, a few megabytes waiting
+// in order (128 slots: some 40 kilobytes a part, a few megabytes waiting
 // at the most). `going` is asked after each part; false stops the writing.
 void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
-                         const std::function<bool()>& going, std::size_t partSlots = 256);
+                         const std::function<bool()>& going, std::size_t partSlots = 128);
 
 // A star's name in UTF-8 as its file wrote it.
 std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);

@@ -13,17 +13,25 @@
 namespace dravo {
 namespace {
 
-// Parts made ahead of the one written, per thread: enough that no thread
-// waits for the writer while the parts take about the same time.
-constexpr std::size_t kAheadPerThread = 2;
+// Parts made ahead of the one written, per thread: enough that the others
+// go on while the thread making the next part to write is held up (on a
+// busy machine for a time slice of some milliseconds).
+constexpr std::size_t kAheadPerThread = 4;
 
-// What the threads share: the parts' texts in a ring, which are made, which
-// is written next.
+// A part's text and whether it is ready to write, on a cache line of its
+// own: the thread making it writes its length at every append, which must
+// not slow the threads making its neighbours.
+struct alignas(64) PartText {
+  std::string text;
+  bool made = false;
+};
+
+// What the threads share: the parts' texts in a ring, which is made next,
+// which is written next.
 struct Shared {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<std::string> texts;  // part k in texts[k % size]
-  std::vector<char> made;          // the same, whether it is ready to write
+  std::vector<PartText> texts;  // part k in texts[k % size]
   std::size_t nextToMake = 0, nextToWrite = 0;
   bool writing = false, stopped = false;
   std::exception_ptr failure;
@@ -35,19 +43,19 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
   const std::size_t ring = s.texts.size();
   std::unique_lock<std::mutex> hold(s.lock);
   while (!s.stopped && s.nextToWrite < parts) {
-    if (!s.writing && s.made[s.nextToWrite % ring] != 0) {
+    if (!s.writing && s.texts[s.nextToWrite % ring].made) {
       const std::size_t k = s.nextToWrite;
       s.writing = true;
       hold.unlock();
       bool going = false;
       std::exception_ptr failure;
       try {
-        going = write(s.texts[k % ring]);
+        going = write(s.texts[k % ring].text);
       } catch (...) {
         failure = std::current_exception();
       }
       hold.lock();
-      s.made[k % ring] = 0;
+      s.texts[k % ring].made = false;
       s.writing = false;
       ++s.nextToWrite;
       if (failure && !s.failure) s.failure = failure;
@@ -56,7 +64,7 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
     } else if (s.nextToMake < parts && s.nextToMake < s.nextToWrite + ring) {
       const std::size_t k = s.nextToMake++;
       hold.unlock();
-      std::string& text = s.texts[k % ring];
+      std::string& text = s.texts[k % ring].text;
       std::exception_ptr failure;
       try {
         text.clear();
@@ -65,7 +73,7 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
         failure = std::current_exception();
       }
       hold.lock();
-      s.made[k % ring] = 1;
+      s.texts[k % ring].made = true;
       if (failure) {
         if (!s.failure) s.failure = failure;
         s.stopped = true;
@@ -85,7 +93,6 @@ bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const 
       static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), parts)));
   Shared s;
   s.texts.resize(kAheadPerThread * threads);
-  s.made.assign(s.texts.size(), 0);
   RunOnThreads(threads, [&] { TakeTurns(s, parts, make, write); });
   if (s.failure) std::rethrow_exception(s.failure);
   return !s.stopped;

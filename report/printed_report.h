@@ -29,9 +29,9 @@ std::string ReportText(const ReportData& data);
 // slots each, made on up to `jobs` threads and written in order; each part
 // in UTF-8 (Cp437ToUtf8, line ends kept) when `utf8`. False when `write`
 // stopped it.
-// Slots per part by default: some 80 kilobytes of text, so that the parts
+// Slots per part by default: some 40 kilobytes of text, so that the parts
 // waiting in memory take a few megabytes at the most.
-inline constexpr std::size_t kReportPartSlots = 1024;
+inline constexpr std::size_t kReportPartSlots = 512;
 bool WriteReportText(const ReportData& data, unsigned jobs, bool utf8, const WritePart& write,
                      std::size_t partSlots = kReportPartSlots);
 

@@ -2,8 +2,10 @@
 // times and the nights.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "astro/airmass.h"
@@ -12,16 +14,56 @@
 #include "astro/moon.h"
 #include "predict/altitude_crossings.h"
 #include "predict/event_order.h"
+#include "predict/thread_run.h"
 #include "session/observing_stages.h"
 
 namespace dravo {
 namespace {
 
-// The Moon's progress is told, and a stop heard, every this many minima.
-constexpr std::size_t kMoonProgressEvery = 4096;
-
 // Nights searched at the most (about eleven years).
 constexpr int kMaxNights = 4000;
+
+// Slots per part of a stage done in threads: enough work that a part costs
+// far more than taking it, few enough that a stop is heard within
+// milliseconds.
+constexpr std::size_t kSlotsPerPart = 4096;
+
+// Runs work(first, end) over slots [first, end) of `slots` split into parts
+// of kSlotsPerPart, on up to `jobs` threads (0: one per core). Each slot is
+// done on its own, so the result is that of one thread.
+template <typename Work>
+void InSlotParts(std::size_t first, std::size_t end, unsigned jobs, Work work) {
+  if (end <= first) return;
+  const std::size_t parts = (end - first + kSlotsPerPart - 1) / kSlotsPerPart;
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(JobCount(jobs), parts));
+  RunParts(parts, threads, [&](std::size_t k) {
+    const std::size_t begin = first + k * kSlotsPerPart;
+    work(begin, std::min(end, begin + kSlotsPerPart));
+  });
+}
+
+// Progress told from several threads one at a time, and a stop heard by all.
+class SharedProgress {
+ public:
+  explicit SharedProgress(ExtrasProgress* progress) : progress_(progress) {}
+  bool Stopped() const { return stopped_.load(); }
+  // `done` more of `total`; false once the stop is asked.
+  template <typename Tell>
+  bool Done(std::size_t done, Tell tell) {
+    const std::size_t sum = done_.fetch_add(done) + done;
+    if (progress_ == nullptr) return true;
+    const std::lock_guard<std::mutex> hold(lock_);
+    tell(*progress_, sum);
+    if (progress_->Cancelled()) stopped_ = true;
+    return !stopped_;
+  }
+
+ private:
+  ExtrasProgress* progress_;
+  std::mutex lock_;
+  std::atomic<std::size_t> done_{0};
+  std::atomic<bool> stopped_{false};
+};
 
 MoonAtMinimum MoonOf(const ObservingRun& run, const MinimumEvent& e, const StarEntry& star) {
   const RunParameters& p = run.parameters;
@@ -45,45 +87,55 @@ std::vector<TimeSpan> MoonUpDuring(const RunParameters& p, const TimeSpan& night
 
 }  // namespace
 
-void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found) {
-  run.extras.assign(run.table.EventCount(), EventExtras{});
-  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) {
-    const MinimumEvent& e = run.table.Slot(k);
-    EventExtras& x = run.extras[k - 1];
-    x.starIndex = e.Star;
-    const auto it = found.find(KeyOf(e));
-    if (it == found.end()) continue;
-    if (it->second.onOtherClock) x.elementsTime = it->second.elementsTime;
-    x.coverage = it->second.coverage;
-  }
+void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs) {
+  run.extras.resize(run.table.EventCount());
+  InSlotParts(1, run.table.EventCount() + 1, jobs, [&](std::size_t first, std::size_t end) {
+    std::fill(run.extras.begin() + static_cast<std::ptrdiff_t>(first - 1),
+              run.extras.begin() + static_cast<std::ptrdiff_t>(end - 1), EventExtras{});
+    for (std::size_t k = std::max(first, run.firstIndex); k < end; ++k) {
+      const MinimumEvent& e = run.table.Slot(k);
+      EventExtras& x = run.extras[k - 1];
+      x.starIndex = e.Star;
+      if (found.empty()) continue;
+      const auto it = found.find(KeyOf(e));
+      if (it == found.end()) continue;
+      if (it->second.onOtherClock) x.elementsTime = it->second.elementsTime;
+      x.coverage = it->second.coverage;
+    }
+  });
 }
 
-bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress) {
+bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress, unsigned jobs) {
   const std::size_t count = run.table.EventCount();
-  for (std::size_t k = run.firstIndex; k <= count; ++k) {
-    if (progress != nullptr && k % kMoonProgressEvery == 0) {
-      progress->MoonDone(k, count);
-      if (progress->Cancelled()) return false;
+  SharedProgress shared(progress);
+  InSlotParts(run.firstIndex, count + 1, jobs, [&](std::size_t first, std::size_t end) {
+    if (shared.Stopped()) return;
+    for (std::size_t k = first; k < end; ++k) {
+      EventExtras& x = run.extras[k - 1];
+      if (x.starIndex < run.stars.StarCount()) {
+        x.moon = MoonOf(run, run.table.Slot(k), run.stars.stars[x.starIndex]);
+      }
     }
-    EventExtras& x = run.extras[k - 1];
-    if (x.starIndex < run.stars.StarCount()) {
-      x.moon = MoonOf(run, run.table.Slot(k), run.stars.stars[x.starIndex]);
-    }
-  }
-  return true;
+    shared.Done(end - first, [&](ExtrasProgress& told, std::size_t done) {
+      told.MoonDone(std::min(count, run.firstIndex + done), count);
+    });
+  });
+  return !shared.Stopped();
 }
 
-void FindSkyAtMinima(ObservingRun& run) {
+void FindSkyAtMinima(ObservingRun& run, unsigned jobs) {
   const double longitude = run.parameters.LongitudeDegrees;
-  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) {
-    const MinimumEvent& e = run.table.Slot(k);
-    EventExtras& x = run.extras[k - 1];
-    if (x.starIndex < run.stars.StarCount()) {
-      x.hourAngle = HourAngle(LocalSiderealTime(e.JD, longitude), run.stars.stars[x.starIndex].RaHoursOfDate);
+  InSlotParts(run.firstIndex, run.table.EventCount() + 1, jobs, [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k) {
+      const MinimumEvent& e = run.table.Slot(k);
+      EventExtras& x = run.extras[k - 1];
+      if (x.starIndex < run.stars.StarCount()) {
+        x.hourAngle = HourAngle(LocalSiderealTime(e.JD, longitude), run.stars.stars[x.starIndex].RaHoursOfDate);
+      }
+      const double airmass = Airmass(e.Alt);
+      if (std::isfinite(airmass)) x.airmass = airmass;
     }
-    const double airmass = Airmass(e.Alt);
-    if (std::isfinite(airmass)) x.airmass = airmass;
-  }
+  });
 }
 
 void DropMoonFlagged(ObservingRun& run) {
@@ -122,12 +174,14 @@ void FillZoneTimes(ObservingRun& run, unsigned jobs) {
     return;
   }
   run.offsetMinutes.assign(run.table.EventCount(), 0);
-  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) {
-    MinimumEvent& e = run.table.Slot(k);
-    const int offset = run.zone.OffsetMinutesAt(e.JD);
-    run.offsetMinutes[k - 1] = offset;
-    StoreLocalTime(e, ReducedJDToLocal(e.JD + offset / 1440.0, 0));
-  }
+  InSlotParts(run.firstIndex, run.table.EventCount() + 1, jobs, [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k) {
+      MinimumEvent& e = run.table.Slot(k);
+      const int offset = run.zone.OffsetMinutesAt(e.JD);
+      run.offsetMinutes[k - 1] = offset;
+      StoreLocalTime(e, ReducedJDToLocal(e.JD + offset / 1440.0, 0));
+    }
+  });
   // The report's time-zone line: the offset at the window start, in whole hours.
   p.TimeZone = static_cast<int16_t>(std::lround(-run.zone.OffsetMinutesAt(run.window.WindowStart) / 60.0));
 }
@@ -149,15 +203,28 @@ NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours) {
   return night;
 }
 
-bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress) {
-  const int count = std::min(run.parameters.Numdays > 0 ? run.parameters.Numdays : 1, kMaxNights);
-  for (int n = 0; n < count; ++n) {
-    if (progress != nullptr) {
-      progress->NightsDone(static_cast<std::size_t>(n), static_cast<std::size_t>(count));
-      if (progress->Cancelled()) return false;
-    }
-    run.nights.push_back(NightOfWindow(run, n, moonHours));
+bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress, unsigned jobs) {
+  const auto count = static_cast<std::size_t>(std::min(run.parameters.Numdays > 0 ? run.parameters.Numdays : 1, kMaxNights));
+  SharedProgress shared(progress);
+  if (progress != nullptr) {
+    progress->NightsDone(0, count);
+    if (progress->Cancelled()) return false;
   }
+  // Each night on its own, in its own place: nights in parts of eight.
+  constexpr std::size_t kNightsPerPart = 8;
+  std::vector<NightSky> nights(count);
+  const std::size_t parts = (count + kNightsPerPart - 1) / kNightsPerPart;
+  RunParts(parts, static_cast<unsigned>(std::min<std::size_t>(JobCount(jobs), parts)), [&](std::size_t k) {
+    if (shared.Stopped()) return;
+    const std::size_t end = std::min(count, (k + 1) * kNightsPerPart);
+    for (std::size_t n = k * kNightsPerPart; n < end; ++n) {
+      nights[n] = NightOfWindow(run, static_cast<int>(n), moonHours);
+    }
+    shared.Done(end - k * kNightsPerPart,
+                [&](ExtrasProgress& told, std::size_t done) { told.NightsDone(done, count); });
+  });
+  if (shared.Stopped()) return false;
+  for (NightSky& night : nights) run.nights.push_back(std::move(night));
   return true;
 }
 

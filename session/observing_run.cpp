@@ -102,23 +102,23 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
     return out;
   }
   OrderEvents(run, found.prediction, in.jobs);
-  AttachSearchExtras(run, found.extras);
+  AttachSearchExtras(run, found.extras, in.jobs);
   if (run.filters.Any()) DropFilteredStars(run);
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);
   run.horizon = std::move(in.horizon);
   if (run.horizon) ApplyHorizon(run, *run.horizon, in.jobs);
   if (in.moon || in.dropMoonFlagged) {
-    if (!FindMoonAtMinima(run, extras)) {
+    if (!FindMoonAtMinima(run, extras, in.jobs)) {
       out.error.failure = SearchFailure::Cancelled;
       return out;
     }
   }
   if (in.dropMoonFlagged) DropMoonFlagged(run);
-  if (in.sky) FindSkyAtMinima(run);
+  if (in.sky) FindSkyAtMinima(run, in.jobs);
   if (run.trust) MarkStale(run, in.trust);
   FillZoneTimes(run, in.jobs);
-  if (in.nights && !FindNights(run, in.moonHours, extras)) {
+  if (in.nights && !FindNights(run, in.moonHours, extras, in.jobs)) {
     out.error.failure = SearchFailure::Cancelled;
     return out;
   }

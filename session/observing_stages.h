@@ -42,17 +42,17 @@ void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs)
 
 // The listed events' star and, where the search found them, the elements'
 // time and the eclipse.
-void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found);
+void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs = 1);
 
 // The filters' counts, and the events from firstIndex on of the stars they
 // drop gone with their extras.
 void DropFilteredStars(ObservingRun& run);
 
 // The Moon at each event from firstIndex on; false when `progress` said stop.
-bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress);
+bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress, unsigned jobs = 1);
 
 // The hour angle and the airmass of each event from firstIndex on.
-void FindSkyAtMinima(ObservingRun& run);
+void FindSkyAtMinima(ObservingRun& run, unsigned jobs = 1);
 
 // The events from firstIndex on that the Moon spoils go, with their extras.
 void DropMoonFlagged(ObservingRun& run);
@@ -67,6 +67,6 @@ void FillZoneTimes(ObservingRun& run, unsigned jobs);
 // their dark spans and twilights, and the Moon's hours above the horizon
 // when `moonHours`; `progress` is told after each night and may stop them
 // (false).
-bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress = nullptr);
+bool FindNights(ObservingRun& run, bool moonHours, ExtrasProgress* progress = nullptr, unsigned jobs = 1);
 
 }  // namespace dravo
