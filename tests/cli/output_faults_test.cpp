@@ -310,12 +310,18 @@ TEST(OutputFile, AFileSizeLimitIsAFailureToWriteNotAnEnd) {
 TEST(OutputFile, CtrlCIsHeardInEveryStage) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
+  // The later runs on one thread, secondaries and low stars too, so that
+  // each lasts some seconds and the last Ctrl-C still comes while it works.
   const std::vector<std::vector<std::string>> runs = {
       {"predict", "--date", "1000-01-01", "--nights", "3650", "--format", "json"},
-      {"predict", "--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "--format", "csv"},
-      {"predict", "--date", "2026-12-22", "--nights", "3650", "--format", "ics"},
-      {"plan", "--date", "2026-12-22", "--nights", "3650", "--duration", "2", "--format", "json"},
-      {"plan", "--date", "2026-12-22", "--nights", "3650", "--format", "esl", "--sequence", "s.esq"},
+      {"predict", "--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "-j", "1", "--secondary",
+       "--min-star", "0", "--format", "csv"},
+      {"predict", "--date", "2026-12-22", "--nights", "3650", "-j", "1", "--secondary", "--min-star", "0",
+       "--format", "ics"},
+      {"plan", "--date", "2026-12-22", "--nights", "3650", "--duration", "2", "-j", "1", "--secondary",
+       "--min-star", "0", "--format", "json"},
+      {"plan", "--date", "2026-12-22", "--nights", "3650", "-j", "1", "--secondary", "--min-star", "0",
+       "--format", "esl", "--sequence", "s.esq"},
   };
   for (const std::vector<std::string>& run : runs) {
     for (const int milliseconds : {200, 1000, 2500}) {
