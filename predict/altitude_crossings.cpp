@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "astro/horizon.h"
@@ -67,10 +68,10 @@ class Beyond {
         within_(hints.onlyWithin),
         known_(hints.known != nullptr && *hints.known ? hints.known : nullptr) {}
 
-  // What the caller's cheaper test tells of [a, b]: 1 holds, 0 fails, -1
-  // not known.
-  int Known(double a, double b) const { return known_ != nullptr ? (*known_)(a, b) : -1; }
-  bool HasKnown() const { return known_ != nullptr; }
+  // What the caller's cheaper test knows around t.
+  KnownStretch Known(double t) const {
+    return known_ != nullptr ? (*known_)(t) : KnownStretch{t, t, -1};
+  }
 
   Sample At(double t) const { return {t, sign_ * altitude_(t)}; }
   // The condition; false for NaN.
@@ -108,6 +109,7 @@ class Beyond {
     double high = b.t;
     Anchor lowAnchor = a.anchor;
     Anchor highAnchor = b.anchor;
+    KnownStretch lowKnown, highKnown;  // the test's stretches met on each side
     for (int k = 0; k < kMaxBisections && high - low > kCrossingToleranceDays; ++k) {
       const double mid =
           static_cast<double>(static_cast<long double>(low) +
@@ -118,8 +120,11 @@ class Beyond {
         holds = lowAnchor.holds;
       } else if (highAnchor.Covers(mid)) {
         holds = highAnchor.holds;
-      } else if (const int known = Known(mid, mid); known >= 0) {
-        holds = known == 1;
+      } else if (lowKnown.Holds(mid) || highKnown.Holds(mid)) {
+        holds = lowKnown.Holds(mid) ? lowKnown.side == 1 : highKnown.side == 1;
+      } else if (const KnownStretch known = Known(mid); known.Holds(mid)) {
+        holds = known.side == 1;
+        (holds == holdsAtLow ? lowKnown : highKnown) = known;
       } else {
         const Anchor found = AnchorOf(At(mid));
         holds = found.holds;
@@ -183,91 +188,139 @@ class Beyond {
   const KnownSide* known_;
 };
 
+// The evenly spaced samples of [t0, t1], no step longer than
+// kCrossingSampleDays, each instant formed (extended precision, one
+// rounding) only when first asked for.
+class Samples {
+ public:
+  Samples(double t0, double t1, std::vector<Node>& nodes)
+      : t0_(t0),
+        t1_(t1),
+        length_(static_cast<long double>(t1) - static_cast<long double>(t0)),
+        steps_(static_cast<std::size_t>(
+            std::max(1.0L, std::ceil(length_ / static_cast<long double>(kCrossingSampleDays))))),
+        nodes_(nodes) {
+    Node fresh;
+    fresh.t = std::numeric_limits<double>::quiet_NaN();  // not formed yet
+    nodes_.assign(steps_ + 1, fresh);
+  }
+
+  std::size_t Count() const { return steps_ + 1; }
+  Node& operator[](std::size_t i) { return nodes_[i]; }
+
+  // The instant of sample i.
+  double T(std::size_t i) {
+    double& t = nodes_[i].t;
+    if (std::isnan(t)) {
+      t = i == steps_ ? t1_
+                      : static_cast<double>(static_cast<long double>(t0_) +
+                                            length_ * static_cast<long double>(i) /
+                                                static_cast<long double>(steps_));
+    }
+    return t;
+  }
+
+  // The samples from `from` on whose instants lie below x: a guess from
+  // the spacing, set right by the instants themselves.
+  std::size_t CountBelow(double x, std::size_t from) {
+    if (!(x > T(from))) return 0;
+    const double guess = std::floor((x - t0_) / (t1_ - t0_) * static_cast<double>(steps_));
+    std::size_t last = from;
+    if (guess >= static_cast<double>(steps_)) {
+      last = steps_;
+    } else if (guess > static_cast<double>(from)) {
+      last = static_cast<std::size_t>(guess);
+    }
+    while (last < steps_ && T(last + 1) < x) ++last;
+    while (last > from && !(T(last) < x)) --last;
+    return last - from + 1;
+  }
+
+  // The instants of the two samples around sample j (itself at an end).
+  TimeSpan Around(std::size_t j) { return {T(j == 0 ? 0 : j - 1), T(j == steps_ ? j : j + 1)}; }
+
+  // Every instant formed: for the merge with the extra samples.
+  void FormAll() {
+    for (std::size_t i = 0; i <= steps_; ++i) T(i);
+  }
+
+ private:
+  double t0_, t1_;
+  long double length_;
+  std::size_t steps_;
+  std::vector<Node>& nodes_;
+};
+
 // Whether a neighbour of sample j stands on the other side of the level:
 // then j is no extremum on the wrong side (a sample that holds lies above
 // one that fails), whatever the neighbours' values.
-bool BesideOtherSide(const std::vector<Node>& nodes, std::size_t j) {
+bool BesideOtherSide(Samples& nodes, std::size_t j) {
   return (j > 0 && nodes[j - 1].holds != nodes[j].holds) ||
-         (j + 1 < nodes.size() && nodes[j + 1].holds != nodes[j].holds);
+         (j + 1 < nodes.Count() && nodes[j + 1].holds != nodes[j].holds);
 }
 
-// Samples lo to hi (indices) settled as the caller's test knows them,
-// halving the run until what it knows is found: a test for the stretch
-// from the sample before lo to the one after hi, then for each half.
-// Short runs are left to the tests of each sample.
-void SettleKnown(const Beyond& beyond, std::vector<Node>& nodes, std::size_t lo, std::size_t hi) {
-  constexpr std::size_t kShortRun = 4;
-  const std::size_t last = nodes.size() - 1;
-  const int known = beyond.Known(nodes[lo == 0 ? 0 : lo - 1].t, nodes[hi == last ? hi : hi + 1].t);
-  if (known >= 0) {
-    for (std::size_t j = lo; j <= hi; ++j) {
-      nodes[j].settled = true;
-      nodes[j].holds = known == 1;
-    }
-    return;
+// Samples `first` to `last` (indices) on one side: settled, except the
+// two ends where the stretch (begin, end) does not hold their steps.
+void SettleRun(Samples& nodes, std::size_t first, std::size_t last, double begin, double end,
+               bool holds, const Anchor& anchor) {
+  for (std::size_t j = first; j <= last; ++j) {
+    nodes[j].holds = holds;
+    nodes[j].settled = true;
+    nodes[j].anchor = anchor;
   }
-  if (hi - lo < kShortRun) return;
-  const std::size_t mid = lo + (hi - lo) / 2;
-  SettleKnown(beyond, nodes, lo, mid);
-  SettleKnown(beyond, nodes, mid + 1, hi);
+  for (const std::size_t j : {first, last}) {
+    const TimeSpan steps = nodes.Around(j);
+    nodes[j].settled = steps.begin > begin && steps.end < end;
+  }
 }
 
-// The samples' values: a sample whose two steps around it the caller's
-// test knows is settled so; from each computed sample, the samples whose
-// two steps around them its anchor covers are settled on its side, and
-// the next one is computed. A sample that is not settled and has no
-// neighbour on the other side is then computed with its two neighbours,
-// for the look at extrema.
-void SampleAll(const Beyond& beyond, std::vector<Node>& nodes) {
-  const std::size_t n = nodes.size();
-  const auto compute = [&](Node& node) {
+// The samples' values. The samples in a stretch the caller's test knows
+// take its side (settled where it holds their two steps); from each
+// computed sample, those whose two steps around them its anchor covers
+// are settled on its side; the next one is computed. A sample that is not
+// settled and has no neighbour on the other side is then computed with
+// its two neighbours, for the look at extrema.
+void SampleAll(const Beyond& beyond, Samples& nodes) {
+  const std::size_t n = nodes.Count();
+  const auto compute = [&](std::size_t j) {
+    Node& node = nodes[j];
     if (node.computed) return;
-    const Sample s = beyond.At(node.t);
+    const Sample s = beyond.At(nodes.T(j));
     node.value = s.value;
     node.computed = true;
     node.anchor = beyond.AnchorOf(s);
     node.holds = node.anchor.holds;
   };
-  const auto around = [&](std::size_t j) {
-    return TimeSpan{nodes[j == 0 ? 0 : j - 1].t, nodes[j + 1 == n ? j : j + 1].t};
-  };
-  if (beyond.HasKnown()) SettleKnown(beyond, nodes, 0, n - 1);
   for (std::size_t i = 0; i < n;) {
-    if (nodes[i].settled) {
-      ++i;
+    const double t = nodes.T(i);
+    if (const KnownStretch known = beyond.Known(t); known.Holds(t)) {
+      const std::size_t last = i + nodes.CountBelow(known.end, i) - 1;
+      SettleRun(nodes, i, last, known.begin, known.end, known.side == 1, Anchor{});
+      i = last + 1;
       continue;
     }
-    const TimeSpan steps = around(i);
-    if (const int known = beyond.Known(steps.begin, steps.end); known >= 0) {
-      nodes[i].settled = true;
-      nodes[i].holds = known == 1;
-      ++i;
-      continue;
-    }
-    // Known at the sample alone: computed below only if its neighbours
-    // leave it a possible extremum.
-    if (const int known = beyond.Known(nodes[i].t, nodes[i].t); known >= 0) {
-      nodes[i].holds = known == 1;
-      ++i;
-      continue;
-    }
-    compute(nodes[i]);
+    compute(i);
     const Anchor anchor = nodes[i].anchor;
-    const TimeSpan own = around(i);
+    const TimeSpan own = nodes.Around(i);
     nodes[i].settled = anchor.Covers(own.begin) && anchor.Covers(own.end);
-    std::size_t j = i + 1;
-    for (; j < n && anchor.Covers(around(j).end); ++j) {
+    // The samples after i whose next sample the anchor covers (the last
+    // one its own instant).
+    const std::size_t covered =
+        anchor.reach > 0 && i + 1 < n ? nodes.CountBelow(anchor.t + anchor.reach, i + 1) : 0;
+    std::size_t last = i + covered == n - 1 ? n - 1 : i + covered - (covered > 0 ? 1 : 0);
+    if (covered == 0) last = i;
+    for (std::size_t j = i + 1; j <= last; ++j) {
       nodes[j].settled = true;
       nodes[j].holds = anchor.holds;
       nodes[j].anchor = anchor;
     }
-    i = j;
+    i = last + 1;
   }
   for (std::size_t j = 0; j < n; ++j) {
     if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
-    compute(nodes[j]);
-    if (j > 0) compute(nodes[j - 1]);
-    if (j + 1 < n) compute(nodes[j + 1]);
+    compute(j);
+    if (j > 0) compute(j - 1);
+    if (j + 1 < n) compute(j + 1);
   }
 }
 
@@ -286,21 +339,11 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
     return spans;
   }
 
-  // Evenly spaced samples, no step longer than kCrossingSampleDays.
-  const long double length = static_cast<long double>(t1) - static_cast<long double>(t0);
-  const auto steps = static_cast<std::size_t>(
-      std::max(1.0L, std::ceil(length / static_cast<long double>(kCrossingSampleDays))));
   // The thread's nodes, kept from call to call: no allocation once grown.
   thread_local std::vector<Node> kept;
-  std::vector<Node>& nodes = kept;
-  nodes.assign(steps + 1, Node{});
-  for (std::size_t i = 0; i <= steps; ++i) {
-    nodes[i].t = i == steps ? t1
-                            : static_cast<double>(static_cast<long double>(t0) +
-                                                  length * static_cast<long double>(i) /
-                                                      static_cast<long double>(steps));
-  }
+  Samples nodes(t0, t1, kept);
   SampleAll(beyond, nodes);
+  const std::size_t steps = nodes.Count() - 1;
 
   // Sampled extrema on the wrong side: a maximum where the condition
   // fails, a minimum where it holds. Each may hide a short excursion;
@@ -317,9 +360,9 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
     const bool holds = nodes[j].holds;
     const bool isMax = v >= vl && v >= vr;
     const bool isMin = v <= vl && v <= vr;
-    if (((isMax && !holds) || (isMin && holds)) &&
-        !beyond.Unwatched(nodes[left].t, nodes[right].t)) {
-      if (const auto found = beyond.OtherSide(nodes[left].t, nodes[right].t, !holds)) {
+    const double a = nodes.T(left), b = nodes.T(right);
+    if (((isMax && !holds) || (isMin && holds)) && !beyond.Unwatched(a, b)) {
+      if (const auto found = beyond.OtherSide(a, b, !holds)) {
         Node node;
         node.t = found->t;
         node.value = found->value;
@@ -331,16 +374,21 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
     }
   }
   if (!extra.empty()) {
-    nodes.insert(nodes.end(), extra.begin(), extra.end());
-    std::stable_sort(nodes.begin(), nodes.end(),
+    nodes.FormAll();
+    kept.insert(kept.end(), extra.begin(), extra.end());
+    std::stable_sort(kept.begin(), kept.end(),
                      [](const Node& a, const Node& b) { return a.t < b.t; });
   }
 
-  bool inside = nodes.front().holds;
+  bool inside = kept.front().holds;
   double begin = t0;
-  for (std::size_t i = 1; i < nodes.size(); ++i) {
-    if (nodes[i].holds == inside) continue;
-    const double crossing = beyond.Crossing(nodes[i - 1], nodes[i]);
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    if (kept[i].holds == inside) continue;
+    if (extra.empty()) {
+      nodes.T(i - 1);
+      nodes.T(i);
+    }
+    const double crossing = beyond.Crossing(kept[i - 1], kept[i]);
     if (inside) {
       if (crossing > begin) spans.push_back({begin, crossing});
     } else {

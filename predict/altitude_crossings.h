@@ -45,10 +45,18 @@ inline constexpr double kMaxCrossingSearchDays = 400;
 // cosine's guard below 1e-8).
 inline constexpr double kAltitudeSlackDegrees = 1e-5;
 
-// Whether the condition a crossing search looks for surely holds (1) or
-// surely fails (0) at every instant of [a, b], or is not known (-1): a
-// cheaper way to what the altitude would tell, which must agree with it.
-using KnownSide = std::function<int(ReducedJD a, ReducedJD b)>;
+// What a cheaper test surely knows around an instant t of the condition a
+// crossing search looks for: it holds (side 1) or fails (side 0) at every
+// instant of the open stretch (begin, end), which holds t; side -1:
+// nothing known at t. It must agree with what the altitude would tell.
+struct KnownStretch {
+  double begin = 0;
+  double end = 0;
+  int side = -1;
+
+  bool Holds(double t) const { return side >= 0 && t > begin && t < end; }
+};
+using KnownSide = std::function<KnownStretch(ReducedJD t)>;
 
 // What lets SpansBeyondLevel skip evaluations without changing what it
 // finds. With a rate bound, an instant whose distance from a computed

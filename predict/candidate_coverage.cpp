@@ -38,10 +38,10 @@ struct Altitudes {
                               .cosZenith);
         }),
         sun([&c, &clock](double t) { return c.sunCheck.Altitude(t, clock.At(t)); }),
-        starAbove([side = &starSide](double a, double b) { return side->Above(a, b); }) {
+        starAbove([side = &starSide](double t) { return side->Around(t); }) {
     if (c.plan->sunCover) {
-      sunBelow = [cover = &*c.plan->sunCover, cursor = std::size_t{0}](double a, double b) mutable {
-        return cover->Below(a, b, &cursor);
+      sunBelow = [cover = &*c.plan->sunCover, cursor = std::size_t{0}](double t) mutable {
+        return cover->Around(t, &cursor);
       };
     }
   }

@@ -97,23 +97,51 @@ StarSide::StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit
   }
 }
 
-int StarSide::Above(double a, double b) const {
-  if (!(b >= a) || (inner_ < 0 && outer_ > 360)) return -1;
-  if (inner_ >= 180) return 1;
-  if (outer_ <= 0) return 0;
-  // The hour angles over [a, b], widened by the sidereal time's steps
-  // (one a day at 0h UT) and the roundings.
-  const double far = std::max(std::fabs(a - mid_), std::fabs(b - mid_));
-  const double slack = kHourAngleSlack * (2 + far);
-  const double low = hourAngle_ + (a - mid_) * (a < mid_ ? kHourAngleHigh : kHourAngleLow) - slack;
-  const double high = hourAngle_ + (b - mid_) * (b > mid_ ? kHourAngleHigh : kHourAngleLow) + slack;
-  if (!(high - low < 360)) return -1;
-  double from = std::fmod(low, 360.0);
-  if (from < 0) from += 360;
-  const double to = from + (high - low);
-  if (to <= inner_ || (from >= 360 - inner_ && to <= 360 + inner_)) return 1;
-  if (from >= outer_ && to <= 360 - outer_) return 0;
-  return -1;
+KnownStretch StarSide::Around(double t) const {
+  const KnownStretch none{t, t, -1};
+  if (!(std::fabs(t - mid_) < kReachDays) || (inner_ < 0 && outer_ > 360)) return none;
+  if (inner_ >= 180 || outer_ <= 0) {
+    return {mid_ - kReachDays, mid_ + kReachDays, inner_ >= 180 ? 1 : 0};
+  }
+  // The hour angle at instant x lies within [Low(x), High(x)]: the rate
+  // bounded on both sides, widened by the sidereal time's steps (one a
+  // day at 0h UT) and the roundings within the reach. Both grow with x,
+  // and each is inverted piece by piece.
+  const double slack = kHourAngleSlack * (2 + kReachDays);
+  const auto low = [&](double x) {
+    return hourAngle_ + (x - mid_) * (x < mid_ ? kHourAngleHigh : kHourAngleLow) - slack;
+  };
+  const auto high = [&](double x) {
+    return hourAngle_ + (x - mid_) * (x > mid_ ? kHourAngleHigh : kHourAngleLow) + slack;
+  };
+  const auto whenLow = [&](double angle) {  // Low(x) = angle
+    const double from = angle - hourAngle_ + slack;
+    return mid_ + from / (from < 0 ? kHourAngleHigh : kHourAngleLow);
+  };
+  const auto whenHigh = [&](double angle) {  // High(x) = angle
+    const double from = angle - hourAngle_ - slack;
+    return mid_ + from / (from > 0 ? kHourAngleHigh : kHourAngleLow);
+  };
+  // The turn of the sky that holds Low(t), and the bounds in it.
+  const double lo = low(t), hi = high(t);
+  const double turn = 360 * std::floor(lo / 360);
+  const double from = lo - turn, to = hi - turn;
+  double first = 0, last = 0;  // hour angles of the stretch, unreduced
+  int side = -1;
+  if (to <= inner_) {
+    first = turn - inner_, last = turn + inner_, side = 1;
+  } else if (from >= 360 - inner_ && to <= 360 + inner_) {
+    first = turn + 360 - inner_, last = turn + 360 + inner_, side = 1;
+  } else if (from >= outer_ && to <= 360 - outer_) {
+    first = turn + outer_, last = turn + 360 - outer_, side = 0;
+  }
+  if (side < 0) return none;
+  // Drawn in by a hair for the rounding of the inversion.
+  constexpr double kHair = 1e-9;  // days
+  const double begin = std::max(whenLow(first) + kHair, mid_ - kReachDays);
+  const double end = std::min(whenHigh(last) - kHair, mid_ + kReachDays);
+  if (!(t > begin && t < end)) return none;
+  return {begin, end, side};
 }
 
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,

@@ -54,8 +54,12 @@ class StarSide {
   StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit, double mid,
            double hourAngleAtMid);
 
-  // As KnownSide for the star above MinStar over [a, b].
-  int Above(double a, double b) const;
+  // As KnownSide for the star above MinStar around t: the stretch within
+  // kReachDays of mid over which the hour angle surely stays within the
+  // bounds that hold t.
+  KnownStretch Around(double t) const;
+
+  static constexpr double kReachDays = 10;
 
  private:
   double mid_ = 0;

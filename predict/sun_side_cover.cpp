@@ -76,27 +76,26 @@ SunSideCover::SunSideCover(const AltitudeOfTime& sun, double maxSun, double firs
   }
 }
 
-int SunSideCover::Below(double a, double b, std::size_t* cursor) const {
-  if (!(b >= a)) return -1;
+KnownStretch SunSideCover::Around(double t, std::size_t* cursor) const {
+  const auto answer = [&](std::size_t k) {
+    const Stretch& s = stretches_[k];
+    if (cursor != nullptr) *cursor = k;
+    return KnownStretch{s.begin, s.end, s.below ? 1 : 0};
+  };
   if (cursor != nullptr) {
     // The stretch last used and the two beside it.
     for (std::size_t k = *cursor == 0 ? 0 : *cursor - 1; k <= *cursor + 1 && k < stretches_.size();
          ++k) {
-      const Stretch& s = stretches_[k];
-      if (a > s.begin && b < s.end) {
-        *cursor = k;
-        return s.below ? 1 : 0;
-      }
+      if (t > stretches_[k].begin && t < stretches_[k].end) return answer(k);
     }
   }
-  // The last stretch beginning before a.
-  auto it = std::upper_bound(stretches_.begin(), stretches_.end(), a,
+  // The last stretch beginning before t.
+  auto it = std::upper_bound(stretches_.begin(), stretches_.end(), t,
                              [](double x, const Stretch& s) { return x <= s.begin; });
-  if (it == stretches_.begin()) return -1;
-  --it;
-  if (cursor != nullptr) *cursor = static_cast<std::size_t>(it - stretches_.begin());
-  if (a > it->begin && b < it->end) return it->below ? 1 : 0;
-  return -1;
+  if (it != stretches_.begin() && t < (it - 1)->end) {
+    return answer(static_cast<std::size_t>(it - 1 - stretches_.begin()));
+  }
+  return {t, t, -1};
 }
 
 }  // namespace dravo

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "predict/altitude_crossings.h"
+#include "predict/altitude_crossings.h"  // KnownStretch
 
 namespace dravo {
 
@@ -22,11 +22,11 @@ class SunSideCover {
   SunSideCover(const AltitudeOfTime& sun, double maxSun, double first, double last,
                double degreesPerDay);
 
-  // 1: the computed Sun below MaxSun at every instant of [a, b]; 0: not
-  // below it at any; -1: not known.
+  // The proven stretch around t, as KnownSide gives it: side 1 the
+  // computed Sun below MaxSun throughout, 0 not below it anywhere.
   // `cursor` (optional) holds the stretch the last answer came from, tried
-  // first.
-  int Below(double a, double b, std::size_t* cursor = nullptr) const;
+  // first with its neighbours.
+  KnownStretch Around(double t, std::size_t* cursor = nullptr) const;
 
   std::size_t StretchCount() const { return stretches_.size(); }
 
