@@ -135,6 +135,23 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   return order;
 }
 
+// Whether no entry of the time order is flagged as equal to the one before
+// it, looked at in `parts` threads.
+bool NoEqualTimes(const std::vector<uint32_t>& byTime, std::size_t parts) {
+  const std::size_t count = byTime.size();
+  std::vector<char> equal(parts, 0);
+  InParts(parts, [&](std::size_t part) {
+    const std::size_t last = count * (part + 1) / parts;
+    for (std::size_t k = count * part / parts; k < last; ++k) {
+      if ((byTime[k] & kSameTime) != 0) {
+        equal[part] = 1;
+        return;
+      }
+    }
+  });
+  return std::none_of(equal.begin(), equal.end(), [](char e) { return e != 0; });
+}
+
 // Which event (by its slot before sorting) the selection passes leave in
 // each slot.
 //
@@ -152,6 +169,12 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
   const std::size_t count = events.size();
   std::size_t finite = 0;
   std::vector<uint32_t> byTime = TimeOrder(events, parts, finite);
+  if (finite == count && NoEqualTimes(byTime, parts)) {
+    // Every pass has one smallest time, so pass i picks the i-th in time
+    // order wherever the exchanges before it moved it: the passes leave the
+    // time order itself, and need not be followed.
+    return byTime;
+  }
 
   std::vector<uint32_t> slotOf(count);   // event -> its slot now
   std::vector<uint32_t> eventIn(count);  // slot -> the event in it now

@@ -157,6 +157,39 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRunsPerStar) {
   }
 }
 
+// Distinct finite times (the common case: different stars) need no
+// following of the passes; one tie, an infinity or a NaN among them brings
+// the passes back. Each against the selection sort.
+TEST(PredictionSort, AgreesWithTheSelectionSortOnDistinctTimes) {
+  std::mt19937_64 random(365);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const std::size_t size : {2, 3, 10, 257, 2000}) {
+    for (const double odd : {0.0, 1.0, inf, nan}) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", odd " + std::to_string(odd));
+      std::vector<double> times;
+      for (std::size_t k = 0; k < size; ++k) times.push_back(61000 + 0.001 * static_cast<double>(k));
+      std::shuffle(times.begin(), times.end(), random);
+      if (odd == 1.0) times[size / 2] = times[0];  // one tie
+      if (odd != 0.0 && odd != 1.0) times[size / 2] = odd;
+      EventTable plain;
+      for (std::size_t k = 0; k < size; ++k) {
+        MinimumEvent event = Event(plain, times[k], "S" + std::to_string(k));
+        event.Azim = static_cast<double>(k);
+        event.LocalYear = static_cast<int16_t>(k);  // belongs to the slot
+        plain.events.push_back(event);
+      }
+      EventTable fast = plain, threaded = plain;
+      SelectionSortEventsByTime(plain);
+      SortEventsByTime(fast);
+      ExpectSameOrder(plain, fast);
+      SortEventsByTime(threaded, 4);
+      ExpectSameOrder(plain, threaded);
+      for (std::size_t k = 1; k <= size; ++k) ASSERT_EQ(static_cast<std::size_t>(fast.Slot(k).LocalYear), k - 1);
+    }
+  }
+}
+
 // In threads the keys are sorted in shares and the events copied into a
 // new table: on tables too large for the selection sort, the same slots as
 // the one-thread sort (itself checked against the selection sort above),
