@@ -72,6 +72,11 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
   return out;
 }
 
+bool ExtrasNeeded(const ObservingInputs& in, const SearchOutcome& found) {
+  return in.moon || in.sky || in.nights || in.dropMoonFlagged || in.filters.Any() || in.horizon ||
+         TrustNeeded(in) || !found.extras.empty();
+}
+
 void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs) {
   run.window = prediction.window;
   run.table = std::move(prediction.table);
@@ -102,7 +107,9 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
     return out;
   }
   OrderEvents(run, found.prediction, in.jobs);
-  AttachSearchExtras(run, found.extras, in.jobs);
+  // The extras of every listed minimum, unless nothing asks for more than
+  // the table (the report alone): then none, which spares their memory.
+  if (ExtrasNeeded(in, found)) AttachSearchExtras(run, found.extras, in.jobs);
   if (run.filters.Any()) DropFilteredStars(run);
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);

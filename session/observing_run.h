@@ -133,7 +133,9 @@ struct ObservingRun {
   // Minutes local time is ahead of UT at each event (slot k at k - 1);
   // empty for a whole-hour fixed zone (the dialogue's rule).
   std::vector<int> offsetMinutes;
-  std::vector<EventExtras> extras;  // slot k at k - 1, filled from firstIndex on
+  // Slot k at k - 1, filled from firstIndex on; empty when the inputs asked
+  // for nothing beyond the table (ExtrasNeeded).
+  std::vector<EventExtras> extras;
   std::vector<NightSky> nights;     // when asked for
   // The minima carry their trust; the stars with stale elements among the
   // listed ones, each once, by their first stale minimum.

@@ -37,6 +37,11 @@ struct SearchOutcome {
 SearchOutcome SearchMinima(const ObservingInputs& inputs, SearchInputs& search, ObservingRun& run,
                            SearchProgress* progress);
 
+// Whether the inputs ask for anything of a listed minimum beyond the
+// table: the Moon, the sky, the nights, the filters, a horizon, the trust or
+// what the search found beside each event.
+bool ExtrasNeeded(const ObservingInputs& inputs, const SearchOutcome& found);
+
 // The window and the events in time order, the first in the window found.
 void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs);
 

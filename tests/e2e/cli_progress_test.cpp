@@ -16,11 +16,11 @@ TEST(CommandLineProgress, EveryLongStageIsToldAndCtrlCEndsIt) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("data/DravoLst.csv")));
   // Ten years of nights from the year 1000: a minute of dark spans after
-  // the search and the Moon.
+  // the search and the Moon, on one thread so that each stage lasts.
   PtyOptions options;
   options.workingDirectory = folder.Path();
   PtySession s({DravonelleBinary(), "predict", "--no-settings", "--date", "1000-01-01", "--nights", "3650",
-                "--format", "json", "--output", "out.json"},
+                "-j", "1", "--format", "json", "--output", "out.json"},
                options);
   // (Generous deadlines: the sanitizers' build searches many times slower.)
   ASSERT_TRUE(s.WaitForText("The Moon at each minimum...", 6 * kStep)) << s.ScreenDump();
