@@ -150,7 +150,11 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     return Fail(failure, kExitBadData,
                 ShownValue(c.starFileShown) + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");
   }
-  for (const CatalogueStar& star : read.stars) {
+  // Only a catalogue that says something of its stars carries it on.
+  const bool traits =
+      std::any_of(read.stars.begin(), read.stars.end(), [](const CatalogueStar& s) { return s.traits.Any(); });
+  if (traits) c.traits.reserve(read.stars.size());
+  for (CatalogueStar& star : read.stars) {
     StarEntry entry;
     entry.Name = Utf8ToCp437IfUtf8(star.name);
     // The name as written, for the machine formats, when it is UTF-8 that
@@ -164,10 +168,8 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     c.stars.stars.push_back(entry);
     c.stars.recordLines.push_back(star.line);
     c.observing.push_back(ObservingOf(star));
-    c.traits.push_back(star.traits);
+    if (traits) c.traits.push_back(std::move(star.traits));
   }
-  // Only a catalogue that says something of its stars carries it on.
-  if (std::none_of(c.traits.begin(), c.traits.end(), [](const StarTraits& t) { return t.Any(); })) c.traits.clear();
   return true;
 }
 

@@ -93,7 +93,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   run.coverage = in.coverage;
   run.dropMoonFlagged = in.dropMoonFlagged;
   run.observing = in.observing;
-  run.traits = in.traits;
+  run.traits = std::move(in.traits);  // the search needs them no more
   run.filters = in.filters;
   run.stars = std::move(in.stars);
   run.starFileShown = in.starFileShown;
