@@ -76,6 +76,10 @@ std::optional<OptionRefusal> CheckStarFilterOptions(const StarFilterTexts& t, Pr
   };
   if (auto r = magnitude(t.brightest, "--brightest", o.filters.brightest)) return r;
   if (auto r = magnitude(t.faintest, "--faintest", o.filters.faintest)) return r;
+  // Nothing brighter than 14 and nothing fainter than 8 leaves no star.
+  if (o.filters.brightest && o.filters.faintest && *o.filters.brightest > *o.filters.faintest) {
+    return OptionRefusal{"--brightest", *t.brightest, OptionForm::BrightestFainter};
+  }
   if (t.minDepth) {
     const std::optional<double> v = Decimal(*t.minDepth);
     if (!v || !(*v > 0) || *v > kDeepestOption) return OptionRefusal{"--min-depth", *t.minDepth, OptionForm::Depth};

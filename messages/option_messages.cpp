@@ -13,7 +13,7 @@ struct FormText {
   OptionForm form;
   std::string_view text;
 };
-constexpr std::array<FormText, 23> kFormTexts = {{
+constexpr std::array<FormText, 24> kFormTexts = {{
     {OptionForm::Longitude,
      "use DDD.MMSS, degrees west of Greenwich from -180 to 180 (east negative), minutes and "
      "seconds below 60, e.g. 122.30 or -14.2530"},
@@ -40,6 +40,9 @@ constexpr std::array<FormText, 23> kFormTexts = {{
     {OptionForm::Magnitude, "use magnitudes from -2 to 30 (e.g. 8 or 13.5)"},
     {OptionForm::Depth, "use magnitudes, more than 0 and at most 10 (e.g. 0.3)"},
     {OptionForm::VarTypes, "use types of variability split by commas (e.g. EA,EB)"},
+    {OptionForm::BrightestFainter,
+     "use a magnitude no larger than --faintest's (nothing brighter than it and nothing fainter than "
+     "--faintest leaves no star)"},
     {OptionForm::Columns,
      "use MEANING=COLUMN[+COLUMN][:UNIT],... (e.g. name=id+cons,epoch=e0_hjd,duration=d:days; "
      "meanings name, ra, dec, epoch, period, frequency, duration, phase2, duration2, component, "

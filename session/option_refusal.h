@@ -33,6 +33,7 @@ enum class OptionForm {
   Magnitude,     // magnitudes, -2 to 30
   Depth,         // magnitudes, more than 0, at most 10
   VarTypes,      // types of variability split by commas
+  BrightestFainter,  // --brightest no larger than --faintest
 };
 
 inline constexpr int kMaxNights = 3660;  // ten years

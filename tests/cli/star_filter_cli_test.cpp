@@ -230,6 +230,9 @@ TEST(StarFilters, ValuesOutOfTheirFormAreRefusedInOneLine) {
       {{"--min-depth", "12"}, "--min-depth 12: use magnitudes, more than 0 and at most 10 (e.g. 0.3)"},
       {{"--type", "EA,,EB"}, "--type EA,,EB: use types of variability split by commas (e.g. EA,EB)"},
       {{"--type", ""}, "--type : use types of variability split by commas (e.g. EA,EB)"},
+      {{"--brightest", "14", "--faintest", "8"},
+       "--brightest 14: use a magnitude no larger than --faintest's (nothing brighter than it and nothing "
+       "fainter than --faintest leaves no star)"},
   };
   for (const auto& [options, line] : cases) {
     for (const char* command : {"predict", "plan"}) {
