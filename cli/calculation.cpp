@@ -178,16 +178,19 @@ std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<Predic
       return std::nullopt;
     }
   }
-  // The stars are read once and given to every site; they differ in nothing
-  // a site sets.
+  // The stars are read once and given to every site, with all the reading
+  // brings besides (names, extras, traits); a site's own are only its
+  // answers (the star file's name aside), its zone and its horizon.
   ObservingInputs& first = inputs.front();
   if (!StarsRead(sites.front(), first, failure, progress)) return std::nullopt;
-  for (std::size_t k = 1; k < sites.size(); ++k) {
-    inputs[k].parameters.FileName = first.parameters.FileName;
-    inputs[k].starFileShown = first.starFileShown;
-    inputs[k].observing = first.observing;
-    inputs[k].traits = first.traits;
-  }
+  const auto takeShared = [&first](ObservingInputs& own) {
+    ObservingInputs shared = first;
+    shared.parameters = own.parameters;
+    shared.parameters.FileName = first.parameters.FileName;
+    shared.zone = own.zone;
+    shared.horizon = std::move(own.horizon);
+    own = std::move(shared);
+  };
   // Up to kSitesAtOnce sites are calculated at the same time, each on a
   // thread of its own (its search with threads of its own besides): the
   // stages that run on one thread (the Moon, the nights) overlap. Every
@@ -208,7 +211,7 @@ std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<Predic
   for (std::size_t from = 0; from < order.size(); from += kSitesAtOnce) {
     const std::size_t to = std::min(order.size(), from + kSitesAtOnce);
     for (std::size_t n = from; n < to; ++n) {
-      if (order[n] > 0) inputs[order[n]].stars = first.stars;
+      if (order[n] > 0) takeShared(inputs[order[n]]);
     }
     std::vector<std::thread> threads;
     for (std::size_t n = from + 1; n < to; ++n) {
