@@ -137,7 +137,17 @@ class SunGrid {
     uint8_t& cell = cells_[k];
     if (cell == kCellNotYet) cell = CellSide(k);
     if (cell != kCellUnsure) return static_cast<SunSide>(cell);
-    return SideFrom(k, t);
+    const SunSide side = SideFrom(k, t);
+    if (side != SunSide::Unknown) return side;
+    // Near MaxSun: the Sun held at its place, at t itself (a cosine and
+    // an arc cosine), before the whole Sun is left to the caller.
+    const std::size_t r = PlaceIndex(k);
+    const double altitude = HeldAltitude(PlaceOf(k), t);
+    if (altitude == kUnusable) return SunSide::Unknown;
+    const double reach = std::fabs(t - PlaceTime(r)) * 24 * placeDegreesPerHour_ + kSlack;
+    if (altitude - reach > check_.maxSun) return SunSide::High;
+    if (altitude + reach < check_.maxSun) return SunSide::Low;
+    return SunSide::Unknown;
   }
 
   // The bound on the rate of the Sun's computed altitude at the check's
@@ -203,35 +213,46 @@ class SunGrid {
   }
 
  private:
+  // The Sun's place (right ascension and the horizon formula's products
+  // of its declination) at an instant of the places' grid.
+  struct Place {
+    double rightAscension = kNotYet;  // degrees; NaN: not computed yet
+    double sinProduct = 0;            // sin(latitude) sin(declination)
+    double cosProduct = 0;            // cos(latitude) cos(declination)
+  };
+
   // The Sun's altitude at grid point k, computed when first asked for;
   // kUnusable when it cannot be computed.
   double PointAltitude(std::size_t k) {
     double& altitude = altitudes_[k];
     if (std::isnan(altitude)) {
-      const double tk = start_ + static_cast<double>(k) / kPointsPerDay;
-      const Place& place = PlaceOf(k);
-      const double h =
-          sidereal::LocalSiderealTime(tk, longitude_, day_) * 15 - place.rightAscension;
-      const double cosine =
-          std::fmax(-1.0, std::fmin(1.0, place.sinProduct + place.cosProduct * std::cos(h / kR)));
-      altitude = 90 - std::acos(cosine) * kR;
-      if (std::isnan(altitude)) altitude = kUnusable;
+      altitude = HeldAltitude(PlaceOf(k), start_ + static_cast<double>(k) / kPointsPerDay);
     }
     return altitude;
   }
 
+  // The altitude at t of the Sun held at `place`, in double (see above);
+  // kUnusable when it cannot be computed.
+  double HeldAltitude(const Place& place, double t) {
+    const double h = sidereal::LocalSiderealTime(t, longitude_, day_) * 15 - place.rightAscension;
+    double cosine = place.sinProduct + place.cosProduct * std::cos(h / kR);
+    if (cosine > 1) cosine = 1;
+    if (cosine < -1) cosine = -1;
+    const double altitude = 90 - std::acos(cosine) * kR;
+    return std::isnan(altitude) ? kUnusable : altitude;
+  }
+
   // The Sun's place held for point k: that of the nearest place instant
   // (one every kPlaceStep points), computed when first asked for.
-  struct Place {
-    double rightAscension = kNotYet;  // degrees
-    double sinProduct = 0;            // sin(latitude) sin(declination)
-    double cosProduct = 0;            // cos(latitude) cos(declination)
-  };
+  static std::size_t PlaceIndex(std::size_t k) { return (k + kPlaceStep / 2) / kPlaceStep; }
+  double PlaceTime(std::size_t r) const {
+    return start_ + static_cast<double>(r * kPlaceStep) / kPointsPerDay;
+  }
   const Place& PlaceOf(std::size_t k) {
-    const std::size_t r = (k + kPlaceStep / 2) / kPlaceStep;
+    const std::size_t r = PlaceIndex(k);
     Place& place = places_[r];
     if (std::isnan(place.rightAscension)) {
-      const double tr = start_ + static_cast<double>(r * kPlaceStep) / kPointsPerDay;
+      const double tr = PlaceTime(r);
       const sun_model::SunPlace sun = sun_model::OnTheEcliptic(
           check_.sun, sun_model::EclipticLongitude(check_.sun, tr), ArcSinDegrees);
       const horizon::ObjectTerms terms = horizon::TermsOf(check_.site, sun.declination);
@@ -245,7 +266,7 @@ class SunGrid {
   // What point k's reach adds for the Sun held at its place, and the slack
   // (degrees).
   double Held(std::size_t k) const {
-    const std::size_t r = (k + kPlaceStep / 2) / kPlaceStep;
+    const std::size_t r = PlaceIndex(k);
     const double apart = std::fabs(static_cast<double>(k) - static_cast<double>(r * kPlaceStep));
     return apart / kPointsPerDay * 24 * placeDegreesPerHour_ + kSlack;
   }
