@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,22 +214,58 @@ bool CheckedValues(PredictLikeCommand& command) {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+// The parser and the options it fills, built once. The options' callbacks
+// hold references into this, so it stays where it was made.
+struct CommandLine::Parts {
   CLI::App app{"Dravonelle: the visible minima of eclipsing binary stars.", "dravonelle"};
+  PredictLikeCommand predict;
+  FitCommandOptions fitOptions;
+  CLI::App* fit = nullptr;
+  // `plan` takes every option of `predict`; its format is csv unless told.
+  PredictLikeCommand plan;
+  PlanOptions planOptions;
+
+  Parts();
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+
+  // Every option back to absent, as before a first parse.
+  void Reset() {
+    for (PredictLikeCommand* command : {&predict, &plan}) {
+      command->options = PredictOptions();
+      command->texts = OptionTexts();
+      command->trust = TrustTexts();
+    }
+    fitOptions = FitCommandOptions();
+    planOptions = PlanOptions();
+  }
+};
+
+CommandLine::Parts::Parts() {
   app.set_version_flag("--version", VersionText());
   app.require_subcommand(0, 1);
   app.footer("Run `dravonelle` with no arguments for the full-screen dialogue.");
 
-  PredictLikeCommand predict;
   AddPredictLike(app, predict, "predict", "One calculation, no dialogue, to standard output.",
                  std::string(kExamples) + Wrapped(kExitStatusText, 79));
-  FitCommandOptions fitOptions;
-  CLI::App* fit = AddFitCommand(app, fitOptions);
-  // `plan` takes every option of `predict`; its format is csv unless told.
-  PredictLikeCommand plan;
+  fit = AddFitCommand(app, fitOptions);
   AddPredictLike(app, plan, "plan", PlanSummary(), PlanHelpFooter());
-  PlanOptions planOptions;
   TextOption(plan.app, "--sequence", "FILE", planOptions.sequence, PlanSequenceHelp());
+}
+
+CommandLine::CommandLine() : parts_(std::make_unique<Parts>()) {}
+
+CommandLine::~CommandLine() = default;
+
+int CommandLine::Run(int argc, char** argv) {
+  Parts& parts = *parts_;
+  parts.Reset();
+  CLI::App& app = parts.app;
+  PredictLikeCommand& predict = parts.predict;
+  FitCommandOptions& fitOptions = parts.fitOptions;
+  CLI::App* const fit = parts.fit;
+  PredictLikeCommand& plan = parts.plan;
+  PlanOptions& planOptions = parts.planOptions;
 
   try {
     app.parse(argc, argv);
@@ -257,6 +294,11 @@ int RunCommandLine(int argc, char** argv) {
   if (predict.app->parsed()) return CheckedValues(predict) ? RunPredict(predict.options) : kExitUsage;
   std::fputs(app.help().c_str(), stdout);
   return kExitOk;
+}
+
+int RunCommandLine(int argc, char** argv) {
+  CommandLine commandLine;
+  return commandLine.Run(argc, argv);
 }
 
 }  // namespace dravo

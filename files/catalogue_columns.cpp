@@ -351,6 +351,17 @@ bool IsSignColumn(std::string_view name, const std::vector<std::string>& words) 
   return name.ends_with('-') && words.size() == 1 && (words[0] == "de" || words[0] == "dec");
 }
 
+// The words of `alias`'s base name, split once for the whole run: a header
+// is matched against every alias, column by column.
+const std::vector<std::string>& AliasWords(const Alias& alias) {
+  static const std::vector<std::vector<std::string>> kWords = [] {
+    std::vector<std::vector<std::string>> words;
+    for (const Alias& a : kAliases) words.push_back(ColumnNameWords(a.words));
+    return words;
+  }();
+  return kWords[static_cast<std::size_t>(&alias - &kAliases[0])];
+}
+
 }  // namespace
 
 std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::string_view unit) {
@@ -369,7 +380,7 @@ std::optional<ColumnMeaning> CatalogueColumnMeaning(std::string_view name, std::
     }
   }
   for (const Alias& alias : kAliases) {
-    const std::vector<std::string> base = ColumnNameWords(alias.words);
+    const std::vector<std::string>& base = AliasWords(alias);
     if (words.size() < base.size() || !std::equal(base.begin(), base.end(), words.begin())) {
       continue;
     }

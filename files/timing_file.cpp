@@ -97,6 +97,16 @@ struct Meaning {
   }
 };
 
+// The words of `alias`'s base name, split once for the whole run.
+const std::vector<std::string>& AliasWords(const Alias& alias) {
+  static const std::vector<std::vector<std::string>> kWords = [] {
+    std::vector<std::vector<std::string>> words;
+    for (const Alias& a : kAliases) words.push_back(ColumnNameWords(a.words));
+    return words;
+  }();
+  return kWords[static_cast<std::size_t>(&alias - &kAliases[0])];
+}
+
 // What a column's name says, or nothing for a column that is not one of
 // ours. "mjd" names a modified date, "hmjd" and "bmjd" modified
 // heliocentric and barycentric ones; a scale stated twice must agree
@@ -105,7 +115,7 @@ struct Meaning {
 std::optional<Meaning> MeaningOf(std::string_view name) {
   const std::vector<std::string> words = ColumnNameWords(name);
   for (const Alias& alias : kAliases) {
-    const std::vector<std::string> base = ColumnNameWords(alias.words);
+    const std::vector<std::string>& base = AliasWords(alias);
     if (words.size() < base.size() || !std::equal(base.begin(), base.end(), words.begin())) continue;
     Meaning meaning;
     meaning.field = alias.field;
