@@ -1,5 +1,6 @@
 // Fuzz target: the command line's option and date parsing, through the
-// real entry point.
+// real entry point's parser (one CommandLine, built once and run on every
+// input as RunCommandLine runs it once).
 //
 // The input is split at NUL bytes into the arguments after `predict`. The
 // options that would reach outside the process (--output, --print, the
@@ -54,6 +55,8 @@ struct Capture {
 };
 
 std::string RunCaught(Capture& capture, std::vector<std::string>& arguments, int& status) {
+  // One parser for every input: each run starts from the defaults.
+  static dravo::CommandLine commandLine;
   if (ftruncate(capture.memory, 0) != 0 || lseek(capture.memory, 0, SEEK_SET) != 0) std::abort();
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -62,7 +65,7 @@ std::string RunCaught(Capture& capture, std::vector<std::string>& arguments, int
   std::fflush(stdout);
   dup2(capture.memory, STDERR_FILENO);
   dup2(capture.memory, STDOUT_FILENO);
-  status = dravo::RunCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+  status = commandLine.Run(static_cast<int>(argv.size() - 1), argv.data());
   std::fflush(stderr);
   std::fflush(stdout);
   dup2(capture.savedError, STDERR_FILENO);

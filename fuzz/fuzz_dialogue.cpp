@@ -8,9 +8,13 @@
 // Each input must stay fast, while a user may legitimately ask for years of
 // nights over a long list. So the keys are filtered to keep every typed
 // number small (at most three digits on an answer line, no exponent
-// letters, no "&" forms), which bounds Numdays to 999, and star files whose
-// search over 1000 days would need too many candidates are skipped. Slashes
-// are dropped so that a typed file name stays inside the working folder.
+// letters, no "&" forms), which bounds Numdays to 999, star files whose
+// search over 1000 days would need more than 10,000 candidates (a few
+// stars) are skipped, and at most 600 keys are typed (a few rounds of the
+// dialogue). Slashes are dropped so that a typed file name stays inside the
+// working folder. The folder is in memory (/dev/shm) where there is one,
+// and it is the home and data folder too, so the star file's look-up in
+// the data folders never reads the user's own.
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -35,10 +39,10 @@ namespace {
 
 constexpr std::size_t kMaxStarFileBytes = 6000;
 constexpr std::size_t kMaxSettingsBytes = 600;
-constexpr std::size_t kMaxKeys = 1500;
+constexpr std::size_t kMaxKeys = 600;
 constexpr int kMaxDigitsPerLine = 3;
 constexpr double kDaysBound = 1001;                // 999 days and the slack of the window
-constexpr double kMaxCandidatesPerInput = 60000;  // half cycles over all stars
+constexpr double kMaxCandidatesPerInput = 10000;  // half cycles over all stars
 
 std::string g_folder;
 
@@ -138,10 +142,14 @@ void RemoveFolder() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/dravo_fuzz_dialogue.XXXXXX";
+  char inMemory[] = "/dev/shm/dravo_fuzz_dialogue.XXXXXX";
+  char onDisk[] = "/tmp/dravo_fuzz_dialogue.XXXXXX";
   g_home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (g_home < 0 || mkdtemp(folder) == nullptr) std::abort();
+  const char* folder = mkdtemp(inMemory);
+  if (folder == nullptr) folder = mkdtemp(onDisk);
+  if (g_home < 0 || folder == nullptr) std::abort();
   g_folder = folder;
+  if (::setenv("HOME", folder, 1) != 0 || ::setenv("XDG_DATA_HOME", folder, 1) != 0) std::abort();
   std::atexit(RemoveFolder);
   return 0;
 }

@@ -7,7 +7,8 @@
 // - CSV: RFC 4180 fields, one header and one row per minimum, each row as
 //   wide as the header; the star, type and numbers read back as written
 //   (numbers to the bit);
-// - JSON: parses; one event per minimum with its star, type and numbers;
+// - JSON: parses (a SAX parse, no tree); one event per minimum with its
+//   star, type and azimuth;
 // - iCalendar: libical parses it back to one VEVENT per minimum whose
 //   SUMMARY starts with the star's name and whose start is the minimum's
 //   UTC time (or its eclipse's start).
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,17 +160,88 @@ void CheckCsv(const dravo::ExportData& data, const Rows& list) {
   }
 }
 
+// The events of a JSON export as a SAX parse sees them: the star, type and
+// azimuth of each object in the top-level "events" array. No tree is built,
+// yet the whole text is parsed (and a syntax error ends the run).
+class EventsReader final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  struct Event {
+    std::optional<std::string> star, type;
+    std::optional<double> azimuth;
+  };
+  std::optional<std::vector<Event>> events;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t v) override { return Number(static_cast<double>(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Number(static_cast<double>(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return Number(v); }
+  bool string(string_t& v) override {
+    if (InEvent() && key_ == "star") events->back().star = v;
+    if (InEvent() && key_ == "type") events->back().type = v;
+    return Value();
+  }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 2 && inEvents_) events->emplace_back();
+    ++depth_;
+    key_.clear();
+    return true;
+  }
+  bool key(string_t& k) override {
+    key_ = k;
+    return true;
+  }
+  bool end_object() override { return End(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && key_ == "events" && !events) {
+      events.emplace();
+      inEvents_ = true;
+    }
+    ++depth_;
+    key_.clear();
+    return true;
+  }
+  bool end_array() override {
+    if (depth_ == 2) inEvents_ = false;
+    return End();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    std::abort();
+  }
+
+ private:
+  bool InEvent() const { return inEvents_ && depth_ == 3; }
+  bool Number(double v) {
+    if (InEvent() && key_ == "azimuth_deg") events->back().azimuth = v;
+    return Value();
+  }
+  bool Value() {
+    key_.clear();
+    return true;
+  }
+  bool End() {
+    --depth_;
+    key_.clear();
+    return true;
+  }
+
+  int depth_ = 0;
+  bool inEvents_ = false;
+  std::string key_;
+};
+
 void CheckJson(const dravo::ExportData& data, const Rows& list, bool compact) {
   dravo::ExportRowList rows(list);
   dravo::StringSink sink;
   dravo::WriteJson(data, rows, sink, compact);
-  const nlohmann::json json = nlohmann::json::parse(sink.text);
-  const nlohmann::json& events = json.at("events");
+  EventsReader reader;
+  if (!nlohmann::json::sax_parse(sink.text, &reader) || !reader.events) std::abort();
+  const std::vector<EventsReader::Event>& events = *reader.events;
   if (events.size() != list.size()) std::abort();
   for (std::size_t k = 0; k < list.size(); ++k) {
     const dravo::ExportRow& r = list[k];
-    if (events[k].at("star") != r.star || events[k].at("type") != r.type) std::abort();
-    if (events[k].at("azimuth_deg").get<double>() != r.azimuth) std::abort();
+    if (events[k].star != r.star || events[k].type != r.type || events[k].azimuth != r.azimuth) std::abort();
   }
 }
 
