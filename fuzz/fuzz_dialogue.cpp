@@ -9,8 +9,8 @@
 // nights over a long list. So the keys are filtered to keep every typed
 // number small (at most three digits on an answer line, no exponent
 // letters, no "&" forms), which bounds Numdays to 999, star files whose
-// search over 1000 days would need more than 10,000 candidates (a few
-// stars) are skipped, and at most 600 keys are typed (a few rounds of the
+// search over 1000 days would need more than 4,000 candidates (a few
+// stars) are skipped, and at most 360 keys are typed (a round or two of the
 // dialogue). Slashes are dropped so that a typed file name stays inside the
 // working folder. The folder is in memory (/dev/shm) where there is one,
 // and it is the home and data folder too, so the star file's look-up in
@@ -39,10 +39,10 @@ namespace {
 
 constexpr std::size_t kMaxStarFileBytes = 6000;
 constexpr std::size_t kMaxSettingsBytes = 600;
-constexpr std::size_t kMaxKeys = 600;
+constexpr std::size_t kMaxKeys = 360;
 constexpr int kMaxDigitsPerLine = 3;
 constexpr double kDaysBound = 1001;                // 999 days and the slack of the window
-constexpr double kMaxCandidatesPerInput = 10000;  // half cycles over all stars
+constexpr double kMaxCandidatesPerInput = 4000;  // half cycles over all stars
 
 std::string g_folder;
 

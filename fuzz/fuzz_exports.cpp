@@ -1,9 +1,9 @@
 // Fuzz target: the CSV, JSON and iCalendar writers (streamed into a
 // string), each read back by a parser of its format.
 //
-// The input becomes an ExportData: star names (code page 437 bytes as
-// UTF-8, the way names reach the writers), times, angles and the optional
-// Moon and eclipse parts. Checked:
+// The input becomes an ExportData of up to three minima: star names (code
+// page 437 bytes as UTF-8, the way names reach the writers), times, angles
+// and the optional Moon and eclipse parts. Checked:
 // - CSV: RFC 4180 fields, one header and one row per minimum, each row as
 //   wide as the header; the star, type and numbers read back as written
 //   (numbers to the bit);
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   export_.windowStartUt = TimeOf(in, 0);
   export_.windowEndUt = TimeOf(in, 0);
   export_.eventSpanHours = 0;  // an event without an eclipse starts at its minimum
-  Rows rows(static_cast<std::size_t>(in.Int(0, 6)));
+  Rows rows(static_cast<std::size_t>(in.Int(0, 3)));  // small results: the work per input stays small
   for (dravo::ExportRow& row : rows) row = RowOf(in);
   CheckCsv(export_, rows);
   CheckJson(export_, rows, (size & 1) != 0);
