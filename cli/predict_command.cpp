@@ -172,7 +172,9 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, const PredictOp
     if (o.format == OutputFormat::Csv) {
       WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
     }
-    if (o.format == OutputFormat::Json) WriteJson(data, rows, sink, o.compact);
+    if (o.format == OutputFormat::Json) {
+      WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
+    }
     if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
       reason = refusal;
       return WriteOutcome::Failed;

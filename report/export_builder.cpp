@@ -265,4 +265,24 @@ void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, Export
   });
 }
 
+void WriteCalculationJson(const ObservingRun& run, const ExportData& data, ExportSink& sink, bool compact,
+                          unsigned jobs, const std::function<bool()>& going, std::size_t partSlots) {
+  sink.Write(JsonHead(data, compact));
+  const SlotParts parts{run.firstIndex, run.table.EventCount() + 1, std::max<std::size_t>(1, partSlots)};
+  const MakePart make = [&](std::size_t k, std::string& text) {
+    CalculationRows rows(run, parts.PartBegin(k), parts.PartBegin(k + 1));
+    ExportRow row;
+    while (rows.Next(row)) AppendJsonEvent(row, compact, text);
+  };
+  bool any = false;  // the first event goes without its comma
+  WriteInOrder(parts.Count(), jobs, make, [&](std::string_view text) {
+    if (!text.empty()) {
+      sink.Write(any ? text : text.substr(1));
+      any = true;
+    }
+    return !going || going();
+  });
+  sink.Write(JsonTail(any, compact));
+}
+
 }  // namespace dravo

@@ -58,6 +58,11 @@ class CalculationRows final : public ExportRows {
 void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
                          const std::function<bool()>& going, std::size_t partSlots = 128);
 
+// WriteCalculationJson: the same for JSON, byte for byte as WriteJson
+// (8 slots a part: some 40 kilobytes).
+void WriteCalculationJson(const ObservingRun& run, const ExportData& data, ExportSink& sink, bool compact,
+                          unsigned jobs, const std::function<bool()>& going, std::size_t partSlots = 8);
+
 // A star's name in UTF-8 as its file wrote it.
 std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);
 // The same into `out` (its buffer kept).

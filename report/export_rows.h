@@ -212,6 +212,13 @@ void AppendCsvRow(const ExportData& data, const ExportRow& row, const ExportNigh
 // Pretty (two-blank indent) unless `compact`.
 void WriteJson(const ExportData& data, ExportRows& rows, ExportSink& sink, bool compact);
 
+// WriteJson's pieces, for writers that make the events in parts: the text
+// before the first event, one event with the comma before it (the first
+// event's comma is dropped), the text after the last.
+std::string JsonHead(const ExportData& data, bool compact);
+void AppendJsonEvent(const ExportRow& row, bool compact, std::string& out);
+std::string JsonTail(bool anyEvent, bool compact);
+
 // WriteIcs: an RFC 5545 calendar, one VEVENT per minimum, times in UTC, a
 // UID of the star, the type and the cycle. False with `error` set when
 // libical refuses (the sink may then hold a part).

@@ -166,24 +166,41 @@ std::string Dump(const ordered_json& value, bool compact, int depth) {
 
 std::string JsonStringText(const std::string& text) { return Dump(ordered_json(text), true, 0); }
 
-void WriteJson(const ExportData& d, ExportRows& rows, ExportSink& sink, bool compact) {
+std::string JsonHead(const ExportData& d, bool compact) {
   ordered_json nights = ordered_json::array();
   for (const ExportNight& n : d.nights) nights.push_back(Night(n));
   const char* const nl = compact ? "" : "\n";
   const std::string gap = compact ? "" : " ";
-  const std::string at1 = compact ? "" : "  ", at2 = compact ? "" : "    ";
+  const std::string at1 = compact ? "" : "  ";
   const std::string site =
       d.site ? "\"site\":" + gap + Dump(ordered_json(*d.site), compact, 1) + "," + nl + at1 : std::string();
-  sink.Write(std::string("{") + nl + at1 + site + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," +
-             nl + at1 + "\"nights\":" + gap + Dump(nights, compact, 1) + "," + nl + at1 +
-             "\"events\":" + gap + "[");
+  return std::string("{") + nl + at1 + site + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," + nl +
+         at1 + "\"nights\":" + gap + Dump(nights, compact, 1) + "," + nl + at1 + "\"events\":" + gap + "[";
+}
+
+void AppendJsonEvent(const ExportRow& row, bool compact, std::string& out) {
+  out += ',';
+  if (!compact) out += "\n    ";
+  out += Dump(Event(row), compact, 2);
+}
+
+std::string JsonTail(bool anyEvent, bool compact) {
+  if (!anyEvent) return compact ? "]}\n" : "]\n}\n";
+  return compact ? "]}\n" : "\n  ]\n}\n";
+}
+
+void WriteJson(const ExportData& d, ExportRows& rows, ExportSink& sink, bool compact) {
+  sink.Write(JsonHead(d, compact));
   ExportRow r;
   bool first = true;
+  std::string text;
   while (rows.Next(r)) {
-    sink.Write((first ? std::string() : std::string(",")) + nl + at2 + Dump(Event(r), compact, 2));
+    text.clear();
+    AppendJsonEvent(r, compact, text);
+    sink.Write(first ? std::string_view(text).substr(1) : std::string_view(text));
     first = false;
   }
-  sink.Write(first ? std::string("]") + nl + "}\n" : std::string(nl) + at1 + "]" + nl + "}\n");
+  sink.Write(JsonTail(!first, compact));
 }
 
 }  // namespace dravo

@@ -1,5 +1,5 @@
-// The CSV of a calculation made in parts on threads against the CSV written
-// a row at a time: the same bytes, whatever the parts.
+// The CSV and the JSON of a calculation made in parts on threads against
+// the same written a row at a time: the same bytes, whatever the parts.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +92,26 @@ TEST(WriteCalculationCsv, PartsJoinToTheCsvWrittenRowByRow) {
   WriteCalculationCsv(run, data, stopped, 3, [] { return false; }, 7);
   EXPECT_LT(stopped.text.size(), whole.text.size());
   EXPECT_EQ(whole.text.compare(0, stopped.text.size(), stopped.text), 0);
+}
+
+// The same for JSON, pretty and compact, and with no event listed at all.
+TEST(WriteCalculationJson, PartsJoinToTheJsonWrittenEventByEvent) {
+  ObservingRun run = SmallCalculation();
+  for (const std::size_t first : {std::size_t{3}, run.table.EventCount() + 1}) {
+    run.firstIndex = first;
+    const ExportData data = ExportDataOf(run, ExportRequest{});
+    for (const bool compact : {false, true}) {
+      StringSink whole;
+      CalculationRows rows(run);
+      WriteJson(data, rows, whole, compact);
+      for (const std::size_t partSlots : {1, 3, 100}) {
+        SCOPED_TRACE(std::to_string(first) + " first, " + std::to_string(partSlots) + " slots");
+        StringSink parts;
+        WriteCalculationJson(run, data, parts, compact, 3, {}, partSlots);
+        EXPECT_EQ(parts.text, whole.text);
+      }
+    }
+  }
 }
 
 }  // namespace
