@@ -9,6 +9,7 @@
 #include "files/sites_file.h"
 #include "messages/option_messages.h"
 #include "messages/sites_messages.h"
+#include "session/time_zone.h"
 
 namespace dravo {
 namespace {
@@ -38,6 +39,10 @@ bool PutRowIn(const std::string& file, const SiteRow& row, PredictOptions& o, Ca
     o.timeZone = row.zone;
     o.zone.reset();
   } else if (!row.zone.empty()) {
+    std::string error;
+    if (!ZoneRule::Named(row.zone, error)) {
+      return Fail(failure, kExitBadData, SiteValueRefused(file, row, "zone", row.zone, error));
+    }
     o.zone = row.zone;
     o.timeZone.reset();
   }

@@ -376,6 +376,9 @@ TEST(Clients, EveryJsonOutputMeetsTheSchemaAndEveryTimeParses) {
   WriteFile(folder / "traits.csv",
             "name,ra,dec,epoch,period,Vmag,min,amp,type,priority\nA,18.84,33.36,2455000.9,12.94,9.1,9.9 V,,EA,2\n"
             "B,18.84,33.36,2455000.7,0.9,,,0.3,EB/KE,\nC,18.84,33.36,2455000.5,1.9,,,,,\n");
+  WriteFile(folder / "sites.csv", "name,longitude,latitude,zone,min star,horizon\nHome,123.0700,49.1500,,,\n"
+                                  "\"Mt John, NZ\",-170.2754,-43.5909,Pacific/Auckland,20,roof.hrz\n");
+  WriteFile(folder / "roof.hrz", "0 0\n135 0\n135 35\n225 35\n225 0\n");
   const std::vector<std::vector<std::string>> runs = {
       {"--date", "2026-12-22"},
       {"--date", "2027-01-05", "--nights", "7", "--compact"},
@@ -387,6 +390,7 @@ TEST(Clients, EveryJsonOutputMeetsTheSchemaAndEveryTimeParses) {
       {"--date", "2026-12-22", "--nights", "1", "--min-star", "89.99"},  // no minimum at all
       {"--date", "2026-12-22", "--catalogue", "traits.csv", "--nights", "30", "--min-star", "0", "--max-sun", "90",
        "--brightest", "8", "--faintest", "14", "--min-depth", "0.2", "--type", "ea,eb"},
+      {"--date", "2026-12-22", "--nights", "3", "--duration", "2", "--coverage", "any", "--sites", "sites.csv"},
   };
   std::string files, csvs;
   for (std::size_t k = 0; k < runs.size(); ++k) {

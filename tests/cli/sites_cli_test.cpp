@@ -1,6 +1,7 @@
 // The site's horizon and several sites in one run, on the real program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -250,6 +251,12 @@ TEST(Sites, ASiteIsItsRowGivenAsOptions) {
     stripped += line + "\r\n";
   }
   EXPECT_EQ(stripped, plain.out);
+  // A horizon the sites file names is found beside it, wherever it is.
+  ASSERT_EQ(mkdir((folder / "obs").c_str(), 0755), 0);
+  WriteFile(folder / "obs/sites.csv", kSites);
+  WriteFile(folder / "obs/roof.hrz", "0 0\n135 0\n135 35\n225 35\n225 0\n");
+  const CliRun beside = RunCli(folder.Path(), With(base, {"--sites", "obs/sites.csv", "--site", "Ondrejov"}));
+  EXPECT_EQ(beside.out, site.out) << beside.err;
   // The options fill what a row leaves empty: Vancouver at the options' limits.
   const CliRun low = RunCli(folder.Path(), With(base, {"--sites", "sites.csv", "--site", "Vancouver",
                                                        "--min-star", "10"}));
@@ -281,7 +288,7 @@ TEST(Sites, RefusalsNameTheFileTheLineAndTheSite) {
       {"name,longitude,latitude,min_star\nHome,14,50,high\n", {}, 65,
        "sites file \"s.csv\" line 2, site \"Home\", min star \"high\": use degrees above the horizon from -90 to 90 "
        "(e.g. -10)"},
-      {"name,longitude,latitude,zone\nHome,14,50,Mars/Olympus\n", {}, 64, nullptr},
+      {"name,longitude,latitude,zone\nHome,14,50,Mars/Olympus\n", {}, 65, nullptr},
       {"name,longitude,latitude,horizon\nHome,14,50,none.hrz\n", {}, 66,
        "site \"Home\": horizon file \"none.hrz\" cannot be read: No such file or directory"},
       {"name,longitude,latitude\nHome,14,50\n", {"--site", "Away"}, 64,
@@ -301,7 +308,9 @@ TEST(Sites, RefusalsNameTheFileTheLineAndTheSite) {
     if (c.message != nullptr) {
       EXPECT_EQ(run.err, "dravonelle: " + std::string(c.message) + "\n");
     } else {
-      EXPECT_EQ(run.err.rfind("dravonelle: site \"Home\": --zone Mars/Olympus: ", 0), 0u) << run.err;
+      EXPECT_EQ(run.err.rfind("dravonelle: sites file \"s.csv\" line 2, site \"Home\", zone \"Mars/Olympus\": ", 0),
+                0u)
+          << run.err;
     }
     EXPECT_TRUE(run.out.empty());
   }
