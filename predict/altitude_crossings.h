@@ -40,10 +40,10 @@ inline constexpr double kCrossingToleranceDays = 1e-7;
 inline constexpr double kMaxCrossingSearchDays = 400;
 
 // Degrees kept in hand beyond a rate bound: a hundred times the largest
-// step of a computed altitude that no rate accounts for (rounding some
-// 1e-12 degrees, the sidereal time's step at 0h UT below 1e-7, the arc
-// cosine's guard below 1e-8).
-inline constexpr double kAltitudeSlackDegrees = 1e-5;
+// step of a computed altitude that no rate accounts for (the sidereal
+// time's step at 0h UT, some 6e-9 degrees of hour angle; the arc cosine's
+// guard, below 6e-9; rounding, some 1e-12).
+inline constexpr double kAltitudeSlackDegrees = 1e-6;
 
 // What a cheaper test surely knows around an instant t of the condition a
 // crossing search looks for: it holds (side 1) or fails (side 0) at every

@@ -15,8 +15,9 @@ namespace {
 // The search's own altitudes of a star and of the Sun, the very bits of
 // StarAltitude and SunAltitude, from the thread's sidereal clock.
 // With them the cheaper tests of the two sides: the star's from its hour
-// angle at the eclipse's middle `mid`, the Sun's from the plan's proven
-// side where it has one. Held in place (the tests point into it).
+// angle at the eclipse's middle `mid` (when `starKnown` does not tell
+// already), the Sun's from the plan's proven side where it has one. Held
+// in place (the tests point into it).
 struct Altitudes {
   sidereal::SiderealClock& clock_;
   const horizon::ObjectTerms& terms_;
@@ -25,12 +26,15 @@ struct Altitudes {
   AltitudeOfTime star, sun;
   KnownSide starAbove, sunBelow;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
-            const horizon::ObjectTerms& terms, double raDegreesOfDate, double mid)
+            const horizon::ObjectTerms& terms, double raDegreesOfDate, double mid, bool starKnown)
       : clock_(clock),
         terms_(terms),
         ra_(raDegreesOfDate),
-        starSide(terms, c.starLimit, mid,
-                 horizon::HourAngleAndCosine(terms, clock.At(mid), raDegreesOfDate).h),
+        starSide(starKnown ? StarSide()
+                           : StarSide(terms, c.starLimit, mid,
+                                      horizon::HourAngleAndCosine(terms, clock.At(mid),
+                                                                  raDegreesOfDate)
+                                          .h)),
         // Each function holds one pointer or two: no allocation.
         star([self = this](double t) {
           return 90 - ArcCosDegrees(
@@ -122,7 +126,8 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
   std::optional<Altitudes> altitudes;
   if (!window.usable || window.starAbove == Throughout::Unknown ||
       window.sunBelow == Throughout::Unknown) {
-    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate, t);
+    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate, t,
+                      window.usable && window.starAbove != Throughout::Unknown);
   }
   EclipseQuery query = QueryOf(c, star, t, duration, window, altitudes ? &*altitudes : nullptr);
   query.observableAtMid = observableAtMid;

@@ -51,6 +51,7 @@ Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimi
 // is surely below, are found once and proven by StarOver.
 class StarSide {
  public:
+  StarSide() = default;  // knows nothing
   StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit, double mid,
            double hourAngleAtMid);
 

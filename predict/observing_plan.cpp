@@ -41,7 +41,11 @@ void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindo
     sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
     const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
     plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
-    plan.sunCover.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check) * 24);
+    // The proven side serves the crossing searches, which a whole eclipse
+    // seldom needs: known observable throughout, or broken.
+    if (o.coverage != CoverageMode::Whole) {
+      plan.sunCover.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check) * 24);
+    }
   }
 }
 
