@@ -47,6 +47,17 @@ bool KeptBy(CoverageMode mode, const EclipseCoverage& out) {
   return false;
 }
 
+// The summary of the observable stretches found, over a window of
+// `window` days, and the mode's verdict.
+void Finish(CoverageMode mode, EclipseCoverage& out, long double window) {
+  if (!out.intervals.empty()) {
+    out.observableBegin = out.intervals.front().begin;
+    out.observableEnd = out.intervals.back().end;
+    out.fraction = static_cast<double>(static_cast<long double>(TotalDays(out.intervals)) / window);
+  }
+  out.kept = KeptBy(mode, out);
+}
+
 }  // namespace
 
 TimeSpan EclipseSpan(ReducedJD mid, double durationDays) {
@@ -105,7 +116,12 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
   if (hinted) sunHints.known = query.sunBelowKnown;
   // Beside a condition that holds throughout, the other's spans are the
-  // intersection (each lies in [start, end] and has some length).
+  // intersection (each lies in [start, end] and has some length); beside a
+  // Sun above MaxSun throughout, nothing is observable.
+  if (query.sunBelow == Throughout::Nowhere) {
+    Finish(query.mode, out, window);
+    return out;
+  }
   if (query.starAbove == Throughout::Everywhere) {
     out.intervals = spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints);
   } else {
@@ -120,13 +136,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
           starUp, spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints));
     }
   }
-  if (!out.intervals.empty()) {
-    out.observableBegin = out.intervals.front().begin;
-    out.observableEnd = out.intervals.back().end;
-    out.fraction = static_cast<double>(static_cast<long double>(TotalDays(out.intervals)) / window);
-  }
-
-  out.kept = KeptBy(query.mode, out);
+  Finish(query.mode, out, window);
   return out;
 }
 

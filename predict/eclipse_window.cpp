@@ -167,7 +167,8 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
                                : Throughout::Unknown;
     w.surelyBroken = sun.someHigh || w.sunBelow == Throughout::Nowhere;
   }
-  if (w.surelyBroken && brokenIsEnough) return w;
+  // A Sun above MaxSun throughout leaves nothing for the star to tell.
+  if ((w.surelyBroken && brokenIsEnough) || w.sunBelow == Throughout::Nowhere) return w;
 
   // The star: bounds over its hour angles, and its two ends.
   const double hourAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).h;

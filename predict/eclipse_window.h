@@ -84,7 +84,8 @@ struct EclipseWindow {
 // a star (its terms, right ascension of date in degrees): the Sun from
 // `sunBelow` where it reaches, else from the grid.
 // With `brokenIsEnough` the star is not looked at once the Sun has broken
-// the window (all a whole eclipse needs to know). `sunCursor` as for
+// the window (all a whole eclipse needs to know); nor, whatever it says,
+// when the Sun stands above MaxSun throughout. `sunCursor` as for
 // SunBelowMap::During.
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
