@@ -133,7 +133,7 @@ class SunGrid {
     // offset moves that by less than 1e-9 day, far inside the slack). What
     // a point tells of its whole cell is kept; where it is not sure of the
     // whole cell, the reach is taken from the instant itself.
-    const auto k = static_cast<std::size_t>(offset + 0.5);
+    const std::size_t k = NearestPoint(offset);
     uint8_t& cell = cells_[k];
     if (cell == kCellNotYet) cell = CellSide(k);
     if (cell != kCellUnsure) return static_cast<SunSide>(cell);
@@ -163,7 +163,7 @@ class SunGrid {
     if (altitudes_.empty() || !(within >= 0)) return false;
     const double offset = (t - start_) * kPointsPerDay;
     if (!(offset >= 0 && offset < static_cast<double>(altitudes_.size()) - 1)) return false;
-    const auto k = static_cast<std::size_t>(offset + 0.5);
+    const std::size_t k = NearestPoint(offset);
     const auto high = [&](std::size_t point) {
       const double altitude = PointAltitude(point);
       if (altitude == kUnusable) return false;
@@ -172,8 +172,7 @@ class SunGrid {
       return altitude - reach > check_.maxSun;
     };
     if (std::isnan(altitudes_[k])) {
-      const std::size_t coarse =
-          static_cast<std::size_t>(offset / kCoarseStep + 0.5) * kCoarseStep;
+      const std::size_t coarse = NearestPoint(offset / kCoarseStep) * kCoarseStep;
       if (coarse < altitudes_.size() && high(coarse)) return true;
     }
     return high(k);
@@ -197,8 +196,8 @@ class SunGrid {
     if (!(from >= 0 && to < static_cast<double>(altitudes_.size()) - 1)) return {};
     const double cellReach = 0.5 / kPointsPerDay * 24 * degreesPerHour_;
     Span span{true, true, false};
-    const auto last = static_cast<std::size_t>(to + 0.5);
-    for (auto k = static_cast<std::size_t>(from + 0.5); k <= last; ++k) {
+    const std::size_t last = NearestPoint(to);
+    for (std::size_t k = NearestPoint(from); k <= last; ++k) {
       const double altitude = PointAltitude(k);
       if (altitude == kUnusable) return {};
       const double reach = cellReach + Held(k);
@@ -213,6 +212,13 @@ class SunGrid {
   }
 
  private:
+  // The nearest point to an offset (points from the grid's start, at least
+  // 0), an exact half going to the upper one: for a non-negative offset,
+  // truncating offset + 0.5 is that rounding.
+  static std::size_t NearestPoint(double offset) {
+    return static_cast<std::size_t>(offset + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+  }
+
   // The Sun's place (right ascension and the horizon formula's products
   // of its declination) at an instant of the places' grid.
   struct Place {
