@@ -38,7 +38,10 @@ struct Shared {
 };
 
 // One thread's share: write the next part when it is made and no one else
-// writes, else make the next part when the ring has room, else wait.
+// writes, else make the next part when the ring has room, else wait. A
+// thread waits only while the ring is full or every part is taken; then the
+// part to write next is being made or written by another, which goes on to
+// write it and what follows, so no wake-up is needed but for a free slot.
 void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePart& write) {
   const std::size_t ring = s.texts.size();
   std::unique_lock<std::mutex> hold(s.lock);
@@ -60,7 +63,13 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
       ++s.nextToWrite;
       if (failure && !s.failure) s.failure = failure;
       if (!going) s.stopped = true;
-      s.changed.notify_all();
+      // A slot of the ring is free: one waiting thread can make a part. (A
+      // part made needs no one woken: its maker writes it when it is next.)
+      if (s.stopped) {
+        s.changed.notify_all();
+      } else {
+        s.changed.notify_one();
+      }
     } else if (s.nextToMake < parts && s.nextToMake < s.nextToWrite + ring) {
       const std::size_t k = s.nextToMake++;
       hold.unlock();
@@ -77,8 +86,8 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
       if (failure) {
         if (!s.failure) s.failure = failure;
         s.stopped = true;
+        s.changed.notify_all();
       }
-      s.changed.notify_all();
     } else {
       s.changed.wait(hold);
     }
