@@ -55,7 +55,7 @@ constexpr double kHourAngleHigh = 360.98565;
 // degrees, and how often the first is multiplied by 4 before no bound is
 // kept.
 constexpr double kMostFirstWidening = 1;
-constexpr int kWidenings = 4;
+constexpr int kWidenings = 6;
 
 }  // namespace
 
@@ -74,12 +74,12 @@ StarSide::StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit
   const long double k = (static_cast<long double>(limit.cosine) - terms.sinProduct) / c;
   if (!(k > -1 && k < 1)) return;
   const double crossing = std::acos(static_cast<double>(k)) * (180 / kPi);
-  // Twice the hour angles over which the cosine moves by twice its margin,
-  // and the slack StarOver adds: usually proven at the first try.
+  // A tenth more than the hour angles over which the cosine moves by its
+  // margin, and the slack StarOver adds: usually proven at the first try.
   const double slope = static_cast<double>(c) * std::sin(crossing * (kPi / 180));
-  const double first = std::min(kMostFirstWidening,
-                                2 * (2 * horizon::kCosineMargin / slope) * (180 / kPi) +
-                                    4 * kHourAngleSlack);  // NaN, infinite: the most
+  const double first =
+      std::min(kMostFirstWidening, 1.1 * (horizon::kCosineMargin / slope * (180 / kPi) +
+                                          kHourAngleSlack));  // NaN, infinite: the most
   double widening = first;
   for (int n = 0; n < kWidenings && inner_ < 0; ++n, widening *= 4) {
     const double inner = crossing - widening;
@@ -105,9 +105,10 @@ KnownStretch StarSide::Around(double t) const {
   }
   // The hour angle at instant x lies within [Low(x), High(x)]: the rate
   // bounded on both sides, widened by the sidereal time's steps (one a
-  // day at 0h UT) and the roundings within the reach. Both grow with x,
-  // and each is inverted piece by piece.
-  const double slack = kHourAngleSlack * (2 + kReachDays);
+  // day at 0h UT) and the roundings within the reach (a day beyond t).
+  // Both grow with x, and each is inverted piece by piece.
+  const double reach = std::min(kReachDays, std::fabs(t - mid_) + 1);
+  const double slack = kHourAngleSlack * (2 + reach);
   const auto low = [&](double x) {
     return hourAngle_ + (x - mid_) * (x < mid_ ? kHourAngleHigh : kHourAngleLow) - slack;
   };
@@ -138,8 +139,8 @@ KnownStretch StarSide::Around(double t) const {
   if (side < 0) return none;
   // Drawn in by a hair for the rounding of the inversion.
   constexpr double kHair = 1e-9;  // days
-  const double begin = std::max(whenLow(first) + kHair, mid_ - kReachDays);
-  const double end = std::min(whenHigh(last) - kHair, mid_ + kReachDays);
+  const double begin = std::max(whenLow(first) + kHair, mid_ - reach);
+  const double end = std::min(whenHigh(last) - kHair, mid_ + reach);
   if (!(t > begin && t < end)) return none;
   return {begin, end, side};
 }
