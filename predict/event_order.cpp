@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,9 @@ uint64_t Ordered(double key) {
 std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::size_t parts,
                                 std::size_t& finite) {
   const std::size_t count = events.size();
-  std::vector<Keyed> keyed(count);
+  // Not set before the shares fill it: each thread first touches its own.
+  const std::unique_ptr<Keyed[]> keyedStore = std::make_unique_for_overwrite<Keyed[]>(count);
+  Keyed* const keyed = keyedStore.get();
   const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
   const uint64_t infinite = Ordered(kNoTimeYet);
   const auto bound = [&](std::size_t part) { return count * part / parts; };
@@ -104,8 +107,7 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
       const uint64_t key = Ordered(OrderKey(events[k].JD));
       keyed[k] = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), static_cast<uint32_t>(k)};
     }
-    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(bound(part)),
-              keyed.begin() + static_cast<std::ptrdiff_t>(bound(part + 1)), earlier);
+    std::sort(keyed + bound(part), keyed + bound(part + 1), earlier);
   });
   // Neighbouring shares merged, pairs of them at a time in threads.
   for (std::size_t width = 1; width < parts; width *= 2) {
@@ -115,9 +117,7 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
       const std::size_t middle = std::min(parts, first + width);
       const std::size_t last = std::min(parts, first + 2 * width);
       if (middle < last) {
-        std::inplace_merge(keyed.begin() + static_cast<std::ptrdiff_t>(bound(first)),
-                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(middle)),
-                           keyed.begin() + static_cast<std::ptrdiff_t>(bound(last)), earlier);
+        std::inplace_merge(keyed + bound(first), keyed + bound(middle), keyed + bound(last), earlier);
       }
     });
   }
@@ -243,24 +243,45 @@ void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_
   }
 }
 
-// The same into a new table, in `parts` threads, each writing its own
-// slots in order and fetching the events it reads a little ahead: a cycle
-// has to be followed one event at a time, a copy does not (at the cost of
-// a second table while it runs).
+// The same through a copy of the moved fields, in `parts` threads, each
+// writing its own slots in order and fetching the events it reads a little
+// ahead: a cycle has to be followed one event at a time, a copy does not
+// (at the cost of 40 bytes an event while it runs).
+//
+// The moved fields of one event, with nothing set until written, so that a
+// buffer of them costs no pass of its own before the threads fill it.
+struct BareFields {
+  double JD;
+  uint32_t Star;
+  double Azim;
+  double Alt;
+  MinimumType Type;
+};
+
 void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin,
                    std::size_t parts) {
   const std::size_t count = events.size();
-  std::vector<MinimumEvent> sorted(count);
+  const std::unique_ptr<BareFields[]> moved = std::make_unique_for_overwrite<BareFields[]>(count);
   constexpr std::size_t kAhead = 8;
-  InParts(parts, [&](std::size_t part) {
+  const auto share = [&](std::size_t part, auto step) {
     const std::size_t last = count * (part + 1) / parts;
-    for (std::size_t k = count * part / parts; k < last; ++k) {
+    for (std::size_t k = count * part / parts; k < last; ++k) step(k);
+  };
+  // Every slot's new fields read first, then written: the local fields stay
+  // with the slot.
+  InParts(parts, [&](std::size_t part) {
+    share(part, [&](std::size_t k) {
       if (k + kAhead < count) __builtin_prefetch(&events[origin[k + kAhead]]);
-      sorted[k] = events[k];  // the local fields stay with the slot
-      PutFields(sorted[k], TakeFields(events[origin[k]]));
-    }
+      const MinimumEvent& e = events[origin[k]];
+      moved[k] = {e.JD, e.Star, e.Azim, e.Alt, e.Type};
+    });
   });
-  events.swap(sorted);
+  InParts(parts, [&](std::size_t part) {
+    share(part, [&](std::size_t k) {
+      const BareFields& f = moved[k];
+      PutFields(events[k], {f.JD, f.Star, f.Azim, f.Alt, f.Type});
+    });
+  });
 }
 
 }  // namespace

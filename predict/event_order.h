@@ -20,8 +20,8 @@ namespace dravo {
 void SortEventsByTime(EventTable& table);
 
 // The same in `jobs` threads (0: one per core) for a large table: the keys
-// are sorted in shares, and the events move by a copy into a new table
-// (twice the table's memory while it runs) instead of in place.
+// are sorted in shares, and the events move through a copy of their moved
+// fields (40 bytes an event while it runs) instead of in place.
 void SortEventsByTime(EventTable& table, unsigned jobs);
 
 // FirstIndex: the 1-based slot of the first event at or after windowStart,
