@@ -66,11 +66,17 @@ struct HourAngle {
   double cosZenith = 0;  // cosine of the zenith distance, a double
 };
 
+// HourAngleOf: degrees, not reduced, of sidereal time in hours and right
+// ascension in DEGREES.
+inline double HourAngleOf(double siderealTime, double rightAscensionDegrees) {
+  return astro_detail::Store(static_cast<long double>(siderealTime) * 15 - rightAscensionDegrees);
+}
+
 // HourAngleAndCosine: sidereal time in hours, right ascension in DEGREES.
 inline HourAngle HourAngleAndCosine(const ObjectTerms& terms, double siderealTime,
                                     double rightAscensionDegrees) {
   HourAngle out;
-  out.h = astro_detail::Store(static_cast<long double>(siderealTime) * 15 - rightAscensionDegrees);
+  out.h = HourAngleOf(siderealTime, rightAscensionDegrees);
   out.cosZenith = astro_detail::Store(
       terms.sinProduct +
       terms.cosProduct * static_cast<long double>(astro_detail::Cos(out.h / kDegreesPerRadian)));

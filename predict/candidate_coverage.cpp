@@ -32,9 +32,7 @@ struct Altitudes {
         ra_(raDegreesOfDate),
         starSide(starKnown ? StarSide()
                            : StarSide(terms, c.starLimit, mid,
-                                      horizon::HourAngleAndCosine(terms, clock.At(mid),
-                                                                  raDegreesOfDate)
-                                          .h)),
+                                      horizon::HourAngleOf(clock.At(mid), raDegreesOfDate))),
         // Each function holds one pointer or two: no allocation.
         star([self = this](double t) {
           return 90 - ArcCosDegrees(

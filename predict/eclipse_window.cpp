@@ -28,8 +28,12 @@ Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimi
   const double width = before + after + 2 * kHourAngleSlack;
   double lowest = -1, highest = 1;  // of cos h
   if (width < 360) {
-    double a = std::fmod(hourAngle - before - kHourAngleSlack, 360.0);
+    // Reduced into [0, 360): its rounding (some 1e-13 degrees) is far
+    // inside the slack.
+    const double from = hourAngle - before - kHourAngleSlack;
+    double a = from - 360 * std::floor(from / 360);
     if (a < 0) a += 360;
+    if (a >= 360) a -= 360;
     const double b = a + width;  // below 720
     const double ca = std::cos(a * (kPi / 180));
     const double cb = std::cos(b * (kPi / 180));
@@ -172,7 +176,7 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   if ((w.surelyBroken && brokenIsEnough) || w.sunBelow == Throughout::Nowhere) return w;
 
   // The star: bounds over its hour angles, and its two ends.
-  const double hourAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate).h;
+  const double hourAngle = horizon::HourAngleOf(clock.At(t), raDegreesOfDate);
   w.starAbove = StarOver(terms, c.starLimit, hourAngle, (t - w.span.begin) * kHourAnglePerDay,
                          (w.span.end - t) * kHourAnglePerDay);
   w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;
