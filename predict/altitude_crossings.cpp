@@ -23,7 +23,7 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
   using crossing::Beyond;
   using crossing::Node;
   using crossing::Samples;
-  using crossing::BesideOtherSide;
+  using crossing::LookAtExtrema;
   std::vector<TimeSpan> spans;
   if (!altitude || !std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(level) ||
       !(t1 >= t0) || !(t1 - t0 <= kMaxCrossingSearchDays)) {
@@ -41,36 +41,7 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
   if (SpansFromKnown(beyond, nodes, t0, t1, spans)) return spans;
   nodes.Prepare();
   SampleAll(beyond, nodes);
-  const std::size_t steps = nodes.Count() - 1;
-
-  // Sampled extrema on the wrong side: a maximum where the condition
-  // fails, a minimum where it holds. Each may hide a short excursion;
-  // none hides around a settled sample.
-  std::vector<Node> extra;
-  for (std::size_t j = 0; j <= steps; ++j) {
-    if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
-    const std::size_t left = j == 0 ? 0 : j - 1;
-    const std::size_t right = j == steps ? steps : j + 1;
-    const double v = nodes[j].value;
-    const double vl = nodes[left].value;
-    const double vr = nodes[right].value;
-    if (v == vl && v == vr) continue;  // flat: nothing between
-    const bool holds = nodes[j].holds;
-    const bool isMax = v >= vl && v >= vr;
-    const bool isMin = v <= vl && v <= vr;
-    const double a = nodes.T(left), b = nodes.T(right);
-    if (((isMax && !holds) || (isMin && holds)) && !beyond.Unwatched(a, b)) {
-      if (const auto found = beyond.OtherSide(a, b, !holds)) {
-        Node node;
-        node.t = found->t;
-        node.value = found->value;
-        node.computed = true;
-        node.anchor = beyond.AnchorOf(*found);
-        node.holds = node.anchor.holds;
-        extra.push_back(node);
-      }
-    }
-  }
+  const std::vector<Node> extra = LookAtExtrema(beyond, nodes);
   if (!extra.empty()) {
     nodes.FormAll();
     kept.insert(kept.end(), extra.begin(), extra.end());

@@ -72,6 +72,36 @@ void SampleAll(const Beyond& beyond, Samples& nodes) {
   }
 }
 
+std::vector<Node> LookAtExtrema(const Beyond& beyond, Samples& nodes) {
+  const std::size_t steps = nodes.Count() - 1;
+  std::vector<Node> extra;
+  for (std::size_t j = 0; j <= steps; ++j) {
+    if (nodes[j].settled || BesideOtherSide(nodes, j)) continue;
+    const std::size_t left = j == 0 ? 0 : j - 1;
+    const std::size_t right = j == steps ? steps : j + 1;
+    const double v = nodes[j].value;
+    const double vl = nodes[left].value;
+    const double vr = nodes[right].value;
+    if (v == vl && v == vr) continue;  // flat: nothing between
+    const bool holds = nodes[j].holds;
+    const bool isMax = v >= vl && v >= vr;
+    const bool isMin = v <= vl && v <= vr;
+    const double a = nodes.T(left), b = nodes.T(right);
+    if (((isMax && !holds) || (isMin && holds)) && !beyond.Unwatched(a, b)) {
+      if (const auto found = beyond.OtherSide(a, b, !holds)) {
+        Node node;
+        node.t = found->t;
+        node.value = found->value;
+        node.computed = true;
+        node.anchor = beyond.AnchorOf(*found);
+        node.holds = node.anchor.holds;
+        extra.push_back(node);
+      }
+    }
+  }
+  return extra;
+}
+
 bool SpansFromKnown(const Beyond& beyond, Samples& nodes, double t0, double t1,
                     std::vector<TimeSpan>& spans) {
   // The runs of samples in one known stretch each (a handful in a window).

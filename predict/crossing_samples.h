@@ -270,6 +270,13 @@ inline bool BesideOtherSide(Samples& nodes, std::size_t j) {
 // (see crossing_samples.cpp).
 void SampleAll(const Beyond& beyond, Samples& nodes);
 
+// LookAtExtrema: the instants found on the other side of the level by a
+// golden-section look at each sampled extremum on the wrong side (a
+// maximum where the condition fails, a minimum where it holds): each may
+// hide a short excursion; none hides around a settled sample or one
+// beside the other side.
+std::vector<Node> LookAtExtrema(const Beyond& beyond, Samples& nodes);
+
 // SpansFromKnown: the spans SpansBeyondLevel finds, from the caller's test
 // alone, when every sample lies in a stretch it knows and no sample can
 // be an extremum on the wrong side; false (spans untouched) when the

@@ -47,6 +47,39 @@ bool KeptBy(CoverageMode mode, const EclipseCoverage& out) {
   return false;
 }
 
+// The observable stretches of [start, end]: the star's above MinStar
+// intersected with the Sun's below MaxSun.
+std::vector<TimeSpan> ObservableIntervals(const EclipseQuery& query, double start, double end,
+                                          const AltitudeOfTime& star, const AltitudeOfTime& sun) {
+  // A condition known over the whole eclipse needs no samples: they would
+  // all hold, giving the one span [start, end], or none.
+  const auto spans = [start, end](Throughout known, const AltitudeOfTime& altitude, double level,
+                                  LevelSide side, const CrossingHints& hints) {
+    if (known == Throughout::Everywhere) return std::vector<TimeSpan>{{start, end}};
+    if (known == Throughout::Nowhere) return std::vector<TimeSpan>{};
+    return SpansBeyondLevel(altitude, start, end, level, side, hints);
+  };
+  const bool hinted = query.starDegreesPerDay > 0 && query.sunDegreesPerDay > 0;
+  CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
+  if (hinted) starHints.known = query.starAboveKnown;
+  CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
+  if (hinted) sunHints.known = query.sunBelowKnown;
+  // Beside a Sun above MaxSun throughout, nothing is observable; beside a
+  // condition that holds throughout, the other's spans are the
+  // intersection (each lies in [start, end] and has some length).
+  if (query.sunBelow == Throughout::Nowhere) return {};
+  if (query.starAbove == Throughout::Everywhere) {
+    return spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints);
+  }
+  std::vector<TimeSpan> starUp =
+      spans(query.starAbove, star, query.minStar, LevelSide::Above, starHints);
+  if (starUp.empty() || query.sunBelow == Throughout::Everywhere) return starUp;
+  // Only the Sun's spans where the star is up make the intersection.
+  if (hinted) sunHints.onlyWithin = &starUp;
+  return IntersectSpans(starUp,
+                        spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints));
+}
+
 // The summary of the observable stretches found, over a window of
 // `window` days, and the mode's verdict.
 void Finish(CoverageMode mode, EclipseCoverage& out, long double window) {
@@ -102,40 +135,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   }
   out.ok = true;
 
-  // A condition known over the whole eclipse needs no samples: they would
-  // all hold, giving the one span [start, end], or none.
-  const auto spans = [&out](Throughout known, const AltitudeOfTime& altitude, double level,
-                            LevelSide side, const CrossingHints& hints) {
-    if (known == Throughout::Everywhere) return std::vector<TimeSpan>{{out.start, out.end}};
-    if (known == Throughout::Nowhere) return std::vector<TimeSpan>{};
-    return SpansBeyondLevel(altitude, out.start, out.end, level, side, hints);
-  };
-  const bool hinted = query.starDegreesPerDay > 0 && query.sunDegreesPerDay > 0;
-  CrossingHints starHints{hinted ? query.starDegreesPerDay : 0};
-  if (hinted) starHints.known = query.starAboveKnown;
-  CrossingHints sunHints{hinted ? query.sunDegreesPerDay : 0};
-  if (hinted) sunHints.known = query.sunBelowKnown;
-  // Beside a condition that holds throughout, the other's spans are the
-  // intersection (each lies in [start, end] and has some length); beside a
-  // Sun above MaxSun throughout, nothing is observable.
-  if (query.sunBelow == Throughout::Nowhere) {
-    Finish(query.mode, out, window);
-    return out;
-  }
-  if (query.starAbove == Throughout::Everywhere) {
-    out.intervals = spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints);
-  } else {
-    std::vector<TimeSpan> starUp =
-        spans(query.starAbove, star, query.minStar, LevelSide::Above, starHints);
-    if (!starUp.empty() && query.sunBelow == Throughout::Everywhere) {
-      out.intervals = std::move(starUp);
-    } else if (!starUp.empty()) {
-      // Only the Sun's spans where the star is up make the intersection.
-      if (hinted) sunHints.onlyWithin = &starUp;
-      out.intervals = IntersectSpans(
-          starUp, spans(query.sunBelow, sun, query.maxSun, LevelSide::Below, sunHints));
-    }
-  }
+  out.intervals = ObservableIntervals(query, out.start, out.end, star, sun);
   Finish(query.mode, out, window);
   return out;
 }
