@@ -108,7 +108,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                              : Keep{verdict == Verdict::Kept, false, std::nullopt};
     if (keep.kept) {
       kept.push_back({starIndex, code});
-      instants.push_back({t, keep.everywhere, std::move(keep.coverage)});
+      instants.push_back({t, keep.everywhere, verdict == Verdict::Kept, std::move(keep.coverage)});
     }
   }
   return true;
@@ -163,9 +163,8 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
     // Known over the whole window, both conditions hold at its middle too.
     const bool everywhere =
         known.starAbove == Throughout::Everywhere && known.sunBelow == Throughout::Everywhere;
-    const bool atMid = everywhere ||
-                       TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t) == Verdict::Kept;
-    extra.coverage = CoverageOf(c, clock, terms, star, t, duration, known, atMid);
+    extra.coverage =
+        CoverageOf(c, clock, terms, star, t, duration, known, everywhere || at.observableAtMid);
   }
 }
 

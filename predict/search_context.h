@@ -116,12 +116,14 @@ struct KeptCandidate {
 
 // What the observers' search keeps beside a kept candidate: its geocentric
 // instant, whether its whole eclipse window was known observable (the
-// star above MinStar and the Sun below MaxSun throughout), and the
-// coverage when the search had to find it to decide (the event takes it
-// over rather than finding it again).
+// star above MinStar and the Sun below MaxSun throughout), whether the
+// search's own test kept it at that instant, and the coverage when the
+// search had to find it to decide (the event takes them over rather than
+// finding them again).
 struct KeptInstant {
   double t = 0;
   bool everywhere = false;
+  bool observableAtMid = false;
   std::optional<EclipseCoverage> coverage;
 };
 
