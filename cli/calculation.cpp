@@ -129,13 +129,7 @@ std::optional<ObservingRun> Observed(const PredictOptions& o, ObservingInputs in
     outcome.run.site = o.siteName;
     return std::move(outcome.run);
   }
-  if (outcome.error.failure == SearchFailure::Cancelled) {
-    Fail(failure, kExitInterrupted, DescribeCommandFailure(CommandFailure::Stopped));
-  } else {
-    SearchError error = outcome.error;
-    error.star = ShownValue(Cp437ToUtf8(error.star));
-    Fail(failure, kExitBadData, DescribeSearchError(error, ShownValue(shown)));
-  }
+  FailedSearch(outcome.error, shown, failure);
   return std::nullopt;
 }
 
@@ -157,6 +151,31 @@ bool SiteFailed(const PredictOptions& o, CalculationFailure& failure) {
 }
 
 }  // namespace
+
+bool FailedSearch(const SearchError& error, const std::string& starFileShown, CalculationFailure& failure) {
+  if (error.failure == SearchFailure::Cancelled) {
+    return Fail(failure, kExitInterrupted, DescribeCommandFailure(CommandFailure::Stopped));
+  }
+  SearchError shown = error;
+  shown.star = ShownValue(Cp437ToUtf8(shown.star));
+  return Fail(failure, kExitBadData, DescribeSearchError(shown, ShownValue(starFileShown)));
+}
+
+std::optional<ObservingInputs> CalculationInputs(const PredictOptions& o, CalculationFailure& failure,
+                                                 ProgressLine* progress) {
+  ObservingInputs in;
+  if (!SiteInputs(o, in, failure)) return std::nullopt;
+  if (!StarsRead(o, in, failure, progress)) return std::nullopt;
+  AskedExtras(o, in);
+  AskedTrust(o, in);
+  in.filters = o.filters;
+  return in;
+}
+
+std::optional<ObservingRun> RunCalculation(const PredictOptions& o, ObservingInputs inputs,
+                                           CalculationFailure& failure, ProgressLine* progress) {
+  return Observed(o, std::move(inputs), failure, progress, progress);
+}
 
 std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailure& failure,
                                       ProgressLine* progress) {

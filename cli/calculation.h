@@ -34,6 +34,17 @@ class ProgressLine;
 std::optional<ObservingRun> Calculate(const PredictOptions& options, CalculationFailure& failure,
                                       ProgressLine* progress = nullptr);
 
+// Calculate in two steps: the inputs (the options, the settings, the
+// stars read), then the calculation of them.
+std::optional<ObservingInputs> CalculationInputs(const PredictOptions& options, CalculationFailure& failure,
+                                                 ProgressLine* progress = nullptr);
+std::optional<ObservingRun> RunCalculation(const PredictOptions& options, ObservingInputs inputs,
+                                           CalculationFailure& failure, ProgressLine* progress = nullptr);
+
+// A search that failed as the user is told of it: the star that cannot be
+// searched (in `starFileShown`), or a stop. False, for `return`.
+bool FailedSearch(const SearchError& error, const std::string& starFileShown, CalculationFailure& failure);
+
 // CalculateSites: the calculation of each site's options (SiteOptions), in
 // their order, the stars read once; each run as Calculate gives it for
 // those options alone. nullopt with `failure` set (naming the site) when one

@@ -23,6 +23,7 @@
 #include "cli/minimum_trust.h"
 #include "cli/predict_options.h"
 #include "cli/progress_line.h"
+#include "cli/sliced_calculation.h"
 #include "cli/site_output.h"
 #include "cli/site_runs.h"
 #include "messages/sites_messages.h"
@@ -152,10 +153,12 @@ bool IsExport(OutputFormat format) {
 }
 
 // The writer of the chosen export format, made row by row from the
-// calculation as it is written. A format that refuses sets `refusal`.
-// With sites, every site's part in turn.
-OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, const PredictOptions& o, std::string& refusal) {
-  return [&runs, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
+// calculation as it is written (from its slices as they are made, when
+// `sliced`). A format that refuses sets `refusal`. With sites, every
+// site's part in turn.
+OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* sliced, const PredictOptions& o,
+                          std::string& refusal) {
+  return [&runs, sliced, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
     DescriptorSink sink(fd, stopped);
     if (AsksForSites(o)) {
       if (!WriteSitesExport(runs, ExportRequestOf(o), o.format, o.compact, sink, refusal)) {
@@ -166,9 +169,12 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, const PredictOp
       if (outcome == WriteOutcome::Failed) reason = sink.Reason();
       return outcome;
     }
-    const ObservingRun& c = runs.front();
+    const ObservingRun& c = sliced != nullptr ? sliced->Run() : runs.front();
     const ExportData data = ExportDataOf(c, ExportRequestOf(o));
-    CalculationRows rows(c);
+    CalculationRows whole(c);
+    std::optional<SlicedRows> slices;
+    if (sliced != nullptr) slices.emplace(*sliced);
+    ExportRows& rows = slices ? static_cast<ExportRows&>(*slices) : whole;
     if (o.format == OutputFormat::Csv) {
       WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
     }
@@ -178,6 +184,11 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, const PredictOp
     if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
       reason = refusal;
       return WriteOutcome::Failed;
+    }
+    if (sliced != nullptr && sliced->Failed()) {
+      // A slice that could not be made: nothing is kept of the output.
+      reason = SlicedRows(*sliced).Failure().message;
+      return sliced->Error().failure == SearchFailure::Cancelled ? WriteOutcome::Stopped : WriteOutcome::Failed;
     }
     const WriteOutcome outcome = sink.Flush();
     if (outcome == WriteOutcome::Failed) reason = sink.Reason();
@@ -323,8 +334,12 @@ int RunPredictUnguarded(const PredictOptions& o) {
   signal(SIGXFSZ, SIG_IGN);
   CalculationFailure failure;
   ProgressLine progress(o.quiet);
+  // An export of more minima than a slice holds is made in slices while it
+  // is written (`sliced`); everything else whole.
+  std::unique_ptr<SlicedRun> sliced;
   const std::optional<std::vector<ObservingRun>> calculation =
-      CalculateAsked(o, IsExport(o.format) || o.format == OutputFormat::Report, failure, &progress);
+      IsExport(o.format) ? CalculateExport(o, sliced, failure, &progress)
+                         : CalculateAsked(o, o.format == OutputFormat::Report, failure, &progress);
   progress.Erase();
   if (ProgressLine::Interrupted()) {
     return StoppedByCtrlC();
@@ -345,7 +360,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   std::vector<std::string> more;
   OutputWriter writer;
   if (IsExport(o.format)) {
-    writer = ExportWriter(*calculation, o, refusal);
+    writer = ExportWriter(*calculation, sliced.get(), o, refusal);
   } else if (o.format == OutputFormat::Report) {
     writer = ReportWriter(*calculation, o);
   } else {
@@ -368,6 +383,10 @@ int RunPredictUnguarded(const PredictOptions& o) {
   if (!refusal.empty()) {
     Complain(CannotMake(MadeOutput::Calendar, refusal));
     return kExitInternal;
+  }
+  if (written == WriteOutcome::Failed && sliced && sliced->Failed()) {
+    Complain(reason);  // a slice that could not be made, as the calculation's failure
+    return kExitBadData;
   }
   if (written == WriteOutcome::Stopped) {
     return StoppedByCtrlC();

@@ -32,9 +32,10 @@ void Say(const std::string& message) { std::fprintf(stderr, "dravonelle: %s\n", 
 
 // Standard input to its end, under the limits of every input.
 std::optional<std::string> ReadStandardInput(CalculationFailure& failure) {
-  StreamRead read = ReadStreamBounded(STDIN_FILENO);
+  const std::size_t limit = MachineInputLimits().bytes;
+  StreamRead read = ReadStreamBounded(STDIN_FILENO, limit);
   if (read.tooLarge) {
-    Fail(failure, kExitBadData, "standard input is too large (more than " + SizeText(kMaxInputBytes) + ")");
+    Fail(failure, kExitBadData, "standard input is too large (more than " + SizeText(limit) + ")");
   } else if (!read.bytes) {
     Fail(failure, kExitNoInput, std::string("standard input could not be read: ") + std::strerror(read.systemError));
   }
@@ -69,6 +70,13 @@ ObservingStar ObservingOf(const CatalogueStar& star) {
   extra.sigmaPeriodDays = star.periodErrorDays;
   extra.sigmaQuadraticDays = star.quadraticErrorDays;
   return extra;
+}
+
+// Whether a star's extras are all the defaults, as a missing one is taken.
+bool IsPlain(const ObservingStar& s) {
+  return s.phase2 == 0.5 && !s.durationDays && !s.duration2Days && s.minima == StarMinima::Both &&
+         s.clock == StarClock::Options && s.offsetDays == 0 && s.quadratic == 0 && !s.sigmaEpochDays &&
+         !s.sigmaPeriodDays && !s.sigmaQuadraticDays;
 }
 
 // The reader's options from --strict, --columns and --readme (whose text
@@ -153,6 +161,10 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
   // Only a catalogue that says something of its stars carries it on.
   const bool traits =
       std::any_of(read.stars.begin(), read.stars.end(), [](const CatalogueStar& s) { return s.traits.Any(); });
+  // Each table made at its size at once (no copies while it grows).
+  c.stars.stars.reserve(read.stars.size());
+  c.stars.recordLines.reserve(read.stars.size());
+  c.observing.reserve(read.stars.size());
   if (traits) c.traits.reserve(read.stars.size());
   for (CatalogueStar& star : read.stars) {
     StarEntry entry;
@@ -170,6 +182,8 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
     c.observing.push_back(ObservingOf(star));
     if (traits) c.traits.push_back(std::move(star.traits));
   }
+  // Extras all the defaults take no memory: a missing star's are those.
+  if (std::all_of(c.observing.begin(), c.observing.end(), IsPlain)) std::vector<ObservingStar>().swap(c.observing);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +50,9 @@ void NoteColumns(const CatalogueLayout& layout, CatalogueResult& result) {
   }
 }
 
-CatalogueResult ReadTable(CatalogueTable table, const CatalogueOptions& options) {
+// `lines`: the lines of the text, at least its rows, so that the stars'
+// table is made at its size at once (capped by the star limit).
+CatalogueResult ReadTable(CatalogueTable table, const CatalogueOptions& options, std::size_t lines) {
   if (table.error) return Failed(std::move(*table.error));
   const CatalogueLayout layout = ResolveCatalogueLayout(table.header, options.columns, *table.rows);
   if (layout.error) return Failed(*layout.error);
@@ -57,6 +60,7 @@ CatalogueResult ReadTable(CatalogueTable table, const CatalogueOptions& options)
   CatalogueResult result;
   result.ok = true;
   NoteColumns(layout, result);
+  result.stars.reserve(std::min(lines, options.maxStars));
   const CatalogueRowReader rows(layout.columns, table.header.names.size());
   CatalogueStar star;
   CsvRecord record;
@@ -97,10 +101,11 @@ CatalogueResult ReadCatalogueBytes(std::string_view bytes, const CatalogueOption
     error.maxBytes = options.maxBytes;
     return Failed(std::move(error));
   }
+  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
   if (options.readMe) {
-    return ReadTable(OpenFixedWidthCatalogue(bytes, *options.readMe, options.tableName), options);
+    return ReadTable(OpenFixedWidthCatalogue(bytes, *options.readMe, options.tableName), options, lines);
   }
-  return ReadTable(OpenDelimitedCatalogue(bytes), options);
+  return ReadTable(OpenDelimitedCatalogue(bytes), options, lines);
 }
 
 CatalogueResult ReadCatalogueFile(const std::string& path, const CatalogueOptions& options) {
@@ -118,7 +123,7 @@ CatalogueResult ReadCatalogueFile(const std::string& path, const CatalogueOption
     return tooLarge();
   }
   FileReadError readError;
-  const std::optional<std::string> bytes = ReadWholeFile(path, readError);
+  const std::optional<std::string> bytes = ReadWholeFile(path, readError, options.maxBytes);
   if (!bytes) {
     if (readError.systemError == EFBIG) return tooLarge();
     CatalogueError error = ErrorOf(CatalogueFailure::CannotOpen);

@@ -174,9 +174,6 @@ struct CatalogueError {
 // degrees because it said nothing (what catalogue exports use).
 enum class RaUnitSource { StatedDegrees, StatedHours, AssumedDegrees };
 
-// The limits of every input (files/input_limits.h).
-inline constexpr std::size_t kCatalogueMaxBytes = kMaxInputBytes;
-
 // Which column gives a meaning, as the caller's map names it: `columns`
 // are the header's names (parts joined by +: name=id+cons, ra=rah+ram+ras,
 // dec=de-+ded+dem+des), `unitWords` qualify it as a column name's words
@@ -213,8 +210,9 @@ struct CatalogueOptions {
   // file's name, to find its description when the ReadMe has several.
   std::optional<std::string_view> readMe;
   std::string tableName;
-  std::size_t maxBytes = kCatalogueMaxBytes;
-  std::size_t maxStars = kMaxInputStars;  // TooManyStars at the first star beyond
+  // The limits of every input (files/input_limits.h).
+  std::size_t maxBytes = MachineInputLimits().bytes;
+  std::size_t maxStars = MachineInputLimits().stars;  // TooManyStars at the first star beyond
   std::size_t maxProblems = 1000;  // problems kept; every skipped row is still counted
 };
 

@@ -9,7 +9,7 @@ enum class ReadFailure {
   InputPastEnd,    // "Input past end of file"
   Overflow,        // "Overflow": a number outside the range of a double
   ReadError,       // the system failed while reading; `systemReason` says why
-  TooManyStars,    // more records than the program keeps (kMaxStars)
+  TooManyStars,    // more records than the program keeps (MachineInputLimits)
   Cancelled,       // the reader's progress hook said stop
 };
 

@@ -58,7 +58,7 @@ bool HasByteBeyondAscii(const std::string& bytes) {
 }  // namespace
 
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
-                             StarFileProgress* progress) {
+                             StarFileProgress* progress, const InputLimits& limits) {
   const std::size_t totalBytes = bytes.size();
   StarFileError error;
   error.fileName = shownName;
@@ -81,10 +81,11 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
   }
 
   StarTable table;
+  const std::size_t maxStars = limits.stars;
   while (!reader.AtEnd()) {
     const std::size_t record = table.stars.size() + 1;
     const std::size_t line = reader.LineNumber();
-    const bool tooMany = table.stars.size() >= kMaxStars;
+    const bool tooMany = table.stars.size() >= maxStars;
     const bool stopped = !tooMany && progress && table.stars.size() % kReadProgressStars == 0 &&
                          [&] {
                            progress->Read(table.stars.size(), reader.Position(), totalBytes);
@@ -93,6 +94,7 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
     if (tooMany || stopped) {
       // Nothing read is kept: the table of a refused file is never used.
       error.failure = tooMany ? ReadFailure::TooManyStars : ReadFailure::Cancelled;
+      if (tooMany) error.maxStars = maxStars;
       error.record = record;
       error.line = line;
       return Failure(std::move(error));
@@ -131,15 +133,16 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
 }
 
 StarFileResult ReadStarFile(const std::string& path, const std::string& shownName,
-                            StarFileProgress* progress) {
+                            StarFileProgress* progress, const InputLimits& limits) {
   FileReadError readError;
-  std::optional<std::string> bytes = ReadWholeFile(path, readError, kMaxStarFileBytes);
+  const std::size_t maxBytes = limits.bytes;
+  std::optional<std::string> bytes = ReadWholeFile(path, readError, maxBytes);
   if (!bytes && readError.failure == ReadFailure::CannotOpen && readError.systemError == ENOENT) {
     // Typed names are upper-cased by the dialogue: find the file in any case,
     // and in the data folders when it is not in the working folder.
     const FileLookup lookup = ResolveStarFileName(path);
     if (lookup.check == FileCheck::Passed && lookup.path != path) {
-      bytes = ReadWholeFile(lookup.path, readError, kMaxStarFileBytes);
+      bytes = ReadWholeFile(lookup.path, readError, maxBytes);
     }
   }
   if (!bytes) {
@@ -148,9 +151,10 @@ StarFileResult ReadStarFile(const std::string& path, const std::string& shownNam
     error.fileName = shownName;
     error.systemReason = readError.systemReason;
     error.systemError = readError.systemError;
+    if (error.systemError == EFBIG) error.maxBytes = maxBytes;
     return Failure(std::move(error));
   }
-  return ReadStarBytes(std::move(*bytes), shownName, progress);
+  return ReadStarBytes(std::move(*bytes), shownName, progress, limits);
 }
 
 }  // namespace dravo

@@ -53,14 +53,10 @@ struct StarFileError {
   // The file has CR line ends and LFs standing alone as well, so some of its
   // lines were not ended where an editor shows them (set with a read failure).
   bool lineFeedsAlone = false;
+  // The limit that was passed: the bytes of a file too large (EFBIG), the
+  // stars of TooManyStars.
+  std::size_t maxBytes = 0, maxStars = 0;
 };
-
-// The largest star file read and the most stars kept (some 120 MB of
-// table), the limits of every input: a larger file is refused with "File
-// too large" before it is read, a longer one with TooManyStars at the first
-// star beyond.
-inline constexpr std::size_t kMaxStarFileBytes = kMaxInputBytes;
-inline constexpr std::size_t kMaxStars = kMaxInputStars;
 
 // What reading a long star file tells whoever waits for it, and how it is
 // stopped: ReadStarBytes calls Read every kReadProgressStars records (and
@@ -73,6 +69,10 @@ class StarFileProgress {
   virtual bool Cancelled() = 0;
 };
 inline constexpr std::size_t kReadProgressStars = 4096;
+
+// The limits of every input (files/input_limits.h) hold: a file larger
+// than MachineInputLimits().bytes is refused with "File too large" before
+// it is read, one of more stars with TooManyStars at the first star beyond.
 
 // Result of ReadStarFile: the table, or the error (check `ok` first).
 struct StarFileResult {
@@ -91,11 +91,14 @@ struct StarFileResult {
 // is false. A `path` that does not exist as spelt is resolved as
 // ResolveFileName does (case-insensitive components); a folder, FIFO, socket
 // or device is refused (CannotOpen) without waiting. No field is validated.
+// `limits`: the input's limits, this run's unless told.
 StarFileResult ReadStarFile(const std::string& path, const std::string& shownName,
-                            StarFileProgress* progress = nullptr);
+                            StarFileProgress* progress = nullptr,
+                            const InputLimits& limits = MachineInputLimits());
 
-// Same rules on bytes already in memory (tests, fuzzing).
+// Same rules on bytes already in memory (standard input, tests, fuzzing).
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
-                             StarFileProgress* progress = nullptr);
+                             StarFileProgress* progress = nullptr,
+                             const InputLimits& limits = MachineInputLimits());
 
 }  // namespace dravo

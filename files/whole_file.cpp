@@ -7,23 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "files/text_reader.h"
 
 namespace dravo {
-namespace {
-
-// A star list of 100,000 records is about 6 MB; a file above this is not a
-// text file of the program's and is refused rather than exhausting memory.
-constexpr off_t kMaxFileBytes = off_t{1} << 30;  // 1 GiB
-
-}  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, FileReadError& error,
                                          std::size_t maxBytes) {
-  const off_t limit = static_cast<off_t>(std::min<std::size_t>(maxBytes, kMaxFileBytes));
+  const off_t limit = static_cast<off_t>(std::min<std::size_t>(maxBytes, INT64_MAX));
   auto fail = [&](ReadFailure kind, int err, std::string reason) -> std::optional<std::string> {
     error.failure = kind;
     error.systemError = err;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!stars.ok && dravo::DescribeStarFileError(stars.error).find("standard input") == std::string::npos) {
     std::abort();
   }
-  if (stars.ok && stars.table.StarCount() > dravo::kMaxStars) std::abort();
+  if (stars.ok && stars.table.StarCount() > dravo::MachineInputLimits().stars) std::abort();
 
   dravo::CatalogueOptions options;
   options.maxStars = 1 + (limit & 7);

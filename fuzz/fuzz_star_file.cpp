@@ -108,7 +108,8 @@ void OpenFailure(uint8_t situation, const std::string& bytes) {
     case 2: ::mkfifo(path.c_str(), 0600); break;
     case 3:  // over the size limit, sparse
       WriteFile(path, bytes);
-      if (::truncate(path.c_str(), static_cast<off_t>(dravo::kMaxStarFileBytes + 1 + bytes.size())) != 0) {
+      if (::truncate(path.c_str(),
+                     static_cast<off_t>(dravo::MachineInputLimits().bytes + 1 + bytes.size())) != 0) {
         std::abort();
       }
       break;

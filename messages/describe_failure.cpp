@@ -25,8 +25,6 @@ constexpr FailureText kFailureTexts[] = {
     {SearchFailure::Cancelled, "Stopped before this star was done."},
 };
 
-static_assert(kMaxStars == 1'000'000, "the limit is written out in the texts");
-
 // 10000000 as "10,000,000".
 std::string CountText(std::size_t count) {
   const std::string digits = std::to_string(count);
@@ -106,7 +104,7 @@ std::string_view ReadFailureText(ReadFailure failure) {
     case ReadFailure::ReadError:
       return "File could not be read";
     case ReadFailure::TooManyStars:
-      return "More than 1,000,000 stars";
+      return "More stars than the program keeps";
     case ReadFailure::Cancelled:
       return "Stopped before the end of the file";
   }
@@ -121,7 +119,7 @@ std::string DescribeStarFileError(const StarFileError& error) {
   }
   if (reason.empty()) reason = std::string(ReadFailureText(error.failure));
   if (error.failure == ReadFailure::CannotOpen && error.systemError == EFBIG) {
-    reason += " (at most " + SizeText(kMaxStarFileBytes) + ")";
+    reason += " (at most " + SizeText(error.maxBytes != 0 ? error.maxBytes : MachineInputLimits().bytes) + ")";
   }
 
   switch (error.failure) {
@@ -136,6 +134,9 @@ std::string DescribeStarFileError(const StarFileError& error) {
       break;
   }
   std::string text(ReadFailureText(error.failure));
+  if (error.failure == ReadFailure::TooManyStars && error.maxStars != 0) {
+    text = "More than " + CountText(error.maxStars) + " stars";
+  }
   if (error.lineFeedsAlone) {
     // The likely cause when lines were not ended where the editor shows them.
     text += "; some lines end in LF alone: save it with CR LF line ends";

@@ -87,8 +87,10 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
                              SearchProgress* progress, std::vector<ObservingExtra>* extras) {
   PredictionResult result;
   result.window = FixWindow(inputs);
-  PrepareStarPositions(stars, result.window.DecimalYear);
-  result.table.names = NamesOf(stars);
+  if (!inputs.LaterSlice) {
+    PrepareStarPositions(stars, result.window.DecimalYear);
+    result.table.names = NamesOf(stars);
+  }
 
   const SearchContext context = ContextOf(inputs, result.window, stars, plan);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
@@ -158,6 +160,7 @@ struct ThreadSearch {
   std::atomic<std::size_t> starsDone{0}, minimaKept{0};
   std::atomic<bool> stopped{false};
   std::thread::id caller = std::this_thread::get_id();
+  bool positionsKept = false;  // a later slice: the positions of date are there
 };
 
 // One thread's share of the candidates: chunks taken in turn until none is
@@ -179,7 +182,7 @@ void SearchChunks(ThreadSearch& s) {
     Chunk& chunk = s.chunks[k];
     // Every star's positions of date, as PredictMinima prepares them,
     // also after a failure.
-    PrepareStarPositions(s.stars, s.window.DecimalYear, chunk.first, chunk.last);
+    if (!s.positionsKept) PrepareStarPositions(s.stars, s.window.DecimalYear, chunk.first, chunk.last);
     if (k > s.firstFailed.load()) continue;
     hook.Begin(chunk.first);
     chunk.ok = SearchStars(s.context, s.stars, chunk.first, chunk.last, sunGrid, chunk.kept,
@@ -245,7 +248,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
 
   PredictionResult result;
   result.window = FixWindow(inputs);
-  result.table.names = NamesOf(stars);
+  if (!inputs.LaterSlice) result.table.names = NamesOf(stars);
   const SearchContext context = ContextOf(inputs, result.window, stars, plan);
 
   const std::size_t chunkCount = std::min<std::size_t>(count, std::size_t{jobs} * 16);
@@ -255,6 +258,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
     s.chunks[k].last = count * (k + 1) / chunkCount;
   }
   s.firstFailed = chunkCount;
+  s.positionsKept = inputs.LaterSlice;
   const unsigned threadCount = static_cast<unsigned>(std::min<std::size_t>(jobs, chunkCount));
   RunOnThreads(threadCount, [&s] { SearchChunks(s); });
   if (s.stopped.load()) {
@@ -293,7 +297,7 @@ PredictionResult PredictMinima(SearchInputs& inputs, StarTable& stars, SearchPro
 
 std::size_t MachineKeptMinima() {
   static const std::size_t limit = [] {
-    const std::size_t fit = MachineMemoryBytes() / 2 / kBytesPerKeptMinimum;
+    const std::size_t fit = MemoryBudgetBytes() / 2 / kBytesPerKeptMinimum;
     return std::clamp(fit, kFewestKeptMinima, kMostKeptMinima);
   }();
   return limit;

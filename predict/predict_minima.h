@@ -29,6 +29,19 @@ struct SearchInputs {
   double WindowStart = std::numeric_limits<double>::quiet_NaN();
   // The most minima kept in all; 0: MachineKeptMinima().
   std::size_t MaxKeptMinima = 0;
+  // A slice of the window searched alone: only the minima at or after
+  // KeepFrom and before KeepTo (ReducedJDs) are kept, each exactly as the
+  // search of the whole window keeps it (the window, the stars' positions
+  // and every check of a star's cycles stay the whole window's), so that
+  // slices that cover the window keep between them the whole window's
+  // minima, each once. The whole window by default. The plain search only
+  // (PredictMinima, PredictMinimaInThreads).
+  double KeepFrom = -std::numeric_limits<double>::infinity();
+  double KeepTo = std::numeric_limits<double>::infinity();
+  // A later slice: the stars hold their positions of date already, and the
+  // table of events is left without the star names (the caller keeps them
+  // from the first slice).
+  bool LaterSlice = false;
 };
 
 // Why a star could not be searched.
@@ -62,8 +75,9 @@ inline constexpr double kFullJulianDateEpoch = 2'400'000;
 // minutes over twenty years; beyond it the search stops.
 inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 
-// The minima one calculation keeps follow the machine's memory: at the most
-// as many as fit in half of it at kBytesPerKeptMinimum each, the bytes one
+// The minima one calculation keeps follow the memory the program may use
+// (MemoryBudgetBytes, files/input_limits.h): at the most as many as fit in
+// half of it at kBytesPerKeptMinimum each, the bytes one
 // takes through the calculation at the most (8 while the stars are
 // searched, in a list that may take twice that while it grows; 48 in the
 // event table, made once at its size, and twice that while the sort in

@@ -63,6 +63,7 @@ struct SearchContext {
   SunCheck sunCheck;
   const ObservingPlan* plan = nullptr;  // null: the plain search
   std::size_t maxKept = 0;  // the kept minima's limit
+  double keepFrom = 0, keepTo = 0;  // the slice kept (SearchInputs::KeepFrom, KeepTo)
 };
 
 inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow& window) {
@@ -72,6 +73,8 @@ inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow&
   c.latitude = inputs.LatitudeDegrees;
   c.minStar = inputs.MinStar;
   c.maxKept = inputs.MaxKeptMinima != 0 ? inputs.MaxKeptMinima : MachineKeptMinima();
+  c.keepFrom = inputs.KeepFrom;
+  c.keepTo = inputs.KeepTo;
   c.site = horizon::SiteTermsOf(inputs.LatitudeDegrees);
   c.starLimit = horizon::CosineLimitOf(inputs.MinStar);
   c.sunCheck = SunCheck{c.site, sun_model::MakeSunTerms(), horizon::CosineLimitOf(inputs.MaxSun),

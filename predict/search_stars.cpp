@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "astro/horizon.h"
 #include "astro/horizon_terms.h"
@@ -58,6 +59,48 @@ bool CycleRangeOf(const SearchWindow& window, const StarTable& stars, std::size_
   return true;
 }
 
+// The instant of cycle `cycle` of a star, as every step of the search
+// forms it: product and sum extended, one rounding. It never decreases as
+// the cycle grows (a positive period).
+double CycleInstant(long double epoch, long double period, float cycle) {
+  return static_cast<double>(epoch + static_cast<long double>(cycle) * period);
+}
+
+// The cycles of [cycleStart, cycleEnd] whose instants lie in the context's
+// slice [keepFrom, keepTo), the range narrowed to them in place, with its
+// number of candidates; false when there is none. The bounds are first
+// placed by CycleBound, then stepped by half cycles until the instants
+// themselves say that the cycle before the first lies before the slice
+// and the one after the last at or after its end.
+bool NarrowToSlice(const SearchContext& c, const StarEntry& star, float& cycleStart, float& cycleEnd,
+                   double& candidates) {
+  const bool fromStart = !(c.keepFrom > -std::numeric_limits<double>::infinity());
+  const bool toEnd = !(c.keepTo < std::numeric_limits<double>::infinity());
+  if (fromStart && toEnd) return true;
+  const long double epoch = star.Epoch, period = star.Period;
+  const auto at = [&](float cycle) { return CycleInstant(epoch, period, cycle); };
+  const auto placed = [&](double bound) {
+    const double guess = CycleBound(bound, star.Epoch, star.Period);
+    return static_cast<float>(std::clamp(guess, static_cast<double>(cycleStart), static_cast<double>(cycleEnd)));
+  };
+  float first = cycleStart, last = cycleEnd;
+  if (!fromStart) {
+    first = placed(c.keepFrom);
+    while (first > cycleStart && at(first - kHalfCycle) >= c.keepFrom) first = first - kHalfCycle;
+    while (first <= cycleEnd && at(first) < c.keepFrom) first = first + kHalfCycle;
+  }
+  if (!toEnd) {
+    last = placed(c.keepTo);
+    while (last < cycleEnd && at(last + kHalfCycle) < c.keepTo) last = last + kHalfCycle;
+    while (last >= cycleStart && at(last) >= c.keepTo) last = last - kHalfCycle;
+  }
+  if (first > last) return false;
+  cycleStart = first;
+  cycleEnd = last;
+  candidates = (static_cast<double>(last) - static_cast<double>(first)) * 2 + 1;
+  return true;
+}
+
 // How the plain search of one star ended: searched; passed over, as it
 // never reaches MinStar (no hook after it); or stopped.
 enum class StarSearch { Searched, PassedOver, Stopped };
@@ -91,6 +134,7 @@ StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::
   if (!CycleRangeOf(c.window, stars, index, cycleStart, cycleEnd, candidates, error)) {
     return StarSearch::Stopped;
   }
+  if (!NarrowToSlice(c, star, cycleStart, cycleEnd, candidates)) return StarSearch::Searched;
   const horizon::ObjectTerms starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
   if (NeverHighEnough(c, starTerms)) return StarSearch::PassedOver;
 

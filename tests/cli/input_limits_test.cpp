@@ -88,25 +88,38 @@ CliRun RunLimited(const std::string& folder, const std::vector<std::string>& arg
   return run;
 }
 
+// The program's memory budget set by DRAVO_MEMORY while one lives.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(const char* size) { setenv(kMemoryVariable, size, 1); }
+  ~MemoryBudget() { unsetenv(kMemoryVariable); }
+  MemoryBudget(const MemoryBudget&) = delete;
+  MemoryBudget& operator=(const MemoryBudget&) = delete;
+};
+
 // A folder anyone may write in, for a program run as nobody.
 void OpenToAll(const TempFolder& folder) { ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0); }
 
 TEST(InputLimits, EveryPathRefusesTheFirstByteBeyondTheLimit) {
+  // A budget of 64 MiB: inputs of 8 MiB at the most.
+  const MemoryBudget budget("64M");
+  const std::size_t limit = InputLimitsFor(std::size_t{64} << 20).bytes;
+  ASSERT_EQ(limit, std::size_t{8} << 20);
   TempFolder folder;
   // A sparse file one byte over the limit, read as a file and as standard input.
   const std::string big = folder / "big.csv";
   ASSERT_EQ(close(open(big.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
-  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxInputBytes) + 1), 0);
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(limit) + 1), 0);
   struct Case {
     std::vector<std::string> args;
     bool fromStandardInput;
     const char* said;
   };
   const std::vector<Case> cases = {
-      {{"predict", "--no-settings", "--stars", "big.csv"}, false, "File too large (at most 256 MB)"},
-      {{"predict", "--no-settings", "--catalogue", "big.csv"}, false, "too large for a catalogue (more than 256 MB)"},
-      {{"predict", "--no-settings", "--stars", "-"}, true, "standard input is too large (more than 256 MB)"},
-      {{"predict", "--no-settings", "--catalogue", "-"}, true, "standard input is too large (more than 256 MB)"},
+      {{"predict", "--no-settings", "--stars", "big.csv"}, false, "File too large (at most 8 MB)"},
+      {{"predict", "--no-settings", "--catalogue", "big.csv"}, false, "too large for a catalogue (more than 8 MB)"},
+      {{"predict", "--no-settings", "--stars", "-"}, true, "standard input is too large (more than 8 MB)"},
+      {{"predict", "--no-settings", "--catalogue", "-"}, true, "standard input is too large (more than 8 MB)"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(folder.Path(), c.args, c.fromStandardInput ? big : "/dev/null");
@@ -115,17 +128,33 @@ TEST(InputLimits, EveryPathRefusesTheFirstByteBeyondTheLimit) {
     EXPECT_EQ(run.out, "");
   }
   // Exactly at the limit is read (and then refused for what it holds).
-  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxInputBytes)), 0);
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(limit)), 0);
   const CliRun atLimit = RunCli(folder.Path(), {"predict", "--no-settings", "--stars", "-"}, big);
   EXPECT_EQ(atLimit.err.find("too large"), std::string::npos) << atLimit.err;
 }
 
+// The limit follows an address-space limit as well (prlimit --as): 1 GiB,
+// inputs of 128 MiB at the most.
+TEST(InputLimits, TheLimitFollowsTheAddressSpace) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
+  TempFolder folder;
+  const std::string big = folder / "big.csv";
+  ASSERT_EQ(close(open(big.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+  ASSERT_EQ(truncate(big.c_str(), (off_t{128} << 20) + 1), 0);
+  const CliRun run = RunLimited(folder.Path(), {"predict", "--no-settings", "--catalogue", "big.csv"},
+                                {rlim_t{1} << 30, 0, "/dev/null"});
+  EXPECT_EQ(run.status, 65) << run.err;
+  EXPECT_NE(run.err.find("too large for a catalogue (more than 128 MB)"), std::string::npos) << run.err;
+}
+
 TEST(InputLimits, ACatalogueKeepsAtMostTheStarLimit) {
+  // A budget of 64 MiB: 16,384 stars at the most.
+  const MemoryBudget budget("64M");
+  ASSERT_EQ(InputLimitsFor(std::size_t{64} << 20).stars, 16384u);
   TempFolder folder;
   const std::string row = "V,47.04,40.96,2455528.105,2.867326\n";
   std::string catalogue = "name,ra,dec,epoch,period\n";
-  catalogue.reserve(catalogue.size() + row.size() * (kMaxInputStars + 1));
-  for (std::size_t k = 0; k <= kMaxInputStars; ++k) catalogue += row;
+  for (std::size_t k = 0; k <= 16384; ++k) catalogue += row;
   folder.WriteFile("many.csv", catalogue);
   const std::vector<std::string> args = {"predict", "--no-settings", "--date", "2026-12-22", "--nights", "1"};
   for (const bool fromStandardInput : {false, true}) {
@@ -133,8 +162,15 @@ TEST(InputLimits, ACatalogueKeepsAtMostTheStarLimit) {
     a.insert(a.end(), {"--catalogue", fromStandardInput ? "-" : "many.csv"});
     const CliRun run = RunCli(folder.Path(), a, fromStandardInput ? folder / "many.csv" : "/dev/null");
     EXPECT_EQ(run.status, 65) << run.err;
-    EXPECT_NE(run.err.find("row 1000001 (line 1000002): more than 1,000,000 stars"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("row 16385 (line 16386): more than 16,384 stars"), std::string::npos) << run.err;
   }
+  // One star fewer is read.
+  catalogue.resize(catalogue.size() - row.size());
+  folder.WriteFile("many.csv", catalogue);
+  std::vector<std::string> a = args;
+  a.insert(a.end(), {"--catalogue", "many.csv", "--format", "csv", "-o", "out.csv"});
+  const CliRun all = RunCli(folder.Path(), a);
+  EXPECT_EQ(all.status, 0) << all.err;
 }
 
 TEST(InputLimits, ALineOfCommasCostsNoMemoryPerComma) {
@@ -146,10 +182,11 @@ TEST(InputLimits, ALineOfCommasCostsNoMemoryPerComma) {
   folder.WriteFile("commas.csv", bytes);
   bytes.clear();
   bytes.shrink_to_fit();
-  // The file is read into memory once (128 MiB) and looked at in place.
+  // The file is read into memory once (128 MiB) and looked at in place;
+  // 1.2 GB of address space lets in inputs of 150 MB.
   const CliRun run = RunLimited(folder.Path(),
                                 {"predict", "--no-settings", "--date", "2026-12-22", "--catalogue", "commas.csv"},
-                                {rlim_t{700} << 20, 0, "/dev/null"});
+                                {rlim_t{1200} << 20, 0, "/dev/null"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("row 2 (line 3): has more fields than the header"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("1 star read, 1 skipped"), std::string::npos) << run.err;
@@ -175,9 +212,9 @@ TEST(Resources, MemoryThatRunsOutEndsWithOneLine) {
   if (kSanitized) GTEST_SKIP() << "address-space limits and the sanitizers do not mix";
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
-  // A quarter of the input limit of commas after a header, on standard input.
+  // 64 MiB of commas after a header, on standard input.
   std::string commas = "name,ra,dec,epoch,period\n";
-  commas += std::string(kMaxInputBytes / 4, ',');
+  commas += std::string(std::size_t{64} << 20, ',');
   folder.WriteFile("commas.csv", commas);
   commas.clear();
   commas.shrink_to_fit();

@@ -1,0 +1,45 @@
+#pragma once
+
+// A machine format's calculation made in slices of its window while the
+// output is written (session/sliced_run.h): its start, and its rows.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cli/calculation.h"
+#include "report/export_builder.h"
+#include "session/sliced_run.h"
+
+namespace dravo {
+
+// CalculateAsked for an export (CSV, JSON, iCalendar): when it is of one
+// site and made in slices (IsSliced), `sliced` is started and the list
+// holds no run; else as CalculateAsked gives it.
+std::optional<std::vector<ObservingRun>> CalculateExport(const PredictOptions& options,
+                                                         std::unique_ptr<SlicedRun>& sliced,
+                                                         CalculationFailure& failure, ProgressLine* progress);
+
+// The sliced calculation of `inputs`, started (its last day searched, the
+// nights found); null with `failure` set when a star cannot be searched,
+// the memory runs out or a stop was asked for.
+std::unique_ptr<SlicedRun> StartSliced(ObservingInputs inputs, CalculationFailure& failure,
+                                       ProgressLine* progress);
+
+// The listed minima of every slice in time order, each slice made when the
+// one before is written; after the last row, Failed() says whether a slice
+// could not be made (then `failure` says why).
+class SlicedRows final : public ExportRows {
+ public:
+  explicit SlicedRows(SlicedRun& run) : run_(run) {}
+  bool Next(ExportRow& row) override;
+  bool Failed() const { return run_.Failed(); }
+  // The failure as the user is told of it.
+  CalculationFailure Failure() const;
+
+ private:
+  SlicedRun& run_;
+  std::unique_ptr<CalculationRows> rows_;
+};
+
+}  // namespace dravo

@@ -1,0 +1,246 @@
+// The observing calculation in slices of its window: the slices' search,
+// order and extras, each slice sized by the minima per day of the one
+// before it.
+
+#include "session/sliced_run.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "files/input_limits.h"
+#include "predict/event_order.h"
+#include "predict/search_window.h"
+#include "predict/thread_run.h"
+#include "session/horizon_limit.h"
+#include "session/observing_stages.h"
+
+namespace dravo {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The last part of the window, searched first: it holds all of the night
+// in which the window ends (the window ends at 20:00 local time, that
+// night began at noon, eight hours before; nine across a change of
+// offset), so its minima say whether that night is listed. Days.
+constexpr double kTailDays = 0.5;
+
+// A slice is made this much shorter than its share, for minima that come
+// denser than in the slice before it.
+constexpr double kDensityMargin = 1.25;
+
+// The shortest slice tried when a slice held more than its share, days
+// (a minute).
+constexpr double kShortestSliceDays = 1.0 / 1440;
+
+// Slices never aim at fewer minima than this, however small the memory.
+constexpr std::size_t kFewestSliceMinima = 1000;
+
+// An unsigned number in the order of the doubles, as the sort's keys; a
+// NaN (never produced by the search) after every time.
+uint64_t OrderedTime(double jd) {
+  if (std::isnan(jd)) jd = kInfinity;
+  const uint64_t bits = std::bit_cast<uint64_t>(jd + 0.0);
+  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// Slots 1..n in increasing time, equal times in the order the search left
+// them (star order: it searches the stars in turn). The keys are sorted
+// beside their slots in `jobs` threads, each its share, the shares then
+// merged pairwise; the events move by a copy.
+void SortSliceByTime(EventTable& table, unsigned jobs) {
+  struct Keyed {
+    uint64_t key;
+    uint32_t slot;
+    bool operator<(const Keyed& o) const { return key != o.key ? key < o.key : slot < o.slot; }
+  };
+  std::vector<MinimumEvent>& events = table.events;
+  const std::size_t count = events.size();
+  const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), count >> 16));
+  const auto bound = [&](std::size_t part) { return static_cast<std::ptrdiff_t>(count * part / parts); };
+  std::vector<Keyed> keyed(count);
+  RunParts(parts, static_cast<unsigned>(parts), [&](std::size_t part) {
+    for (std::ptrdiff_t k = bound(part); k < bound(part + 1); ++k) {
+      keyed[static_cast<std::size_t>(k)] = {OrderedTime(events[static_cast<std::size_t>(k)].JD),
+                                            static_cast<uint32_t>(k)};
+    }
+    std::sort(keyed.begin() + bound(part), keyed.begin() + bound(part + 1));
+  });
+  for (std::size_t width = 1; width < parts; width *= 2) {
+    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
+    RunParts(merges, static_cast<unsigned>(merges), [&](std::size_t m) {
+      const std::size_t first = 2 * width * m;
+      const std::size_t middle = std::min(parts, first + width), last = std::min(parts, first + 2 * width);
+      if (middle < last) {
+        std::inplace_merge(keyed.begin() + bound(first), keyed.begin() + bound(middle), keyed.begin() + bound(last));
+      }
+    });
+  }
+  std::vector<MinimumEvent> sorted(count);
+  RunParts(parts, static_cast<unsigned>(parts), [&](std::size_t part) {
+    for (std::ptrdiff_t k = bound(part); k < bound(part + 1); ++k) {
+      sorted[static_cast<std::size_t>(k)] = events[keyed[static_cast<std::size_t>(k)].slot];
+    }
+  });
+  events = std::move(sorted);
+}
+
+// Half cycles of every star over the window: the most minima the whole
+// calculation could keep.
+double CandidatesOf(const ObservingInputs& in) {
+  const double days = std::max<double>(in.parameters.Numdays, 1);
+  double total = 0;
+  for (const StarEntry& star : in.stars.stars) {
+    if (star.Period > 0 && std::isfinite(star.Period)) total += 2 * days / star.Period + 1;
+  }
+  return total;
+}
+
+}  // namespace
+
+std::size_t SliceMinima() {
+  const std::size_t budget = MemoryBudgetBytes();
+  const std::size_t fit = budget != 0 ? budget / 16 / kBytesPerSlicedMinimum : kSliceMinima;
+  return std::clamp(fit, kFewestSliceMinima, kSliceMinima);
+}
+
+bool IsSliced(const ObservingInputs& in) {
+  return !NeedsObservingSearch(in) && CandidatesOf(in) > static_cast<double>(SliceMinima());
+}
+
+SlicedRun::SlicedRun(ObservingInputs inputs, std::size_t sliceMinima, SearchProgress* search,
+                     ExtrasProgress* extras)
+    : in_(std::move(inputs)), searchProgress_(search), extrasProgress_(extras), sliceMinima_(sliceMinima) {
+  run_.parameters = in_.parameters;
+  run_.zone = in_.zone;
+  run_.elements = in_.elements;
+  run_.coverage = in_.coverage;
+  run_.dropMoonFlagged = in_.dropMoonFlagged;
+  run_.observing = std::move(in_.observing);
+  run_.traits = std::move(in_.traits);
+  run_.filters = in_.filters;
+  run_.horizon = std::move(in_.horizon);
+  run_.stars = std::move(in_.stars);
+  run_.starFileShown = in_.starFileShown;
+  search_ = SearchInputsFor(run_);
+}
+
+bool SlicedRun::Search(double from, double to) {
+  SearchInputs slice = search_;
+  slice.KeepFrom = from;
+  slice.KeepTo = to;
+  slice.LaterSlice = started_;
+  slice.MaxKeptMinima = 2 * sliceMinima_;
+  // The names stay in the run from the first slice on.
+  std::vector<std::string> names = std::move(run_.table.names);
+  run_.table = EventTable{};
+  std::vector<EventExtras>().swap(run_.extras);
+  std::vector<int>().swap(run_.offsetMinutes);
+  PredictionResult found = PredictMinimaInThreads(slice, run_.stars, in_.jobs, searchProgress_);
+  // A year below 1000 comes back as year + 1900 and is used so from here on.
+  run_.parameters.Year = slice.Year;
+  search_.Year = slice.Year;
+  if (!found.ok) {
+    run_.table.names = std::move(names);
+    error_ = found.error;
+    return false;
+  }
+  lastCount_ = found.table.EventCount();
+  run_.window = found.window;
+  run_.table = std::move(found.table);
+  if (started_) run_.table.names = std::move(names);
+  started_ = true;
+  SortSliceByTime(run_.table, in_.jobs);
+  run_.firstIndex = FindFirstIndex(run_.table, run_.window.WindowStart);
+  AttachSearchExtras(run_, {});
+  // The stages that drop minima copy the names: they are kept aside.
+  names = std::move(run_.table.names);
+  if (run_.filters.Any()) DropFilteredStars(run_);
+  if (run_.horizon) ApplyHorizon(run_, *run_.horizon);
+  run_.table.names = std::move(names);
+  return true;
+}
+
+bool SlicedRun::Finish(ObservingRun& run, ExtrasProgress* progress) {
+  if ((in_.moon || in_.dropMoonFlagged) && !FindMoonAtMinima(run, progress)) {
+    error_ = SearchError{};
+    error_.failure = SearchFailure::Cancelled;
+    return false;
+  }
+  if (in_.dropMoonFlagged) {
+    // Without the names, which the stage would copy.
+    std::vector<std::string> names = std::move(run.table.names);
+    DropMoonFlagged(run);
+    run.table.names = std::move(names);
+  }
+  if (in_.sky) FindSkyAtMinima(run);
+  FillZoneTimes(run, in_.jobs);
+  return true;
+}
+
+bool SlicedRun::Start() {
+  // The window as the search fixes it, without searching.
+  SearchInputs fixed = search_;
+  const SearchWindow window = FixWindow(fixed);
+  tailFrom_ = std::max(window.WindowStart, window.WindowEnd - kTailDays);
+  next_ = window.WindowStart;
+  bool ok = Search(tailFrom_, kInfinity);
+  perDay_ = static_cast<double>(lastCount_) / std::max(window.WindowEnd - tailFrom_, kShortestSliceDays);
+  if (ok && in_.dropMoonFlagged) {
+    // The last day's Moon decides which of its minima go; they are made
+    // again in their turn.
+    ok = Finish(run_, nullptr);
+  } else if (ok) {
+    FillZoneTimes(run_, in_.jobs);
+  }
+  if (ok && in_.nights && !FindNights(run_, in_.moonHours, extrasProgress_)) {
+    error_ = SearchError{};
+    error_.failure = SearchFailure::Cancelled;
+    ok = false;
+  }
+  failed_ = !ok;
+  return ok;
+}
+
+double SlicedRun::LengthFrom(double from) const {
+  const double left = tailFrom_ - from;
+  if (perDay_ <= 0) return left;
+  const double length = static_cast<double>(sliceMinima_) / (perDay_ * kDensityMargin);
+  // A last piece shorter than a tenth of a slice goes with the one before.
+  return length * 1.1 >= left ? left : std::max(length, kShortestSliceDays);
+}
+
+bool SlicedRun::Next() {
+  if (failed_ || done_ || !started_) return false;
+  if (next_ >= tailFrom_) {
+    // The last day again, now in its turn.
+    done_ = true;
+    failed_ = !(Search(tailFrom_, kInfinity) && Finish(run_, extrasProgress_));
+    if (!failed_) ++slicesMade_;
+    return !failed_;
+  }
+  double length = LengthFrom(next_);
+  for (;;) {
+    const double to = length >= tailFrom_ - next_ ? tailFrom_ : next_ + length;
+    if (Search(next_, to)) {
+      perDay_ = static_cast<double>(lastCount_) / std::max(to - next_, kShortestSliceDays);
+      next_ = to;
+      failed_ = !Finish(run_, extrasProgress_);
+      if (!failed_) ++slicesMade_;
+      return !failed_;
+    }
+    // Denser than the share: the same slice again, halved.
+    if (error_.failure != SearchFailure::TooManyMinima || length / 2 < kShortestSliceDays) {
+      failed_ = true;
+      return false;
+    }
+    length /= 2;
+  }
+}
+
+}  // namespace dravo
