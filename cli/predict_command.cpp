@@ -175,8 +175,11 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
     std::optional<SlicedRows> slices;
     if (sliced != nullptr) slices.emplace(*sliced);
     ExportRows& rows = slices ? static_cast<ExportRows&>(*slices) : whole;
-    if (o.format == OutputFormat::Csv) {
-      WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
+    const auto going = [&sink] { return sink.Going(); };
+    if (o.format == OutputFormat::Csv && sliced != nullptr) {
+      WriteSlicedCsv(*sliced, data, sink, static_cast<unsigned>(o.jobs), going);
+    } else if (o.format == OutputFormat::Csv) {
+      WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), going);
     }
     if (o.format == OutputFormat::Json) {
       WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });

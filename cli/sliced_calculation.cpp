@@ -57,6 +57,19 @@ bool SlicedRows::Next(ExportRow& row) {
   }
 }
 
+void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                    const std::function<bool()>& going) {
+  std::string header;
+  AppendCsvHeader(data, header);
+  sink.Write(header);
+  bool stopped = false;
+  const std::function<bool()> goingOn = [&] {
+    stopped = stopped || (going && !going());
+    return !stopped;
+  };
+  while (!stopped && run.Next()) WriteCalculationCsvRows(run.Run(), data, sink, jobs, goingOn);
+}
+
 CalculationFailure SlicedRows::Failure() const {
   CalculationFailure failure;
   FailedSearch(run_.Error(), run_.Run().starFileShown, failure);

@@ -3,6 +3,7 @@
 // A machine format's calculation made in slices of its window while the
 // output is written (session/sliced_run.h): its start, and its rows.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,5 +42,14 @@ class SlicedRows final : public ExportRows {
   SlicedRun& run_;
   std::unique_ptr<CalculationRows> rows_;
 };
+
+// The CSV of a sliced calculation, byte for byte as WriteCalculationCsv
+// writes the calculation made whole (minima of equal time by star): the
+// header, then each slice's rows made in parts on `jobs` threads, each
+// slice made when the one before is written. `going` is asked after each
+// part; false stops the writing. After it, the slices' Failed() says
+// whether one could not be made.
+void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                    const std::function<bool()>& going);
 
 }  // namespace dravo

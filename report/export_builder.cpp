@@ -252,6 +252,11 @@ void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, Export
   std::string header;
   AppendCsvHeader(data, header);
   sink.Write(header);
+  WriteCalculationCsvRows(run, data, sink, jobs, going, partSlots);
+}
+
+void WriteCalculationCsvRows(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                             const std::function<bool()>& going, std::size_t partSlots) {
   const SlotParts parts{run.firstIndex, run.table.EventCount() + 1, std::max<std::size_t>(1, partSlots)};
   const MakePart make = [&](std::size_t k, std::string& text) {
     CalculationRows rows(run, parts.PartBegin(k), parts.PartBegin(k + 1));

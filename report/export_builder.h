@@ -57,6 +57,10 @@ class CalculationRows final : public ExportRows {
 // at the most). `going` is asked after each part; false stops the writing.
 void WriteCalculationCsv(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
                          const std::function<bool()>& going, std::size_t partSlots = 128);
+// The same without the header row: the rows of one slice of a calculation
+// made in slices, after the header and the slices before.
+void WriteCalculationCsvRows(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                             const std::function<bool()>& going, std::size_t partSlots = 128);
 
 // WriteCalculationJson: the same for JSON, byte for byte as WriteJson
 // (8 slots a part: some 40 kilobytes).

@@ -167,7 +167,7 @@ bool SlicedRun::Search(double from, double to) {
 }
 
 bool SlicedRun::Finish(ObservingRun& run, ExtrasProgress* progress) {
-  if ((in_.moon || in_.dropMoonFlagged) && !FindMoonAtMinima(run, progress)) {
+  if ((in_.moon || in_.dropMoonFlagged) && !FindMoonAtMinima(run, progress, in_.jobs)) {
     error_ = SearchError{};
     error_.failure = SearchFailure::Cancelled;
     return false;
@@ -178,7 +178,7 @@ bool SlicedRun::Finish(ObservingRun& run, ExtrasProgress* progress) {
     DropMoonFlagged(run);
     run.table.names = std::move(names);
   }
-  if (in_.sky) FindSkyAtMinima(run);
+  if (in_.sky) FindSkyAtMinima(run, in_.jobs);
   FillZoneTimes(run, in_.jobs);
   return true;
 }
