@@ -31,8 +31,14 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kTailDays = 0.5;
 
 // A slice is made this much shorter than its share, for minima that come
-// denser than in the slice before it.
+// denser than in the slices before it.
 constexpr double kDensityMargin = 1.25;
+
+// Before any slice of the nights was made, the minima per day are taken
+// as this share of the candidates per day (what a site where half of the
+// sky is up in the dark keeps at the most over a day and a night); the
+// last half day, searched first, is mostly daylight.
+constexpr double kFirstKeptShare = 0.5;
 
 // The shortest slice tried when a slice held more than its share, days
 // (a minute).
@@ -110,12 +116,13 @@ std::size_t SliceMinima() {
 }
 
 bool IsSliced(const ObservingInputs& in) {
-  return !NeedsObservingSearch(in) && CandidatesOf(in) > static_cast<double>(SliceMinima());
+  return !NeedsObservingSearch(in) && CandidatesOf(in) > static_cast<double>(kWholeSlices * SliceMinima());
 }
 
 SlicedRun::SlicedRun(ObservingInputs inputs, std::size_t sliceMinima, SearchProgress* search,
                      ExtrasProgress* extras)
     : in_(std::move(inputs)), searchProgress_(search), extrasProgress_(extras), sliceMinima_(sliceMinima) {
+  candidatesPerDay_ = CandidatesOf(in_) / std::max<double>(in_.parameters.Numdays, 1);
   run_.parameters = in_.parameters;
   run_.zone = in_.zone;
   run_.elements = in_.elements;
@@ -190,7 +197,8 @@ bool SlicedRun::Start() {
   tailFrom_ = std::max(window.WindowStart, window.WindowEnd - kTailDays);
   next_ = window.WindowStart;
   bool ok = Search(tailFrom_, kInfinity);
-  perDay_ = static_cast<double>(lastCount_) / std::max(window.WindowEnd - tailFrom_, kShortestSliceDays);
+  perDay_ = std::max(static_cast<double>(lastCount_) / std::max(window.WindowEnd - tailFrom_, kShortestSliceDays),
+                     kFirstKeptShare * candidatesPerDay_);
   if (ok && in_.dropMoonFlagged) {
     // The last day's Moon decides which of its minima go; they are made
     // again in their turn.
@@ -228,7 +236,10 @@ bool SlicedRun::Next() {
   for (;;) {
     const double to = length >= tailFrom_ - next_ ? tailFrom_ : next_ + length;
     if (Search(next_, to)) {
-      perDay_ = static_cast<double>(lastCount_) / std::max(to - next_, kShortestSliceDays);
+      // The denser of the last slice and all before it.
+      keptSoFar_ += lastCount_;
+      const double last = static_cast<double>(lastCount_) / std::max(to - next_, kShortestSliceDays);
+      perDay_ = std::max(last, static_cast<double>(keptSoFar_) / std::max(to - run_.window.WindowStart, kShortestSliceDays));
       next_ = to;
       failed_ = !Finish(run_, extrasProgress_);
       if (!failed_) ++slicesMade_;

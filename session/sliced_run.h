@@ -21,15 +21,17 @@ namespace dravo {
 // The minima one slice aims at: some 400 bytes each while it is made (the
 // event, its extras, the sort's copy), 800 MB in all; fewer when the
 // memory the program may use is small (a sixteenth of it, at those 400
-// bytes each). A run whose window may keep more (its candidates counted)
-// is made in slices.
+// bytes each). A run whose window has more candidates than kWholeSlices
+// slices hold (what all of them, kept, would take: a quarter of that
+// memory) is made in slices.
 inline constexpr std::size_t kSliceMinima = 2'000'000;
+inline constexpr std::size_t kWholeSlices = 4;
 inline constexpr std::size_t kBytesPerSlicedMinimum = 400;
 std::size_t SliceMinima();
 
 // Whether a calculation is made in slices: the plain search, and more
-// candidates (half cycles of every star over the window) than one slice
-// holds.
+// candidates (half cycles of every star over the window) than kWholeSlices
+// slices hold.
 bool IsSliced(const ObservingInputs& inputs);
 
 class SlicedRun {
@@ -74,7 +76,9 @@ class SlicedRun {
   double next_ = 0;      // where the next slice begins
   bool done_ = false;
   std::size_t lastCount_ = 0;  // minima the last slice's search kept
-  double perDay_ = 0;    // minima per day of the last slice made
+  double perDay_ = 0;    // minima per day expected of the next slice
+  double candidatesPerDay_ = 0;
+  std::size_t keptSoFar_ = 0;  // minima of the slices made before the last day
   bool started_ = false;
   bool failed_ = false;
   SearchError error_;
