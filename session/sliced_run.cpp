@@ -162,6 +162,10 @@ bool SlicedRun::Search(double from, double to) {
   run_.table = std::move(found.table);
   if (started_) run_.table.names = std::move(names);
   started_ = true;
+  // The minima that are not listed (the secondaries, unless asked for) are
+  // never written: they go before anything is made of them.
+  const bool secondaries = run_.parameters.SecMin;
+  std::erase_if(run_.table.events, [secondaries](const MinimumEvent& e) { return !IsListedEvent(e, secondaries); });
   SortSliceByTime(run_.table, in_.jobs);
   run_.firstIndex = FindFirstIndex(run_.table, run_.window.WindowStart);
   AttachSearchExtras(run_, {});

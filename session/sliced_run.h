@@ -4,7 +4,8 @@
 // as they are made (the machine formats): each slice is searched, ordered
 // and given its extras on its own and handed on before the next is made,
 // so that memory holds the stars and one slice's minima instead of all of
-// them. Every minimum is the one the whole calculation lists, with the
+// them. A slice holds only the minima the outputs list (the secondaries
+// only when asked for), each the one the whole calculation lists, with the
 // same extras and local time; minima of equal time are ordered by star
 // (the whole calculation orders them as the dialogue's sort leaves them).
 // The plain search only: elements on another clock, durations, coverage
