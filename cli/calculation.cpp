@@ -174,7 +174,9 @@ std::optional<ObservingInputs> CalculationInputs(const PredictOptions& o, Calcul
 
 std::optional<ObservingRun> RunCalculation(const PredictOptions& o, ObservingInputs inputs,
                                            CalculationFailure& failure, ProgressLine* progress) {
-  return Observed(o, std::move(inputs), failure, progress, progress);
+  std::optional<ObservingRun> run = Observed(o, std::move(inputs), failure, progress, progress);
+  if (run) TellStarFilters(*run);
+  return run;
 }
 
 std::optional<ObservingRun> Calculate(const PredictOptions& o, CalculationFailure& failure,
