@@ -116,7 +116,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   run.horizon = std::move(in.horizon);
   if (run.horizon) ApplyHorizon(run, *run.horizon, in.jobs);
   if (in.moon || in.dropMoonFlagged) {
-    if (!FindMoonAtMinima(run, extras)) {
+    if (!FindMoonAtMinima(run, extras, in.jobs)) {
       out.error.failure = SearchFailure::Cancelled;
       return out;
     }

@@ -168,11 +168,11 @@ bool SlicedRun::Search(double from, double to) {
   std::erase_if(run_.table.events, [secondaries](const MinimumEvent& e) { return !IsListedEvent(e, secondaries); });
   SortSliceByTime(run_.table, in_.jobs);
   run_.firstIndex = FindFirstIndex(run_.table, run_.window.WindowStart);
-  AttachSearchExtras(run_, {});
+  AttachSearchExtras(run_, {}, in_.jobs);
   // The stages that drop minima copy the names: they are kept aside.
   names = std::move(run_.table.names);
   if (run_.filters.Any()) DropFilteredStars(run_);
-  if (run_.horizon) ApplyHorizon(run_, *run_.horizon);
+  if (run_.horizon) ApplyHorizon(run_, *run_.horizon, in_.jobs);
   run_.table.names = std::move(names);
   return true;
 }
@@ -210,7 +210,7 @@ bool SlicedRun::Start() {
   } else if (ok) {
     FillZoneTimes(run_, in_.jobs);
   }
-  if (ok && in_.nights && !FindNights(run_, in_.moonHours, extrasProgress_)) {
+  if (ok && in_.nights && !FindNights(run_, in_.moonHours, extrasProgress_, in_.jobs)) {
     error_ = SearchError{};
     error_.failure = SearchFailure::Cancelled;
     ok = false;
