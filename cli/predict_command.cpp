@@ -181,8 +181,10 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
     } else if (o.format == OutputFormat::Csv) {
       WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), going);
     }
-    if (o.format == OutputFormat::Json) {
-      WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), [&sink] { return sink.Going(); });
+    if (o.format == OutputFormat::Json && sliced != nullptr) {
+      WriteJson(data, rows, sink, o.compact);  // slice after slice, a row at a time
+    } else if (o.format == OutputFormat::Json) {
+      WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), going);
     }
     if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
       reason = refusal;
