@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -108,7 +109,9 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                              : Keep{verdict == Verdict::Kept, false, std::nullopt};
     if (keep.kept) {
       kept.push_back({starIndex, code});
-      instants.push_back({t, keep.everywhere, verdict == Verdict::Kept, std::move(keep.coverage)});
+      instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
+                          keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
+                                        : nullptr});
     }
   }
   return true;
@@ -150,7 +153,8 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   const double duration = window && *window > 0 ? *window : 0;
   if (duration > 0 && at.coverage) {
     // Found by the search to decide, with what this would find again.
-    extra.coverage = std::move(at.coverage);
+    extra.coverage = std::move(*at.coverage);
+    at.coverage.reset();
   } else if (duration > 0) {
     EclipseWindow known;
     if (at.everywhere) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "astro/horizon.h"
@@ -127,7 +128,8 @@ struct KeptInstant {
   double t = 0;
   bool everywhere = false;
   bool observableAtMid = false;
-  std::optional<EclipseCoverage> coverage;
+  // Held apart, so that an instant without one stays 24 bytes.
+  std::unique_ptr<EclipseCoverage> coverage;
 };
 
 // Sets `error` for star `index` of `stars`.
