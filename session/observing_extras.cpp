@@ -88,10 +88,19 @@ std::vector<TimeSpan> MoonUpDuring(const RunParameters& p, const TimeSpan& night
 }  // namespace
 
 void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs) {
-  run.extras.resize(run.table.EventCount());
-  InSlotParts(1, run.table.EventCount() + 1, jobs, [&](std::size_t first, std::size_t end) {
-    std::fill(run.extras.begin() + static_cast<std::ptrdiff_t>(first - 1),
-              run.extras.begin() + static_cast<std::ptrdiff_t>(end - 1), EventExtras{});
+  const std::size_t count = run.table.EventCount();
+  // The storage taken and its pages first touched on the run's threads:
+  // the vector makes its elements on one thread, which would otherwise
+  // also take a page fault every 17 minima.
+  run.extras.clear();
+  run.extras.reserve(count);
+  auto* const storage = reinterpret_cast<unsigned char*>(run.extras.data());
+  constexpr std::size_t kPage = 4096;
+  InSlotParts(0, count, jobs, [&](std::size_t first, std::size_t end) {
+    for (std::size_t at = first * sizeof(EventExtras); at < end * sizeof(EventExtras); at += kPage) storage[at] = 0;
+  });
+  run.extras.resize(count);
+  InSlotParts(1, count + 1, jobs, [&](std::size_t first, std::size_t end) {
     for (std::size_t k = std::max(first, run.firstIndex); k < end; ++k) {
       const MinimumEvent& e = run.table.Slot(k);
       EventExtras& x = run.extras[k - 1];
