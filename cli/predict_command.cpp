@@ -182,7 +182,7 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
       WriteCalculationCsv(c, data, sink, static_cast<unsigned>(o.jobs), going);
     }
     if (o.format == OutputFormat::Json && sliced != nullptr) {
-      WriteJson(data, rows, sink, o.compact);  // slice after slice, a row at a time
+      WriteSlicedJson(*sliced, data, sink, o.compact, static_cast<unsigned>(o.jobs), going);
     } else if (o.format == OutputFormat::Json) {
       WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), going);
     }

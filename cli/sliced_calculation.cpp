@@ -70,6 +70,18 @@ void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, un
   while (!stopped && run.Next()) WriteCalculationCsvRows(run.Run(), data, sink, jobs, goingOn);
 }
 
+void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, bool compact, unsigned jobs,
+                     const std::function<bool()>& going) {
+  sink.Write(JsonHead(data, compact));
+  bool stopped = false, any = false;
+  const std::function<bool()> goingOn = [&] {
+    stopped = stopped || (going && !going());
+    return !stopped;
+  };
+  while (!stopped && run.Next()) WriteCalculationJsonEvents(run.Run(), sink, compact, jobs, goingOn, any);
+  sink.Write(JsonTail(any, compact));
+}
+
 CalculationFailure SlicedRows::Failure() const {
   CalculationFailure failure;
   FailedSearch(run_.Error(), run_.Run().starFileShown, failure);

@@ -51,5 +51,8 @@ class SlicedRows final : public ExportRows {
 // whether one could not be made.
 void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
                     const std::function<bool()>& going);
+// The same for JSON, byte for byte as WriteCalculationJson writes it.
+void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, bool compact, unsigned jobs,
+                     const std::function<bool()>& going);
 
 }  // namespace dravo

@@ -273,13 +273,19 @@ void WriteCalculationCsvRows(const ObservingRun& run, const ExportData& data, Ex
 void WriteCalculationJson(const ObservingRun& run, const ExportData& data, ExportSink& sink, bool compact,
                           unsigned jobs, const std::function<bool()>& going, std::size_t partSlots) {
   sink.Write(JsonHead(data, compact));
+  bool any = false;  // the first event goes without its comma
+  WriteCalculationJsonEvents(run, sink, compact, jobs, going, any, partSlots);
+  sink.Write(JsonTail(any, compact));
+}
+
+void WriteCalculationJsonEvents(const ObservingRun& run, ExportSink& sink, bool compact, unsigned jobs,
+                                const std::function<bool()>& going, bool& any, std::size_t partSlots) {
   const SlotParts parts{run.firstIndex, run.table.EventCount() + 1, std::max<std::size_t>(1, partSlots)};
   const MakePart make = [&](std::size_t k, std::string& text) {
     CalculationRows rows(run, parts.PartBegin(k), parts.PartBegin(k + 1));
     ExportRow row;
     while (rows.Next(row)) AppendJsonEvent(row, compact, text);
   };
-  bool any = false;  // the first event goes without its comma
   WriteInOrder(parts.Count(), jobs, make, [&](std::string_view text) {
     if (!text.empty()) {
       sink.Write(any ? text : text.substr(1));
@@ -287,7 +293,6 @@ void WriteCalculationJson(const ObservingRun& run, const ExportData& data, Expor
     }
     return !going || going();
   });
-  sink.Write(JsonTail(any, compact));
 }
 
 }  // namespace dravo

@@ -66,6 +66,11 @@ void WriteCalculationCsvRows(const ObservingRun& run, const ExportData& data, Ex
 // (8 slots a part: some 40 kilobytes).
 void WriteCalculationJson(const ObservingRun& run, const ExportData& data, ExportSink& sink, bool compact,
                           unsigned jobs, const std::function<bool()>& going, std::size_t partSlots = 8);
+// Its events alone, for one slice of a calculation made in slices, after
+// the head and the slices before: `any` says whether an event was written
+// before (the first goes without its comma) and is set by this one's.
+void WriteCalculationJsonEvents(const ObservingRun& run, ExportSink& sink, bool compact, unsigned jobs,
+                                const std::function<bool()>& going, bool& any, std::size_t partSlots = 8);
 
 // A star's name in UTF-8 as its file wrote it.
 std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);
