@@ -244,7 +244,7 @@ std::unique_ptr<testing::Child> StartLargeWrite(const std::string& folder, const
   setup.fileLimit = fileLimit;
   return std::make_unique<testing::Child>(
       folder,
-      std::vector<std::string>{command, "--no-settings", "--date", "2026-12-22", "--nights", "1500",
+      std::vector<std::string>{command, "--no-settings", "--date", "2026-12-22", "--nights", "3650", "--secondary",
                                "--format", "json", "--output", output},
       setup);
 }

@@ -15,15 +15,18 @@ namespace {
 TEST(CommandLineProgress, EveryLongStageIsToldAndCtrlCEndsIt) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ReadBytes(SourceFile("data/DravoLst.csv")));
-  // Ten years of nights from the year 1000: a minute of dark spans after
-  // the search and the Moon, on one thread so that each stage lasts.
+  // Ten years of nights from the year 1000: most of a minute of dark spans
+  // after the search and the Moon, on one thread so that each stage lasts.
+  // The Moon's stage may last less than a look at the screen: that it was
+  // told is read from all the program wrote.
   PtyOptions options;
   options.workingDirectory = folder.Path();
   PtySession s({DravonelleBinary(), "predict", "--no-settings", "--date", "1000-01-01", "--nights", "3650",
                 "-j", "1", "--format", "json", "--output", "out.json"},
                options);
   // (Generous deadlines: the sanitizers' build searches many times slower.)
-  ASSERT_TRUE(s.WaitForText("The Moon at each minimum...", 6 * kStep)) << s.ScreenDump();
+  const auto told = [&](const char* text) { return s.Output().find(text) != std::string::npos; };
+  ASSERT_TRUE(WaitUntil(s, [&] { return told("The Moon at each minimum..."); }, 6 * kStep)) << s.ScreenDump();
   ASSERT_TRUE(s.WaitForText("The nights' dark hours...", 3 * kStep)) << s.ScreenDump();
   const int row = LastRowWith(s, "The nights' dark hours...");
   const std::string first = s.RowText(row);
