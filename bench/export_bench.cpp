@@ -135,16 +135,32 @@ BENCHMARK(CsvWriter)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The star file of the whole command, made once per process.
-const std::string& WholeStarFile() {
-  static const std::string path = [] {
+// The star file of the whole command in a temporary folder, made once per
+// process and removed with it.
+class TemporaryStarFile {
+ public:
+  TemporaryStarFile() {
     char folder[] = "/tmp/dravo-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
-    const std::string file = std::string(folder) + "/stars.csv";
-    std::ofstream(file, std::ios::binary) << DistinctStarFile(100000);
-    return file;
-  }();
-  return path;
+    folder_ = folder;
+    path_ = folder_ + "/stars.csv";
+    std::ofstream(path_, std::ios::binary) << DistinctStarFile(100000);
+  }
+  ~TemporaryStarFile() {
+    std::remove(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  TemporaryStarFile(const TemporaryStarFile&) = delete;
+  TemporaryStarFile& operator=(const TemporaryStarFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
+const std::string& WholeStarFile() {
+  static const TemporaryStarFile file;
+  return file.Path();
 }
 
 const char* const kFormats[] = {"report", "csv", "json", "ics"};
