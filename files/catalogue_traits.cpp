@@ -186,7 +186,14 @@ std::optional<CatalogueRowReader::Refusal> CatalogueRowReader::ReadTraits(const 
   } else if (traits.magMax && traits.magMin && sameBand && *traits.magMin > *traits.magMax) {
     // To a micromagnitude, far below any list's precision: 15.5 - 14.1 is
     // 1.4, not the 1.4000000000000004 of the doubles' difference.
-    traits.depthMag = std::round((*traits.magMin - *traits.magMax) * kMicromagnitudes) / kMicromagnitudes;
+    const double depth = std::round((*traits.magMin - *traits.magMax) * kMicromagnitudes) / kMicromagnitudes;
+    // A minimum more than 10 mag below the maximum is no eclipse: refused in
+    // the column that gave the minimum, as a depth column's 12 would be.
+    if (depth > kDeepestEclipse) {
+      return Refusal{TrimBlanks(Text(record, F::MagMin)).empty() ? F::MagMax : F::MagMin,
+                     CatalogueReason::DepthOutOfRange};
+    }
+    traits.depthMag = depth;
     traits.depthSource = DepthSource::MinMinusMax;
   }
   const std::string_view type = TrimBlanks(Text(record, F::VarType));

@@ -112,6 +112,8 @@ TEST(CatalogueTraits, ValuesThatAreNoMagnitudesRefuseTheRowNamingTheColumn) {
       {"min", "2452500.1", "min", CatalogueReason::MagnitudeOutOfRange},
       {"max,min", "11.0,10.0", "min", CatalogueReason::MinBrighterThanMax},
       {"mag", "11.0 - 10.0 V", "mag", CatalogueReason::MinBrighterThanMax},
+      {"mag", "2.13 - 14 V", "mag", CatalogueReason::DepthOutOfRange},  // no eclipse is 11.87 mag deep
+      {"max,min", "2.13,14", "min", CatalogueReason::DepthOutOfRange},
       {"mag,min", "10.0 - 11.0,11.0", "mag", CatalogueReason::RangeBesideMinimum},
       {"mag", "10.0 - 11.0 - 12", "mag", CatalogueReason::BadMagnitude},
       {"vmax", "10 B", "vmax", CatalogueReason::BandsDisagree},
