@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "predict/thread_run.h"
+
 namespace dravo {
 namespace {
 
@@ -21,6 +23,9 @@ constexpr double kPi = 3.14159265358979323846;
 // instant by under 0.01 day, TT - UTC by under 0.001.
 constexpr double kMarginDays = 2;
 
+// Days of the table asked of the ephemeris in one part of its filling.
+constexpr std::size_t kDaysPerPart = 16;
+
 }  // namespace
 
 StarDirection DirectionOf(double raHours, double decDegrees) {
@@ -31,7 +36,8 @@ StarDirection DirectionOf(double raHours, double decDegrees) {
   return {std::cos(ra) * c, std::sin(ra) * c, std::sin(dec)};
 }
 
-LightTimeTable::LightTimeTable(const ElementsEphemeris& ephemeris, double first, double last)
+LightTimeTable::LightTimeTable(const ElementsEphemeris& ephemeris, double first, double last,
+                               unsigned threads)
     : ephemeris_(ephemeris), onTdb_(ephemeris.OnTdb()) {
   if (!std::isfinite(first) || !std::isfinite(last) || !(last >= first) ||
       last - first > kMaxDays) {
@@ -40,15 +46,22 @@ LightTimeTable::LightTimeTable(const ElementsEphemeris& ephemeris, double first,
   firstDayStart_ = std::floor(first - kMarginDays - 0.5) + 0.5;
   const double lastDayStart = std::floor(last + kMarginDays - 0.5) + 0.5;
   days_.resize(static_cast<std::size_t>(lastDayStart - firstDayStart_) + 1);
-  for (std::size_t k = 0; k < days_.size(); ++k) {
-    days_[k].ok = ephemeris_.DayAt(firstDayStart_ + static_cast<double>(k), days_[k].offsets);
-  }
   firstNode_ = std::floor(first - kMarginDays);
   const double lastNode = std::floor(last + kMarginDays) + 1;
   nodes_.resize(static_cast<std::size_t>(lastNode - firstNode_) + 1);
-  for (std::size_t k = 0; k < nodes_.size(); ++k) {
-    nodes_[k].ok = ephemeris_.EarthAt(firstNode_ + static_cast<double>(k), nodes_[k].earth);
-  }
+  // The Earth's position (a long series) costs far more than a day's
+  // TT - UTC: both asked a run of days at a time, the runs shared out.
+  const std::size_t longer = std::max(days_.size(), nodes_.size());
+  const std::size_t parts = (longer + kDaysPerPart - 1) / kDaysPerPart;
+  RunParts(parts, threads, [this](std::size_t part) {
+    const std::size_t from = part * kDaysPerPart;
+    for (std::size_t k = from; k < days_.size() && k < from + kDaysPerPart; ++k) {
+      days_[k].ok = ephemeris_.DayAt(firstDayStart_ + static_cast<double>(k), days_[k].offsets);
+    }
+    for (std::size_t k = from; k < nodes_.size() && k < from + kDaysPerPart; ++k) {
+      nodes_[k].ok = ephemeris_.EarthAt(firstNode_ + static_cast<double>(k), nodes_[k].earth);
+    }
+  });
   // |offset| <= |TT - UTC| + |TDB - TT| + |r| / c. Between two days the
   // Hermite cubic of a coordinate strays beyond both days' values by at
   // most a quarter of a day's motion (|h10| + |h11| <= 0.3): 0.3 (|v_a| +

@@ -39,8 +39,10 @@ class LightTimeTable {
   // A table of the days around the UTC instants [first, last]; none at
   // all when they are not finite or more than kMaxDays apart. The
   // ephemeris must outlive the table; it is only read, so one table
-  // serves every thread.
-  LightTimeTable(const ElementsEphemeris& ephemeris, double first, double last);
+  // serves every thread. The ephemeris is asked for the days on up to
+  // `threads` threads (RunParts), each day's values the same whichever.
+  LightTimeTable(const ElementsEphemeris& ephemeris, double first, double last,
+                 unsigned threads = 1);
 
   // The elements' clock minus UTC at the geocentric UTC instant `utc`,
   // days; NaN where the ephemeris has no value.

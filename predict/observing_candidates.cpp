@@ -73,16 +73,20 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
       if (mustStop(index)) return false;
     }
     StarVerdict starVerdict = verdicts.Next();
+    const double elementsTime = ElementsTimeOf(star, range, code);
+    const double bound = table != nullptr ? table->OffsetBound(elementsTime) : 0;
+    if (bound > maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
+    // Unless any part of an eclipse will do, a low star needs nothing more,
+    // whatever its eclipse (the same test below, before the eclipse's
+    // window is found).
+    if (starVerdict == StarVerdict::Low && o.coverage != CoverageMode::Any) continue;
     // Elements of one kind of minimum alone give only their whole cycles.
     if (minima != StarMinima::Both && !IsPrimary(code)) continue;
-    const double elementsTime = ElementsTimeOf(star, range, code);
     if (range.ownPhase && !(elementsTime <= range.end)) continue;
     const bool primary = IsPrimary(code) && minima != StarMinima::SecondariesOnly;
     const double duration = WindowDays(
         o, index, durations, primary,
         durations.padded ? static_cast<double>(CycleOf(range, code)) : 0);
-    const double bound = table != nullptr ? table->OffsetBound(elementsTime) : 0;
-    if (bound > maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
     // Any part of an eclipse can be observable with the star low at its
     // middle; otherwise a low star needs nothing more.
     if (starVerdict == StarVerdict::Low && !(duration > 0 && o.coverage == CoverageMode::Any)) {

@@ -16,16 +16,17 @@ constexpr double kTableDaysBefore = 30;
 // The observers' plan over the window: the clocks' tables, back to the
 // first candidates of most periods (a longer one's, far before the
 // window, are asked of the ephemeris), and with eclipse windows where the
-// Sun stands below MaxSun.
+// Sun stands below MaxSun. The tables are filled on up to `threads`
+// threads.
 void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
-              const StarTable& stars, const SunCheck& check) {
+              const StarTable& stars, const SunCheck& check, unsigned threads) {
   const ObservingOptions& o = *plan.options;
   double longest = 0;
   for (const StarEntry& star : stars.stars) {
     if (star.Period > longest && star.Period < kTableDaysBefore) longest = star.Period;
   }
   const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
-    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd);
+    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd, threads);
   };
   table(plan.clock, o.clock);
   table(plan.heliocentric, o.heliocentric);
@@ -52,10 +53,10 @@ void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindo
 }  // namespace
 
 SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
-                        const StarTable& stars, ObservingPlan* plan) {
+                        const StarTable& stars, ObservingPlan* plan, unsigned threads) {
   SearchContext context = MakeContext(inputs, window);
   if (plan != nullptr) {
-    FillPlan(*plan, inputs, window, stars, context.sunCheck);
+    FillPlan(*plan, inputs, window, stars, context.sunCheck, threads);
     context.plan = plan;
   }
   return context;

@@ -92,7 +92,7 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
     result.table.names = NamesOf(stars);
   }
 
-  const SearchContext context = ContextOf(inputs, result.window, stars, plan);
+  const SearchContext context = ContextOf(inputs, result.window, stars, plan, 1);
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
   std::vector<KeptInstant> instants;
@@ -249,7 +249,7 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
   PredictionResult result;
   result.window = FixWindow(inputs);
   if (!inputs.LaterSlice) result.table.names = NamesOf(stars);
-  const SearchContext context = ContextOf(inputs, result.window, stars, plan);
+  const SearchContext context = ContextOf(inputs, result.window, stars, plan, jobs);
 
   const std::size_t chunkCount = std::min<std::size_t>(count, std::size_t{jobs} * 16);
   ThreadSearch s{context, stars, result.window, progress, std::vector<Chunk>(chunkCount)};

@@ -85,9 +85,10 @@ inline SearchContext MakeContext(const SearchInputs& inputs, const SearchWindow&
 
 // ContextOf: the calculation's context, with the observers' plan filled
 // over the window when there is one: the clocks' tables, back to the
-// first candidates of most periods, and with eclipse windows the Sun's map.
+// first candidates of most periods, and with eclipse windows the Sun's map;
+// the clocks' tables filled on up to `threads` threads.
 SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
-                        const StarTable& stars, ObservingPlan* plan);
+                        const StarTable& stars, ObservingPlan* plan, unsigned threads);
 
 // The sidereal clock of one thread's search.
 inline sidereal::SiderealClock MakeSiderealClock(const SearchContext& c) {
