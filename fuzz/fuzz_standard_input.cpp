@@ -1,7 +1,8 @@
 // Fuzz target: standard input as the command line reads it: the stream
 // read to its end under a limit, then the star file or catalogue reader.
 //
-// The first two bytes give the limit (0 to 65535 bytes); the rest is what
+// The first two bytes give the limit (1 to 65535 bytes, 0 for the run's own
+// input limit); the rest is what
 // arrives on a pipe. Checked: a stream within the limit comes back whole
 // and exact, one byte beyond is refused as too large, never both; what
 // was read goes through the star file reader and the catalogue reader (the
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   close(ends[1]);
   const dravo::StreamRead read = dravo::ReadStreamBounded(ends[0], limit);
   close(ends[0]);
-  if (read.tooLarge != (sent.size() > limit)) std::abort();
+  const std::size_t effective = limit == 0 ? dravo::MachineInputLimits().bytes : limit;
+  if (read.tooLarge != (sent.size() > effective)) std::abort();
   if (read.tooLarge == read.bytes.has_value()) std::abort();
   if (!read.bytes) return 0;
   if (*read.bytes != sent) std::abort();
