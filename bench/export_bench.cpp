@@ -22,9 +22,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "cli/command_line.h"
 #include "files/star_file.h"
 #include "report/export_builder.h"
@@ -172,15 +174,7 @@ void WholePredict(benchmark::State& state) {
   std::vector<std::string> args = {"dravonelle", "predict", "--no-settings", "--stars", stars,
                                    "--date",     "2027-01-05", "--nights", "365", "--secondary",
                                    "--format",   format,   "-j", jobs, "-q", "-o", "/dev/null"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    if (RunCommandLine(static_cast<int>(args.size()), argv.data()) != 0) {
-      state.SkipWithError("predict failed");
-      return;
-    }
-  }
+  bench::RunCommandEachIteration(state, std::move(args));
   state.SetLabel(format);
 }
 BENCHMARK(WholePredict)

@@ -23,6 +23,7 @@
 
 #include "astro/light_time.h"
 #include "astro/sexagesimal.h"
+#include "bench/bench_support.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "predict/observing_search.h"
@@ -64,20 +65,6 @@ SearchInputs Inputs(int16_t numdays) {
   return in;
 }
 
-// Half cycles the plain search tests for these stars over the window.
-double CandidatesOf(const StarTable& stars, const SearchWindow& window) {
-  double total = 0;
-  for (const StarEntry& star : stars.stars) {
-    const auto bound = [&](double t) {
-      return static_cast<double>(
-          std::floor(2 * (static_cast<long double>(t) - star.Epoch) / star.Period + 0.000000001) *
-          0.5L);
-    };
-    const double count = (bound(window.WindowEnd) - bound(window.WindowStart)) * 2 + 1;
-    if (count > 0) total += count;
-  }
-  return total;
-}
 
 // Counters of every case: the candidates (the plain search's half cycles,
 // whatever the extras test besides) per second and the nanoseconds per
@@ -124,7 +111,7 @@ void SearchWithExtras(benchmark::State& state) {
     FillLocalTimes(result.table, first, in.TimeZone, jobs);
     benchmark::DoNotOptimize(result.table.events.data());
     events += static_cast<double>(result.table.EventCount());
-    candidates += CandidatesOf(stars, result.window);
+    candidates += bench::CandidatesOf(stars, result.window);
     bytes += static_cast<double>(result.table.events.capacity() * sizeof(MinimumEvent) +
                                  result.table.names.capacity() * sizeof(std::string));
     for (const std::string& name : result.table.names) {

@@ -23,6 +23,7 @@
 
 #include "astro/sexagesimal.h"
 #include "bench/survey_catalogue.h"
+#include "bench/bench_support.h"
 #include "files/star_file.h"
 #include "predict/event_order.h"
 #include "predict/predict_minima.h"
@@ -131,20 +132,6 @@ SearchInputs DefaultInputs(int16_t numdays) {
   return in;
 }
 
-// Half cycles the search tests for these stars and this window.
-double CandidatesOf(const StarTable& stars, const SearchWindow& window) {
-  double total = 0;
-  for (const StarEntry& star : stars.stars) {
-    const auto bound = [&](double t) {
-      return static_cast<double>(
-          std::floor(2 * (static_cast<long double>(t) - star.Epoch) / star.Period + 0.000000001) *
-          0.5L);
-    };
-    const double count = (bound(window.WindowEnd) - bound(window.WindowStart)) * 2 + 1;
-    if (count > 0) total += count;
-  }
-  return total;
-}
 
 void WholeCalculation(benchmark::State& state) {
   const auto starCount = static_cast<std::size_t>(state.range(0));
@@ -171,7 +158,7 @@ void WholeCalculation(benchmark::State& state) {
     FillLocalTimes(result.table, first, in.TimeZone);
     benchmark::DoNotOptimize(result.table.events.data());
     watch.Stop();
-    candidates += CandidatesOf(file.table, result.window);
+    candidates += bench::CandidatesOf(file.table, result.window);
     events += static_cast<double>(result.table.EventCount());
     tableBytes += TableBytes(result.table);
   }
@@ -215,7 +202,7 @@ void WholeCalculationInThreads(benchmark::State& state) {
     FillLocalTimes(result.table, first, in.TimeZone, jobs);
     benchmark::DoNotOptimize(result.table.events.data());
     watch.Stop();
-    candidates += CandidatesOf(file.table, result.window);
+    candidates += bench::CandidatesOf(file.table, result.window);
     events += static_cast<double>(result.table.EventCount());
     tableBytes += TableBytes(result.table);
   }
@@ -260,7 +247,7 @@ void SurveyCalculation(benchmark::State& state) {
     benchmark::DoNotOptimize(result.table.events.data());
     watch.Stop();
     state.PauseTiming();
-    candidates += CandidatesOf(stars, result.window);
+    candidates += bench::CandidatesOf(stars, result.window);
     events += static_cast<double>(result.table.EventCount());
     bytes += TableBytes(result.table);
     state.ResumeTiming();
@@ -296,7 +283,7 @@ void SortSearchEvents(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(result.table.EventCount()));
   const auto iterations = static_cast<double>(state.iterations());
-  StateCounters(state, CandidatesOf(file.table, result.window) * iterations,
+  StateCounters(state, bench::CandidatesOf(file.table, result.window) * iterations,
                 static_cast<double>(result.table.EventCount()) * iterations,
                 TableBytes(result.table) * iterations, watch);
 }

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/survey_catalogue.h"
+#include "bench/bench_support.h"
 #include "cli/command_line.h"
 
 namespace dravo {
@@ -47,15 +49,7 @@ void SurveyExport(benchmark::State& state) {
                                    "--date", "2026-12-22", "--nights", std::to_string(state.range(1)),
                                    "--format", format, "-j", std::to_string(state.range(2)), "-q",
                                    "-o", "/dev/null"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    if (RunCommandLine(static_cast<int>(args.size()), argv.data()) != 0) {
-      state.SkipWithError("predict failed");
-      return;
-    }
-  }
+  bench::RunCommandEachIteration(state, std::move(args));
   state.SetLabel(format);
 }
 BENCHMARK(SurveyExport)
