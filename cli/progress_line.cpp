@@ -146,7 +146,13 @@ void ProgressLine::Read(std::size_t starsRead, std::size_t bytesRead, std::size_
 }
 
 void ProgressLine::Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) {
-  Show(SearchProgressText(starsDone, starsTotal, minimaFound));
+  Show(slice_ ? SlicedSearchProgressText(*slice_, starsDone, starsTotal, minimaFound)
+              : SearchProgressText(starsDone, starsTotal, minimaFound));
+}
+
+void ProgressLine::Slice(std::size_t firstNight, std::size_t lastNight, std::size_t nights,
+                         std::size_t minimaBefore) {
+  slice_ = SliceShown{firstNight, lastNight, nights, minimaBefore};
 }
 
 void ProgressLine::MoonDone(std::size_t done, std::size_t total) {

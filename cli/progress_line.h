@@ -1,11 +1,13 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "files/star_file.h"
 #include "predict/search_progress.h"
+#include "report/progress_text.h"
 #include "session/observing_run.h"
 
 namespace dravo {
@@ -27,6 +29,7 @@ class ProgressLine final : public StarFileProgress, public SearchProgress, publi
   void Read(std::size_t starsRead, std::size_t bytesRead, std::size_t bytesTotal) override;
   void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) override;
   void MoonDone(std::size_t done, std::size_t total) override;
+  void Slice(std::size_t firstNight, std::size_t lastNight, std::size_t nights, std::size_t minimaBefore) override;
   bool Cancelled() override;
   void NightsDone(std::size_t done, std::size_t total) override;
   // Another stage in its own words ("Writing minima.json...").
@@ -49,6 +52,7 @@ class ProgressLine final : public StarFileProgress, public SearchProgress, publi
   double lastDrawn_ = 0;
   std::mutex drawing_;    // the line is drawn by the calculation and the watchdog
   std::string lastText_;
+  std::optional<SliceShown> slice_;  // set between a sliced run's searches
   std::thread watchdog_;
 };
 

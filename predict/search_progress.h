@@ -15,6 +15,13 @@ class SearchProgress {
   // `starsDone` of `starsTotal` stars finished, `minimaFound` kept so far.
   virtual void Update(std::size_t starsDone, std::size_t starsTotal, std::size_t minimaFound) = 0;
   virtual bool Cancelled() = 0;
+  // The search that follows is one slice of a longer window: nights
+  // `firstNight` to `lastNight` (counted from 1) of `nights`, after
+  // `minimaBefore` minima kept by the slices before it. Called before the
+  // slice is searched, never during; a progress that ignores it shows each
+  // slice as a search of its own.
+  virtual void Slice(std::size_t /*firstNight*/, std::size_t /*lastNight*/, std::size_t /*nights*/,
+                     std::size_t /*minimaBefore*/) {}
 };
 
 // Candidates tested inside one star between two calls of the hook.

@@ -25,6 +25,17 @@ std::string SearchProgressText(std::size_t starsDone, std::size_t starsTotal, st
          (minimaFound == 1 ? " minimum found" : " minima found");
 }
 
+std::string SlicedSearchProgressText(const SliceShown& slice, std::size_t starsDone, std::size_t starsTotal,
+                                     std::size_t minimaFound) {
+  const std::size_t minima = slice.minimaBefore + minimaFound;
+  const std::string nights = slice.firstNight == slice.lastNight
+                                 ? "Night " + GroupedCount(slice.firstNight)
+                                 : "Nights " + GroupedCount(slice.firstNight) + "-" + GroupedCount(slice.lastNight);
+  return nights + " of " + GroupedCount(slice.nights) + ": " + GroupedCount(starsDone) + " of " +
+         GroupedCount(starsTotal) + (starsTotal == 1 ? " star, " : " stars, ") + GroupedCount(minima) +
+         (minima == 1 ? " minimum" : " minima");
+}
+
 std::string MoonProgressText(std::size_t done, std::size_t total) {
   return "The Moon at each minimum... " + GroupedCount(done) + " of " + GroupedCount(total) + " minima";
 }

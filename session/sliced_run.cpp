@@ -137,7 +137,17 @@ SlicedRun::SlicedRun(ObservingInputs inputs, std::size_t sliceMinima, SearchProg
   search_ = SearchInputsFor(run_);
 }
 
+void SlicedRun::ShowSlice(double from, double to, std::size_t minimaBefore) const {
+  if (searchProgress_ == nullptr) return;
+  const double nights = std::max(std::ceil(windowEnd_ - windowStart_), 1.0);
+  const double first = std::clamp(std::floor(from - windowStart_) + 1, 1.0, nights);
+  const double last = std::clamp(std::ceil(std::min(to, windowEnd_) - windowStart_), first, nights);
+  searchProgress_->Slice(static_cast<std::size_t>(first), static_cast<std::size_t>(last),
+                         static_cast<std::size_t>(nights), minimaBefore);
+}
+
 bool SlicedRun::Search(double from, double to) {
+  ShowSlice(from, to, keptSoFar_);
   SearchInputs slice = search_;
   slice.KeepFrom = from;
   slice.KeepTo = to;
@@ -198,6 +208,8 @@ bool SlicedRun::Start() {
   // The window as the search fixes it, without searching.
   SearchInputs fixed = search_;
   const SearchWindow window = FixWindow(fixed);
+  windowStart_ = window.WindowStart;
+  windowEnd_ = window.WindowEnd;
   tailFrom_ = std::max(window.WindowStart, window.WindowEnd - kTailDays);
   next_ = window.WindowStart;
   bool ok = Search(tailFrom_, kInfinity);

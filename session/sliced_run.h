@@ -66,6 +66,9 @@ class SlicedRun {
   // The length of the next slice from `from`, days, by the density of the
   // last one.
   double LengthFrom(double from) const;
+  // Tells the search's progress which nights [from, to) are and how many
+  // minima came before.
+  void ShowSlice(double from, double to, std::size_t minimaBefore) const;
 
   ObservingInputs in_;
   ObservingRun run_;
@@ -73,6 +76,7 @@ class SlicedRun {
   SearchProgress* searchProgress_;
   ExtrasProgress* extrasProgress_;
   std::size_t sliceMinima_;
+  double windowStart_ = 0, windowEnd_ = 0;
   double tailFrom_ = 0;  // where the last day begins
   double next_ = 0;      // where the next slice begins
   bool done_ = false;

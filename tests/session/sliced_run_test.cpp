@@ -113,6 +113,50 @@ TEST(SlicedRun, ListsTheWholeRunsMinimaInItsOrder) {
   }
 }
 
+// What a progress hears of the slices: the last night first (searched
+// first for the headers), then nights in time order from the first, the
+// last night again, and the minima counted from the window's start.
+class HeardSlices final : public SearchProgress {
+ public:
+  struct Heard {
+    std::size_t first, last, nights, before;
+  };
+  void Slice(std::size_t first, std::size_t last, std::size_t nights, std::size_t before) override {
+    heard.push_back({first, last, nights, before});
+  }
+  void Update(std::size_t, std::size_t, std::size_t) override {}
+  bool Cancelled() override { return false; }
+  std::vector<Heard> heard;
+};
+
+TEST(SlicedRun, ItsProgressHearsEachSlicesNightsAndTheMinimaBefore) {
+  ObservingInputs in = RandomInputs(200, 30);
+  in.zone = ZoneRule::WholeHours(-1);
+  HeardSlices progress;
+  SlicedRun run(in, 300, &progress);
+  ASSERT_TRUE(run.Start());
+  while (run.Next()) {
+  }
+  ASSERT_FALSE(run.Failed());
+  const std::vector<HeardSlices::Heard>& h = progress.heard;
+  ASSERT_GT(h.size(), 4u);
+  EXPECT_EQ(h.front().first, 30u);
+  EXPECT_EQ(h.front().before, 0u);
+  EXPECT_EQ(h[1].first, 1u);
+  EXPECT_EQ(h.back().first, 30u);
+  EXPECT_EQ(h.back().last, 30u);
+  EXPECT_EQ(h[1].before, 0u);
+  for (std::size_t k = 1; k < h.size(); ++k) {
+    SCOPED_TRACE("slice " + std::to_string(k));
+    EXPECT_EQ(h[k].nights, 30u);
+    EXPECT_LE(h[k].first, h[k].last);
+    if (k > 1) {
+      EXPECT_GE(h[k].first, h[k - 1].last - 1);
+      EXPECT_GT(h[k].before, h[k - 1].before);
+    }
+  }
+}
+
 TEST(SlicedRun, StopsAtTheStarTheWholeRunStopsAt) {
   ObservingInputs in = RandomInputs(50, 10);
   in.zone = ZoneRule::WholeHours(-1);
