@@ -129,6 +129,51 @@ LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone) {
   return ReducedJDToLocal(jd, timeZone, cache);
 }
 
+namespace {
+
+// The year of the local instant `d` (reduced JD, inside the span of
+// EarliestLocal .. LatestLocal), with the start of its January 1 in `jan1`.
+int16_t YearOf(double d, LocalDateCache& cache, ReducedJD& jan1) {
+  // First estimate of the year; inside the span it lies in 1000..32767.
+  // (The limits below never act inside the span; they only keep the
+  // conversion to 16 bits defined whatever happens to the arithmetic.)
+  long double estimate = std::trunc((static_cast<long double>(d) - 15020.5L) / 365.25L) + 1900;
+  if (estimate < 1000) estimate = 1000;
+  if (estimate > 32767) estimate = 32767;
+  int16_t year = static_cast<int16_t>(estimate);
+
+  // One correction each way. The estimate is never below 1000 when d is at
+  // or after 1000 January 1 (so year - 1 >= 1000), and never more than one
+  // year low, so year + 1 <= 32767.
+  jan1 = cache.DayStart(year, 1, 1);
+  if (d < jan1) {
+    year = static_cast<int16_t>(year - 1);
+    jan1 = cache.DayStart(year, 1, 1);
+  }
+  const bool leap = IsLeapYear(year);
+  if (static_cast<long double>(d) - jan1 >= (leap ? 366 : 365)) {
+    year = static_cast<int16_t>(year + 1);
+    jan1 = cache.DayStart(year, 1, 1);
+  }
+  return year;
+}
+
+// The month (1..12) of the local instant `d` in `year`, whose January 1
+// starts at `jan1`: the first month whose end, summed on from `jan1` in
+// stored days, lies after d.
+int16_t MonthOf(double d, int16_t year, ReducedJD jan1) {
+  const bool leapYear = IsLeapYear(year);
+  double s = jan1;
+  for (int16_t i = 2; i <= 12; ++i) {
+    const int16_t length = (i - 1 == 2 && leapYear) ? 29 : kMonthLength[i - 1];
+    s = Store(static_cast<long double>(s) + length);
+    if (s > d) return static_cast<int16_t>(i - 1);
+  }
+  return 12;
+}
+
+}  // namespace
+
 LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache) {
   // The local instant on the same scale.
   double d = Store(static_cast<long double>(jd) - static_cast<long double>(timeZone) / 24);
@@ -148,41 +193,9 @@ LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& c
     return out;
   }
 
-  // First estimate of the year; inside the span above it lies in 1000..32767.
-  // (The limits below never act inside the span; they only keep the
-  // conversion to 16 bits defined whatever happens to the arithmetic.)
-  long double estimate = std::trunc((static_cast<long double>(d) - 15020.5L) / 365.25L) + 1900;
-  if (estimate < 1000) estimate = 1000;
-  if (estimate > 32767) estimate = 32767;
-  int16_t year = static_cast<int16_t>(estimate);
-
-  // One correction each way. The estimate is never below 1000 when d is at
-  // or after 1000 January 1 (so year - 1 >= 1000), and never more than one
-  // year low, so year + 1 <= 32767.
-  ReducedJD j1 = cache.DayStart(year, 1, 1);
-  if (d < j1) {
-    year = static_cast<int16_t>(year - 1);
-    j1 = cache.DayStart(year, 1, 1);
-  }
-  const bool leap = IsLeapYear(year);
-  if (static_cast<long double>(d) - j1 >= (leap ? 366 : 365)) {
-    year = static_cast<int16_t>(year + 1);
-    j1 = cache.DayStart(year, 1, 1);
-  }
-
-  // The month: the first month whose end lies after d.
-  const bool leapYear = IsLeapYear(year);
-  int16_t month = 12;
-  double s = j1;
-  for (int16_t i = 2; i <= 12; ++i) {
-    const int16_t length = (i - 1 == 2 && leapYear) ? 29 : kMonthLength[i - 1];
-    s = Store(static_cast<long double>(s) + length);
-    if (s > d) {
-      month = static_cast<int16_t>(i - 1);
-      break;
-    }
-  }
-
+  ReducedJD j1 = 0;
+  const int16_t year = YearOf(d, cache, j1);
+  const int16_t month = MonthOf(d, year, j1);
   out.year = year;
   out.month = month;
 
