@@ -55,6 +55,23 @@ bool HasByteBeyondAscii(const std::string& bytes) {
   return false;
 }
 
+// The next record: a name and four numbers (right ascension and
+// declination as packed sexagesimal, epoch and period in days), or nullopt
+// with the reason in `failure`.
+std::optional<StarEntry> ReadRecord(TextReader& reader, ReadFailure& failure) {
+  std::optional<std::string> name = reader.ReadTextItem(failure);
+  if (!name) return std::nullopt;
+  StarEntry star;
+  star.Name = std::move(*name);
+  double* const fields[] = {&star.RaSexagesimal, &star.DecSexagesimal, &star.Epoch, &star.Period};
+  for (double* field : fields) {
+    const std::optional<double> value = reader.ReadNumberItem(failure);
+    if (!value) return std::nullopt;
+    *field = *value;
+  }
+  return star;
+}
+
 }  // namespace
 
 StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
@@ -99,29 +116,14 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
       error.line = line;
       return Failure(std::move(error));
     }
-    StarEntry star;
-    bool complete = false;
-    if (std::optional<std::string> name = reader.ReadTextItem(failure)) {
-      star.Name = std::move(*name);
-      complete = true;
-      double* const fields[] = {&star.RaSexagesimal, &star.DecSexagesimal, &star.Epoch,
-                                &star.Period};
-      for (double* field : fields) {
-        const std::optional<double> value = reader.ReadNumberItem(failure);
-        if (!value) {
-          complete = false;
-          break;
-        }
-        *field = *value;
-      }
-    }
-    if (!complete) {
+    std::optional<StarEntry> star = ReadRecord(reader, failure);
+    if (!star) {
       error.failure = failure;
       error.record = record;
       error.line = line;
       return Failure(std::move(error), std::move(table));
     }
-    table.stars.push_back(std::move(star));
+    table.stars.push_back(std::move(*star));
     table.recordLines.push_back(line);
   }
 
