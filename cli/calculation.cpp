@@ -150,6 +150,47 @@ bool SiteFailed(const PredictOptions& o, CalculationFailure& failure) {
   return false;
 }
 
+// `own`, a site's inputs, with the stars and all the reading brought of
+// `first`'s: a site's own are only its answers (the star file's name
+// aside), its zone and its horizon.
+void TakeShared(const ObservingInputs& first, ObservingInputs& own) {
+  ObservingInputs shared = first;
+  shared.parameters = own.parameters;
+  shared.parameters.FileName = first.parameters.FileName;
+  shared.zone = own.zone;
+  shared.horizon = std::move(own.horizon);
+  own = std::move(shared);
+}
+
+// Runs `calculate(k)` for every site k of `inputs`, up to kSitesAtOnce at
+// the same time, each on a thread of its own (its search with threads of
+// its own besides): the stages that run on one thread (the Moon, the
+// nights) overlap. Every other site takes a copy of the first's stars
+// (TakeShared) just before its group, the first the stars themselves, in
+// the last group.
+template <class Calculate>
+void CalculateInGroups(std::vector<ObservingInputs>& inputs, const Calculate& calculate) {
+  std::vector<std::size_t> order;
+  for (std::size_t k = 1; k < inputs.size(); ++k) order.push_back(k);
+  order.push_back(0);
+  for (std::size_t from = 0; from < order.size(); from += kSitesAtOnce) {
+    const std::size_t to = std::min(order.size(), from + kSitesAtOnce);
+    for (std::size_t n = from; n < to; ++n) {
+      if (order[n] > 0) TakeShared(inputs.front(), inputs[order[n]]);
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t n = from + 1; n < to; ++n) {
+      try {
+        threads.emplace_back(calculate, order[n]);
+      } catch (const std::system_error&) {
+        calculate(order[n]);  // no thread to be had: on this one
+      }
+    }
+    calculate(order[from]);
+    for (std::thread& thread : threads) thread.join();
+  }
+}
+
 }  // namespace
 
 bool FailedSearch(const SearchError& error, const std::string& starFileShown, CalculationFailure& failure) {
@@ -200,51 +241,17 @@ std::optional<std::vector<ObservingRun>> CalculateSites(const std::vector<Predic
     }
   }
   // The stars are read once and given to every site, with all the reading
-  // brings besides (names, extras, traits); a site's own are only its
-  // answers (the star file's name aside), its zone and its horizon.
-  ObservingInputs& first = inputs.front();
-  if (!StarsRead(sites.front(), first, failure, progress)) return std::nullopt;
-  const auto takeShared = [&first](ObservingInputs& own) {
-    ObservingInputs shared = first;
-    shared.parameters = own.parameters;
-    shared.parameters.FileName = first.parameters.FileName;
-    shared.zone = own.zone;
-    shared.horizon = std::move(own.horizon);
-    own = std::move(shared);
-  };
-  // Up to kSitesAtOnce sites are calculated at the same time, each on a
-  // thread of its own (its search with threads of its own besides): the
-  // stages that run on one thread (the Moon, the nights) overlap. Every
-  // other site takes a copy of the stars, the first the stars themselves,
-  // in the last group. The progress line follows the first site; the others
-  // hear only a stop.
+  // brings besides (names, extras, traits).
+  if (!StarsRead(sites.front(), inputs.front(), failure, progress)) return std::nullopt;
+  // The progress line follows the first site; the others hear only a stop.
   std::vector<std::optional<ObservingRun>> made(sites.size());
   std::vector<CalculationFailure> failures(sites.size());
   StopOnly stopOnly;
-  const auto calculate = [&](std::size_t k) {
+  CalculateInGroups(inputs, [&](std::size_t k) {
     SearchProgress* search = k == 0 ? static_cast<SearchProgress*>(progress) : &stopOnly;
     ExtrasProgress* extras = k == 0 ? static_cast<ExtrasProgress*>(progress) : &stopOnly;
     made[k] = Observed(sites[k], std::move(inputs[k]), failures[k], search, extras);
-  };
-  std::vector<std::size_t> order;
-  for (std::size_t k = 1; k < sites.size(); ++k) order.push_back(k);
-  order.push_back(0);
-  for (std::size_t from = 0; from < order.size(); from += kSitesAtOnce) {
-    const std::size_t to = std::min(order.size(), from + kSitesAtOnce);
-    for (std::size_t n = from; n < to; ++n) {
-      if (order[n] > 0) takeShared(inputs[order[n]]);
-    }
-    std::vector<std::thread> threads;
-    for (std::size_t n = from + 1; n < to; ++n) {
-      try {
-        threads.emplace_back(calculate, order[n]);
-      } catch (const std::system_error&) {
-        calculate(order[n]);  // no thread to be had: on this one
-      }
-    }
-    calculate(order[from]);
-    for (std::thread& thread : threads) thread.join();
-  }
+  });
   for (std::size_t k = 0; k < sites.size(); ++k) {
     if (!made[k]) {
       failure = failures[k];

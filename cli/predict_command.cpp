@@ -162,6 +162,52 @@ bool FormattedBytes(const ObservingRun& run, const PredictOptions& o, std::strin
   return true;
 }
 
+// Tells each site's stars whose elements are old, on standard error.
+void TellStaleStars(const std::vector<ObservingRun>& runs) {
+  for (const ObservingRun& run : runs) {
+    const std::string stale = DescribeStaleStars(run);
+    if (!stale.empty()) Complain(run.site.empty() ? stale : ForSite(run.site, stale));
+  }
+}
+
+// The writer of the format asked: an export streamed (from `sliced` when it
+// is made in slices; a calendar that cannot be made leaves its reason in
+// `refusal`), the report, or the whole `bytes` of a chart or page with the
+// images after the first in `more`. False with `failure` set when the
+// bytes cannot be made.
+bool WriterFor(const std::vector<ObservingRun>& runs, SlicedRun* sliced, const PredictOptions& o,
+               std::string& bytes, std::vector<std::string>& more, std::string& refusal,
+               CalculationFailure& failure, OutputWriter& writer) {
+  if (IsExport(o.format)) {
+    writer = ExportWriter(runs, sliced, o, refusal);
+  } else if (o.format == OutputFormat::Report) {
+    writer = ReportWriter(runs, o);
+  } else {
+    if (!FormattedBytes(runs.front(), o, bytes, more, failure)) return false;
+    writer = BytesWriter(bytes);
+  }
+  return true;
+}
+
+// The exit status of a write that ended as `written` (kExitOk when it was
+// made), with the failure told: `output` names the output as the user
+// reads it.
+int WriteStatus(WriteOutcome written, const std::string& reason, const SlicedRun* sliced,
+                const std::string& output) {
+  if (written == WriteOutcome::Failed && sliced && sliced->Failed()) {
+    Complain(reason);  // a slice that could not be made, as the calculation's failure
+    return kExitBadData;
+  }
+  if (written == WriteOutcome::Stopped) {
+    return StoppedByCtrlC();
+  }
+  if (written == WriteOutcome::Failed) {
+    Complain(CannotWrite(output, reason));
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
 int RunPredictUnguarded(const PredictOptions& o) {
   // A file size limit (ulimit -f) makes a write fail with EFBIG, told as
   // any failure to write, instead of ending the program.
@@ -182,10 +228,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
     Complain(failure.message);
     return failure.status;
   }
-  for (const ObservingRun& run : *calculation) {
-    const std::string stale = DescribeStaleStars(run);
-    if (!stale.empty() && !o.quiet) Complain(run.site.empty() ? stale : ForSite(run.site, stale));
-  }
+  if (!o.quiet) TellStaleStars(*calculation);
   if (o.print) {
     if (!PrintReport(*calculation, o)) return kExitUnavailable;
     if (!o.output) return kExitOk;
@@ -193,16 +236,9 @@ int RunPredictUnguarded(const PredictOptions& o) {
   std::string bytes, refusal;
   std::vector<std::string> more;
   OutputWriter writer;
-  if (IsExport(o.format)) {
-    writer = ExportWriter(*calculation, sliced.get(), o, refusal);
-  } else if (o.format == OutputFormat::Report) {
-    writer = ReportWriter(*calculation, o);
-  } else {
-    if (!FormattedBytes(calculation->front(), o, bytes, more, failure)) {
-      Complain(failure.message);
-      return failure.status;
-    }
-    writer = BytesWriter(bytes);
+  if (!WriterFor(*calculation, sliced.get(), o, bytes, more, refusal, failure, writer)) {
+    Complain(failure.message);
+    return failure.status;
   }
   if (ProgressLine::Interrupted()) {
     return StoppedByCtrlC();
@@ -218,17 +254,9 @@ int RunPredictUnguarded(const PredictOptions& o) {
     Complain(CannotMake(MadeOutput::Calendar, refusal));
     return kExitInternal;
   }
-  if (written == WriteOutcome::Failed && sliced && sliced->Failed()) {
-    Complain(reason);  // a slice that could not be made, as the calculation's failure
-    return kExitBadData;
-  }
-  if (written == WriteOutcome::Stopped) {
-    return StoppedByCtrlC();
-  }
-  if (written == WriteOutcome::Failed) {
-    Complain(CannotWrite(toFile ? *o.output : std::string("standard output"), reason));
-    return kExitCannotWrite;
-  }
+  const int status = WriteStatus(written, reason, sliced.get(),
+                                 toFile ? *o.output : std::string("standard output"));
+  if (status != kExitOk) return status;
   // The output is in place: a Ctrl-C from now on ends nothing.
   ProgressLine::ClaimStop();
   return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
