@@ -179,6 +179,38 @@ bool TakePlanFormat(const std::string& typed, PredictOptions& run, PlanOptions& 
   return plan.esl || plan.report;
 }
 
+namespace {
+
+// The plan of every site of `runs` in `bytes`: each as a run of it alone
+// writes it, then made one (the texts of a report one after another, the
+// machine formats joined by site). The exit status, kExitOk when made.
+int PlansOfTheSites(const std::vector<ObservingRun>& runs, const PredictOptions& o, const PlanOptions& p,
+                    std::string& bytes) {
+  std::vector<std::string> names, parts;
+  for (const ObservingRun& run : runs) {
+    PlanSettings settings;
+    settings.eventSpanHours = o.eventSpanHours;
+    // The catalogue's priority column; 1 for a star it gives none.
+    for (const StarTraits& traits : run.traits) settings.priorities.push_back(traits.PriorityOr1());
+    std::string part;
+    if (const int status = PlanBytes(run, PlanNights(run, settings), o, p, part); status != kExitOk)
+      return status;
+    names.push_back(run.site);
+    parts.push_back(std::move(part));
+  }
+  if (!AsksForSites(o)) {
+    bytes = std::move(parts.front());
+  } else if (p.report) {
+    // The texts one after another, each naming its site, a blank line between.
+    for (std::size_t k = 0; k < parts.size(); ++k) bytes += (k > 0 ? "\n" : "") + parts[k];
+  } else {
+    bytes = JoinSiteOutputs(names, parts, o.format, o.compact);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunPlan(const PredictOptions& o, const PlanOptions& p) {
   if (o.print) {
     Complain(PlanPrintRefused());
@@ -204,28 +236,8 @@ int RunPlan(const PredictOptions& o, const PlanOptions& p) {
     Complain(failure.message);
     return failure.status;
   }
-  // Each site's plan as a run of it alone writes it, then made one.
-  std::vector<std::string> names, parts;
-  for (const ObservingRun& run : *runs) {
-    PlanSettings settings;
-    settings.eventSpanHours = o.eventSpanHours;
-    // The catalogue's priority column; 1 for a star it gives none.
-    for (const StarTraits& traits : run.traits) settings.priorities.push_back(traits.PriorityOr1());
-    std::string part;
-    if (const int status = PlanBytes(run, PlanNights(run, settings), o, p, part); status != kExitOk)
-      return status;
-    names.push_back(run.site);
-    parts.push_back(std::move(part));
-  }
   std::string bytes;
-  if (!AsksForSites(o)) {
-    bytes = std::move(parts.front());
-  } else if (p.report) {
-    // The texts one after another, each naming its site, a blank line between.
-    for (std::size_t k = 0; k < parts.size(); ++k) bytes += (k > 0 ? "\n" : "") + parts[k];
-  } else {
-    bytes = JoinSiteOutputs(names, parts, o.format, o.compact);
-  }
+  if (const int status = PlansOfTheSites(*runs, o, p, bytes); status != kExitOk) return status;
   if (ProgressLine::Interrupted()) return StoppedByCtrlC();
   std::string reason;
   const bool toFile = o.output && *o.output != "-";

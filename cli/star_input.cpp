@@ -109,6 +109,61 @@ void WarnOfFarEpochs(const ObservingInputs& in, const CatalogueResult& read) {
   }
 }
 
+// What reading the catalogue found, on standard error: the columns taken
+// (unless --quiet), each problem and their count, epochs in a frame the
+// elements' scale does not correct, and epochs far from the search.
+void TellWhatWasRead(const PredictOptions& o, const ObservingInputs& c, const CatalogueResult& read) {
+  if (!o.quiet) {
+    Say(DescribeCatalogueColumns(ShownValue(c.starFileShown), read));
+  }
+  for (const CatalogueProblem& problem : read.problems) {
+    Say(DescribeCatalogueProblem(ShownValue(c.starFileShown), problem));
+  }
+  if (!read.problems.empty() || read.rowsSkipped > 0) {
+    Say(DescribeCatalogueSummary(read));
+  }
+  if (o.elements == ElementsScale::GeocentricUtc && read.epochFrame != EpochTimeFrame::Unstated) {
+    const bool helio = read.epochFrame == EpochTimeFrame::Heliocentric;
+    Say("the catalogue's epochs (column \"" + ShownValue(read.epochColumn) + "\") are " +
+        (helio ? "heliocentric" : "barycentric") + ": --elements " + (helio ? "hjd" : "bjd") +
+        " would correct for the light time");
+  }
+  WarnOfFarEpochs(c, read);
+}
+
+// The stars of `read` as the run's tables in `c`: positions in decimal
+// hours and degrees, names in code page 437 (with the UTF-8 name kept where
+// it differs), the observing extras and, where the catalogue gives any,
+// the traits (moved out of `read`).
+void TakeStars(CatalogueResult& read, ObservingInputs& c) {
+  // Only a catalogue that says something of its stars carries it on.
+  const bool traits =
+      std::any_of(read.stars.begin(), read.stars.end(), [](const CatalogueStar& s) { return s.traits.Any(); });
+  // Each table made at its size at once (no copies while it grows).
+  c.stars.stars.reserve(read.stars.size());
+  c.stars.recordLines.reserve(read.stars.size());
+  c.observing.reserve(read.stars.size());
+  if (traits) c.traits.reserve(read.stars.size());
+  for (CatalogueStar& star : read.stars) {
+    StarEntry entry;
+    entry.Name = Utf8ToCp437IfUtf8(star.name);
+    // The name as written, for the machine formats, when it is UTF-8 that
+    // the code page could not hold as it is.
+    if (entry.Name != star.name) entry.OwnName = star.name;
+    entry.RaHours = star.raHours;
+    entry.DecDegrees = star.decDegrees;
+    entry.DecimalPosition = true;
+    entry.Epoch = star.epoch;
+    entry.Period = star.period;
+    c.stars.stars.push_back(entry);
+    c.stars.recordLines.push_back(star.line);
+    c.observing.push_back(ObservingOf(star));
+    if (traits) c.traits.push_back(std::move(star.traits));
+  }
+  // Extras all the defaults take no memory: a missing star's are those.
+  if (std::all_of(c.observing.begin(), c.observing.end(), IsPlain)) std::vector<ObservingStar>().swap(c.observing);
+}
+
 // The stars of a catalogue with a header row, with their durations and
 // secondary phases; the columns taken and problems on standard error.
 bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailure& failure,
@@ -138,52 +193,12 @@ bool ReadCatalogue(const PredictOptions& o, ObservingInputs& c, CalculationFailu
                                                                                  : kExitBadData;
     return Fail(failure, status, DescribeCatalogueError(ShownValue(c.starFileShown), read.error));
   }
-  if (!o.quiet) {
-    Say(DescribeCatalogueColumns(ShownValue(c.starFileShown), read));
-  }
-  for (const CatalogueProblem& problem : read.problems) {
-    Say(DescribeCatalogueProblem(ShownValue(c.starFileShown), problem));
-  }
-  if (!read.problems.empty() || read.rowsSkipped > 0) {
-    Say(DescribeCatalogueSummary(read));
-  }
-  if (o.elements == ElementsScale::GeocentricUtc && read.epochFrame != EpochTimeFrame::Unstated) {
-    const bool helio = read.epochFrame == EpochTimeFrame::Heliocentric;
-    Say("the catalogue's epochs (column \"" + ShownValue(read.epochColumn) + "\") are " +
-        (helio ? "heliocentric" : "barycentric") + ": --elements " + (helio ? "hjd" : "bjd") +
-        " would correct for the light time");
-  }
-  WarnOfFarEpochs(c, read);
+  TellWhatWasRead(o, c, read);
   if (read.stars.empty()) {
     return Fail(failure, kExitBadData,
                 ShownValue(c.starFileShown) + ": no star could be used (" + DescribeCatalogueSummary(read) + ")");
   }
-  // Only a catalogue that says something of its stars carries it on.
-  const bool traits =
-      std::any_of(read.stars.begin(), read.stars.end(), [](const CatalogueStar& s) { return s.traits.Any(); });
-  // Each table made at its size at once (no copies while it grows).
-  c.stars.stars.reserve(read.stars.size());
-  c.stars.recordLines.reserve(read.stars.size());
-  c.observing.reserve(read.stars.size());
-  if (traits) c.traits.reserve(read.stars.size());
-  for (CatalogueStar& star : read.stars) {
-    StarEntry entry;
-    entry.Name = Utf8ToCp437IfUtf8(star.name);
-    // The name as written, for the machine formats, when it is UTF-8 that
-    // the code page could not hold as it is.
-    if (entry.Name != star.name) entry.OwnName = star.name;
-    entry.RaHours = star.raHours;
-    entry.DecDegrees = star.decDegrees;
-    entry.DecimalPosition = true;
-    entry.Epoch = star.epoch;
-    entry.Period = star.period;
-    c.stars.stars.push_back(entry);
-    c.stars.recordLines.push_back(star.line);
-    c.observing.push_back(ObservingOf(star));
-    if (traits) c.traits.push_back(std::move(star.traits));
-  }
-  // Extras all the defaults take no memory: a missing star's are those.
-  if (std::all_of(c.observing.begin(), c.observing.end(), IsPlain)) std::vector<ObservingStar>().swap(c.observing);
+  TakeStars(read, c);
   return true;
 }
 
