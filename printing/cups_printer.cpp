@@ -208,6 +208,31 @@ PrintFailureKind SendDocument(http_t* http, const std::string& printer, int jobI
   return PrintFailureKind::None;
 }
 
+// True, with `failure` saying so, when the whole wait of `limit` is spent:
+// a failure then may be only the server's silence.
+bool Silent(const WaitLimit& limit, PrintFailure& failure) {
+  if (!limit.reached) return false;
+  failure.kind = PrintFailureKind::NoAnswer;
+  failure.reason.clear();
+  failure.waitSeconds = kWholeWaitSeconds;
+  return true;
+}
+
+// `connection` to `server` within what is left of `limit`, its answers
+// awaited in polls of kAnswerPollSeconds that end with the limit (which
+// must outlive the connection); false with `failure` saying why.
+bool Connect(const std::string& server, WaitLimit& limit, Connection& connection, PrintFailure& failure) {
+  connection.http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                 /*blocking=*/1, limit.MillisecondsLeft(), nullptr);
+  if (connection.http == nullptr) {
+    failure.kind = PrintFailureKind::NoServer;
+    failure.reason = UnreachableReason(server);
+    return false;
+  }
+  httpSetTimeout(connection.http, kAnswerPollSeconds, WaitLimit::KeepWaiting, &limit);
+  return true;
+}
+
 }  // namespace
 
 std::string CupsPrinter::Document(const std::string& text) const {
@@ -243,30 +268,15 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
   failure.server = server;
 
   WaitLimit limit{std::chrono::steady_clock::now() + std::chrono::seconds(kWholeWaitSeconds)};
-  // Every failure from here on may be only the server's silence.
-  const auto silent = [&] {
-    if (!limit.reached) return false;
-    failure.kind = PrintFailureKind::NoAnswer;
-    failure.reason.clear();
-    failure.waitSeconds = kWholeWaitSeconds;
-    return true;
-  };
-
+  // Every failure from here on may be only the server's silence (Silent).
   Connection connection;
-  connection.http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                 /*blocking=*/1, limit.MillisecondsLeft(), nullptr);
-  if (connection.http == nullptr) {
-    failure.kind = PrintFailureKind::NoServer;
-    failure.reason = UnreachableReason(server);
-    return failure;
-  }
-  httpSetTimeout(connection.http, kAnswerPollSeconds, WaitLimit::KeepWaiting, &limit);
+  if (!Connect(server, limit, connection, failure)) return failure;
 
   Destination destination;
   destination.dest = cupsGetNamedDest(connection.http,
                                       destination_.empty() ? nullptr : destination_.c_str(), nullptr);
   if (destination.dest == nullptr) {
-    if (silent()) return failure;
+    if (Silent(limit, failure)) return failure;
     failure.kind = PrintFailureKind::NoDefaultPrinter;
     failure.printer = destination_;
     failure.reason = CupsReason();
@@ -277,7 +287,7 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
 
   const int jobId = cupsCreateJob(connection.http, printer.c_str(), kJobTitle, 0, nullptr);
   if (jobId == 0) {
-    if (silent()) return failure;
+    if (Silent(limit, failure)) return failure;
     failure.kind = PrintFailureKind::JobRefused;
     failure.reason = CupsReason();
     return failure;
@@ -287,7 +297,7 @@ PrintFailure CupsPrinter::Print(const std::string& text) {
     failure.kind = kind;
     failure.reason = CupsReason();
     // A silent server is not asked again.
-    if (!silent()) cupsCancelJob2(connection.http, printer.c_str(), jobId, 0);
+    if (!Silent(limit, failure)) cupsCancelJob2(connection.http, printer.c_str(), jobId, 0);
     return failure;
   };
   const PrintFailureKind sent = SendDocument(connection.http, printer, jobId, document);
