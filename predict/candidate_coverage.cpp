@@ -3,6 +3,7 @@
 
 #include "predict/candidate_coverage.h"
 
+#include <cmath>
 #include <utility>
 
 #include "predict/candidate_cycles.h"
@@ -11,6 +12,12 @@
 
 namespace dravo {
 namespace {
+
+// What SunBreaks draws its span in by beyond the light time's bound: a
+// fixed 1e-9 day (86 microseconds) and 1e-15 of the instant, some ten ulps
+// of a double.
+constexpr double kSpanRoundingDays = 1e-9;
+constexpr double kSpanRoundingShare = 1e-15;
 
 // The search's own altitudes of a star and of the Sun, the very bits of
 // StarAltitude and SunAltitude, from the thread's sidereal clock.
@@ -161,10 +168,16 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
 bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,
                std::size_t& cursor) {
   if (!plan.sunBelow || !(duration <= kMaxEclipseDays)) return false;
-  const TimeSpan span = EclipseSpan(elementsTime, duration);
-  if (!(span.end - span.begin > 2 * bound)) return false;
-  const SunBelowMap::Over over =
-      plan.sunBelow->During(span.begin + bound, span.end - bound, &cursor);
+  // The shared part, in double and drawn in by more than the few roundings
+  // that part it from the eclipses' spans as EclipseSpan forms them (each
+  // under an ulp of the instant): a Sun above MaxSun in it is above in
+  // every one of them.
+  const double half = duration / 2;
+  const double drawn = bound + kSpanRoundingDays + std::fabs(elementsTime) * kSpanRoundingShare;
+  const double from = (elementsTime - half) + drawn;
+  const double to = (elementsTime + half) - drawn;
+  if (!(to > from)) return false;
+  const SunBelowMap::Over over = plan.sunBelow->During(from, to, &cursor);
   return over.someAbove || over.below == Throughout::Nowhere;
 }
 

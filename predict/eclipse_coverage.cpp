@@ -91,6 +91,36 @@ void Finish(CoverageMode mode, EclipseCoverage& out, long double window) {
   out.kept = KeptBy(mode, out);
 }
 
+// The rest of CoverEclipse once observableAtMid is known: the eclipse's
+// span and its observable stretches, found with `star` and `sun` (null
+// only when both conditions are known everywhere).
+void CoverSpan(const EclipseQuery& query, EclipseCoverage& out, const AltitudeOfTime* star,
+               const AltitudeOfTime* sun) {
+  const double t = query.mid;
+  const double duration = query.durationDays.value_or(0);
+  if (duration == 0) {
+    CoverInstant(out, t);
+    return;
+  }
+
+  const TimeSpan span = EclipseSpan(t, duration);
+  out.start = span.begin;
+  out.end = span.end;
+  const long double window = static_cast<long double>(out.end) - out.start;
+  if (!(window > 0)) {
+    out.observableAtMid = false;
+    return;  // the duration vanishes beside T
+  }
+  out.ok = true;
+
+  if (star == nullptr || sun == nullptr) {
+    out.intervals.assign(1, TimeSpan{out.start, out.end});
+  } else {
+    out.intervals = ObservableIntervals(query, out.start, out.end, *star, *sun);
+  }
+  Finish(query.mode, out, window);
+}
+
 }  // namespace
 
 TimeSpan EclipseSpan(ReducedJD mid, double durationDays) {
@@ -106,6 +136,15 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   out.observableEnd = kNaN;
   if (!QueryUsable(query)) return out;
 
+  // Both conditions known at every instant and the middle's answer given:
+  // no altitude is computed, and the one stretch is the whole eclipse.
+  if (query.observableAtMid.has_value() && query.starAbove == Throughout::Everywhere &&
+      query.sunBelow == Throughout::Everywhere) {
+    out.observableAtMid = *query.observableAtMid;
+    CoverSpan(query, out, nullptr, nullptr);
+    return out;
+  }
+
   // Each holds one pointer: no allocation.
   const AltitudeOfTime plainStar = [&query](ReducedJD t) {
     return StarAltitude(t, query.site, query.raDegreesOfDate, query.decDegreesOfDate);
@@ -118,25 +157,7 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   out.observableAtMid = query.observableAtMid.has_value()
                             ? *query.observableAtMid
                             : star(t) > query.minStar && sun(t) < query.maxSun;
-
-  const double duration = query.durationDays.value_or(0);
-  if (duration == 0) {
-    CoverInstant(out, t);
-    return out;
-  }
-
-  const TimeSpan span = EclipseSpan(t, duration);
-  out.start = span.begin;
-  out.end = span.end;
-  const long double window = static_cast<long double>(out.end) - out.start;
-  if (!(window > 0)) {
-    out.observableAtMid = false;
-    return out;  // the duration vanishes beside T
-  }
-  out.ok = true;
-
-  out.intervals = ObservableIntervals(query, out.start, out.end, star, sun);
-  Finish(query.mode, out, window);
+  CoverSpan(query, out, &star, &sun);
   return out;
 }
 

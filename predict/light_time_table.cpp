@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "predict/thread_run.h"
@@ -25,6 +26,17 @@ constexpr double kMarginDays = 2;
 
 // Days of the table asked of the ephemeris in one part of its filling.
 constexpr std::size_t kDaysPerPart = 16;
+
+// std::floor(x), by a truncation to an integer below 2^52 (the same value,
+// the sign of a zero included, at a fraction of the cost where the build
+// has no rounding instruction); std::floor beyond and for NaN.
+double FloorOf(double x) {
+  constexpr double kExactBelow = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(x) < kExactBelow)) return std::floor(x);
+  const double whole = static_cast<double>(static_cast<int64_t>(x));
+  if (whole == x) return x;
+  return whole > x ? whole - 1 : whole;
+}
 
 }  // namespace
 
@@ -89,15 +101,6 @@ LightTimeTable::LightTimeTable(const ElementsEphemeris& ephemeris, double first,
                         firstDayStart_ + static_cast<double>(days_.size()));
 }
 
-const UtcDay* LightTimeTable::DayOf(double dayStart, UtcDay& scratch) const {
-  const double k = dayStart - firstDayStart_;
-  if (k >= 0 && k < static_cast<double>(days_.size())) {
-    const Day& day = days_[static_cast<std::size_t>(k)];
-    return day.ok ? &day.offsets : nullptr;
-  }
-  return ephemeris_.DayAt(dayStart, scratch) ? &scratch : nullptr;
-}
-
 const EarthMotion* LightTimeTable::NodeOf(double ttDay, EarthMotion& scratch) const {
   const double k = ttDay - firstNode_;
   if (k >= 0 && k < static_cast<double>(nodes_.size())) {
@@ -107,30 +110,64 @@ const EarthMotion* LightTimeTable::NodeOf(double ttDay, EarthMotion& scratch) co
   return ephemeris_.EarthAt(ttDay, scratch) ? &scratch : nullptr;
 }
 
-double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* slope) const {
-  if (!std::isfinite(utc)) return kNaN;
-  // All in double: the offsets are below 0.01 day, so their rounding is
-  // some 1e-18 day; tt only picks the node and the fraction between.
-  const double dayStart = std::floor(utc - 0.5) + 0.5;
-  UtcDay dayScratch;
-  const UtcDay* day = DayOf(dayStart, dayScratch);
-  if (day == nullptr) return kNaN;
-  const double ttMinusUtc = day->atStart + day->perDay * (utc - dayStart);
-  const double tt = utc + ttMinusUtc;
-  const double node = std::floor(tt);
+bool LightTimeTable::LookUpDay(double dayStart, Around& around) const {
+  const double k = dayStart - firstDayStart_;
+  if (k >= 0 && k < static_cast<double>(days_.size())) {
+    const Day& day = days_[static_cast<std::size_t>(k)];
+    if (!day.ok) return false;
+    around.day = day.offsets;
+  } else {
+    UtcDay asked;
+    if (!ephemeris_.DayAt(dayStart, asked)) return false;
+    around.day = asked;
+  }
+  around.dayStart = dayStart;
+  return true;
+}
+
+bool LightTimeTable::LookUpNodes(double node, const StarDirection& star, Around& around) const {
+  const auto take = [&star, &around, node](const EarthMotion& a, const EarthMotion& b) {
+    const auto along = [&star](const double v[3]) {
+      return v[0] * star.x + v[1] * star.y + v[2] * star.z;
+    };
+    around.pa = along(a.position);
+    around.va = along(a.velocity);
+    around.pb = along(b.position);
+    around.vb = along(b.velocity);
+    around.tdbA = a.tdbMinusTt;
+    around.tdbB = b.tdbMinusTt;
+    around.node = node;
+    return true;
+  };
+  const double k = node - firstNode_;
+  if (k >= 0 && k + 1 < static_cast<double>(nodes_.size())) {
+    const Node& a = nodes_[static_cast<std::size_t>(k)];
+    const Node& b = nodes_[static_cast<std::size_t>(k) + 1];
+    return a.ok && b.ok && take(a.earth, b.earth);
+  }
   EarthMotion scratchA, scratchB;
   const EarthMotion* a = NodeOf(node, scratchA);
   const EarthMotion* b = NodeOf(node + 1, scratchB);
-  if (a == nullptr || b == nullptr) return kNaN;
+  return a != nullptr && b != nullptr && take(*a, *b);
+}
+
+double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* slope,
+                                Around& around) const {
+  if (!std::isfinite(utc)) return kNaN;
+  // All in double: the offsets are below 0.01 day, so their rounding is
+  // some 1e-18 day; tt only picks the node and the fraction between.
+  const double dayStart = FloorOf(utc - 0.5) + 0.5;
+  if (dayStart != around.dayStart && !LookUpDay(dayStart, around)) return kNaN;
+  const UtcDay& day = around.day;
+  const double ttMinusUtc = day.atStart + day.perDay * (utc - dayStart);
+  const double tt = utc + ttMinusUtc;
+  const double node = FloorOf(tt);
+  if (node != around.node && !LookUpNodes(node, star, around)) return kNaN;
   const double s = tt - node;  // 0 to 1, the step being one day
 
   // Cubic Hermite of the position along the star, from both days'
   // positions and velocities.
-  const auto along = [&star](const double v[3]) {
-    return v[0] * star.x + v[1] * star.y + v[2] * star.z;
-  };
-  const double pa = along(a->position), va = along(a->velocity);
-  const double pb = along(b->position), vb = along(b->velocity);
+  const double pa = around.pa, va = around.va, pb = around.pb, vb = around.vb;
   const double s2 = s * s, s3 = s2 * s;
   const double projection = (2 * s3 - 3 * s2 + 1) * pa + (s3 - 2 * s2 + s) * va +
                             (3 * s2 - 2 * s3) * pb + (s3 - s2) * vb;
@@ -143,16 +180,17 @@ double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* s
   }
   double offset = light;
   if (onTdb_) {
-    const double dtdb = b->tdbMinusTt - a->tdbMinusTt;
-    offset = ttMinusUtc + (a->tdbMinusTt + s * dtdb) + light;
-    rate += day->perDay + dtdb;
+    const double dtdb = around.tdbB - around.tdbA;
+    offset = ttMinusUtc + (around.tdbA + s * dtdb) + light;
+    rate += day.perDay + dtdb;
   }
   if (slope != nullptr) *slope = rate;
   return offset;
 }
 
 double LightTimeTable::OffsetAt(double utc, const StarDirection& star) const {
-  return Evaluate(utc, star, nullptr);
+  Around around;
+  return Evaluate(utc, star, nullptr, around);
 }
 
 double LightTimeTable::OnElementsClock(double utc, const StarDirection& star) const {
@@ -166,12 +204,14 @@ double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star
   // elementsTime leaves (max|offset''| / 2) offset^2, under 3e-11 day (the
   // Earth's acceleration over c is below 2e-6 day per day^2, the offset
   // below 0.006 day); a step of the fixed point, which gains four digits,
-  // then leaves far less than the rounding of a double.
+  // then leaves far less than the rounding of a double. The second step
+  // mostly falls in the first's day and between its nodes.
+  Around around;
   double slope = 0;
-  const double first = Evaluate(elementsTime, star, &slope);
+  const double first = Evaluate(elementsTime, star, &slope, around);
   if (!std::isfinite(first)) return kNaN;
   const double newton = elementsTime - first / (1 + slope);
-  const double offset = OffsetAt(newton, star);
+  const double offset = Evaluate(newton, star, nullptr, around);
   if (!std::isfinite(offset)) return kNaN;
   return static_cast<double>(static_cast<long double>(elementsTime) - offset);
 }

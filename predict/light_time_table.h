@@ -77,12 +77,28 @@ class LightTimeTable {
     UtcDay offsets;
     bool ok = false;
   };
-  // The table's entry, or one asked of the ephemeris into `scratch`;
-  // null where it has none.
-  const UtcDay* DayOf(double dayStart, UtcDay& scratch) const;
+  // What one evaluation looked up, for the next one to reuse when it falls
+  // in the same UTC day or between the same two TT nodes (the same values,
+  // so the same bits): the day's TT - UTC, and at both nodes the Earth's
+  // position and velocity along the star (AU, AU per day) and TDB - TT
+  // (days).
+  struct Around {
+    double dayStart = kNoDay;
+    UtcDay day;
+    double node = kNoDay;
+    double pa = 0, va = 0, pb = 0, vb = 0;
+    double tdbA = 0, tdbB = 0;
+  };
+  static constexpr double kNoDay = -1e300;  // no ReducedJD's day
+  // The table's node, or one asked of the ephemeris into `scratch`; null
+  // where it has none.
   const EarthMotion* NodeOf(double ttDay, EarthMotion& scratch) const;
+  // Fills `around` for the day starting at dayStart and the nodes at node
+  // and node + 1 along `star`; false where the ephemeris has no value.
+  bool LookUpDay(double dayStart, Around& around) const;
+  bool LookUpNodes(double node, const StarDirection& star, Around& around) const;
   // The offset at utc and, when asked for, its rate of change.
-  double Evaluate(double utc, const StarDirection& star, double* slope) const;
+  double Evaluate(double utc, const StarDirection& star, double* slope, Around& around) const;
 
   const ElementsEphemeris& ephemeris_;
   double offsetBound_ = 0;    // over the whole table

@@ -132,26 +132,28 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   const StarEntry& star = stars.stars[index];
   if (state.star != candidate.star) {
     state.terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    state.range = RulesOf(o, index);
+    state.minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
+    state.onOtherClock = plan.ClockOf(index) != nullptr;
+    state.durations = DurationsOf(o, index);
     state.star = candidate.star;
     state.sunCursor = 0;
   }
   const horizon::ObjectTerms& terms = state.terms;
   const double t = at.t;
-  const Candidates range = RulesOf(o, index);
+  const Candidates& range = state.range;
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
-  const bool onOtherClock = plan.ClockOf(index) != nullptr;
-  const StarMinima minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
-  const bool primary = IsPrimary(candidate.cycle) && minima != StarMinima::SecondariesOnly;
+  const bool primary = IsPrimary(candidate.cycle) && state.minima != StarMinima::SecondariesOnly;
   PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
   event.Star = candidate.star;
   event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
   extra.elementsTime = elementsTime;
-  extra.onOtherClock = onOtherClock;
+  extra.onOtherClock = state.onOtherClock;
   extra.starIndex = index;
   extra.cycle = static_cast<double>(CycleOf(range, candidate.cycle));
   extra.sigmaDays = SigmaOf(o, index, extra.cycle);
   extra.padDays = PadOf(o, extra.sigmaDays);
-  const Durations durations = DurationsOf(o, index);
+  const Durations& durations = state.durations;
   const std::optional<double> window =
       WindowOf(primary ? durations.primary : durations.secondary, extra.padDays);
   const double duration = window && *window > 0 ? *window : 0;

@@ -12,6 +12,8 @@
 
 #include "astro/sidereal_time.h"
 #include "files/star_file.h"
+#include "predict/candidate_coverage.h"
+#include "predict/candidate_cycles.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
 #include "predict/sun_grid.h"
@@ -29,12 +31,17 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                          SearchError& error,
                          const std::function<bool(std::size_t)>& mustStop);
 
-// What MakeObservingEvent keeps from one event to the next: the star's
-// terms for `star` (renewed for another star), and where its last eclipse
-// was found in the Sun's map.
+// What MakeObservingEvent keeps from one event to the next: what it needs
+// of `star` (renewed for another star: its terms, candidates' rules,
+// minima, clock and durations), and where its last eclipse was found in
+// the Sun's map.
 struct ObservingEventState {
   uint32_t star = UINT32_MAX;
   horizon::ObjectTerms terms;
+  Candidates range;
+  StarMinima minima = StarMinima::Both;
+  bool onOtherClock = false;
+  Durations durations;
   std::size_t sunCursor = 0;
 };
 
