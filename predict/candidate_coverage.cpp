@@ -4,6 +4,7 @@
 #include "predict/candidate_coverage.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "predict/candidate_cycles.h"
@@ -33,12 +34,13 @@ struct Altitudes {
   AltitudeOfTime star, sun;
   KnownSide starAbove, sunBelow;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
-            const horizon::ObjectTerms& terms, double raDegreesOfDate, double mid, bool starKnown)
+            const horizon::ObjectTerms& terms, const StarSideBounds& bounds,
+            double raDegreesOfDate, double mid, bool starKnown)
       : clock_(clock),
         terms_(terms),
         ra_(raDegreesOfDate),
         starSide(starKnown ? StarSide()
-                           : StarSide(terms, c.starLimit, mid,
+                           : StarSide(bounds, mid,
                                       horizon::HourAngleOf(clock.At(mid), raDegreesOfDate))),
         // Each function holds one pointer or two: no allocation.
         star([self = this](double t) {
@@ -59,8 +61,9 @@ struct Altitudes {
 };
 
 // The eclipse query of a candidate at t, with what its window tells.
-EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, double duration,
+EclipseQuery QueryOf(const SearchContext& c, const StarWindows& s, double t, double duration,
                      const EclipseWindow& window, const Altitudes* altitudes) {
+  const StarEntry& star = *s.star;
   EclipseQuery query;
   query.site = {c.latitude, c.longitude};
   query.raDegreesOfDate = star.RaDegreesOfDate;
@@ -77,12 +80,27 @@ EclipseQuery QueryOf(const SearchContext& c, const StarEntry& star, double t, do
   if (altitudes != nullptr) {
     query.starAltitude = &altitudes->star;
     query.sunAltitude = &altitudes->sun;
-    query.starDegreesPerDay = StarDegreesPerDay(c.latitude, star.DecDegreesOfDate);
+    query.starDegreesPerDay = s.degreesPerDay;
     query.sunDegreesPerDay = SunGrid::DegreesPerHour(c.sunCheck) * 24;
     query.starAboveKnown = &altitudes->starAbove;
     if (altitudes->sunBelow) query.sunBelowKnown = &altitudes->sunBelow;
   }
   return query;
+}
+
+// StarDegreesPerDay of the last star asked for on this thread, found
+// again only for another declination or site: the events come star by
+// star.
+double RateOf(double latitudeDegrees, double decDegrees) {
+  thread_local double latitude = std::numeric_limits<double>::quiet_NaN();
+  thread_local double dec = std::numeric_limits<double>::quiet_NaN();
+  thread_local double rate = 0;
+  if (!(latitudeDegrees == latitude && decDegrees == dec)) {
+    latitude = latitudeDegrees;
+    dec = decDegrees;
+    rate = StarDegreesPerDay(latitudeDegrees, decDegrees);
+  }
+  return rate;
 }
 
 }  // namespace
@@ -125,31 +143,45 @@ double WindowDays(const ObservingOptions& o, std::size_t index, const Durations&
   return window && *window > 0 ? *window : 0.0;
 }
 
+StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,
+                          const horizon::ObjectTerms& terms) {
+  return {&star, terms, StarSideBounds(terms, c.starLimit),
+          StarDegreesPerDay(c.latitude, star.DecDegreesOfDate)};
+}
+
 EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
-                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                           double duration, const EclipseWindow& window, bool observableAtMid) {
+                           const StarWindows& s, double t, double duration,
+                           const EclipseWindow& window, bool observableAtMid) {
   std::optional<Altitudes> altitudes;
   if (!window.usable || window.starAbove == Throughout::Unknown ||
       window.sunBelow == Throughout::Unknown) {
-    altitudes.emplace(c, clock, terms, star.RaDegreesOfDate, t,
+    altitudes.emplace(c, clock, s.terms, s.sides, s.star->RaDegreesOfDate, t,
                       window.usable && window.starAbove != Throughout::Unknown);
   }
-  EclipseQuery query = QueryOf(c, star, t, duration, window, altitudes ? &*altitudes : nullptr);
+  EclipseQuery query = QueryOf(c, s, t, duration, window, altitudes ? &*altitudes : nullptr);
   query.observableAtMid = observableAtMid;
   return CoverEclipse(query);
 }
 
+EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
+                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
+                           double duration, const EclipseWindow& window, bool observableAtMid) {
+  StarWindows s{&star, terms, SideBoundsOf(terms, c.starLimit),
+                RateOf(c.latitude, star.DecDegreesOfDate)};
+  return CoverageOf(c, clock, s, t, duration, window, observableAtMid);
+}
+
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                    double duration, Verdict verdict, std::size_t& sunCursor) {
+                    const StarWindows& s, double t, double duration, Verdict verdict,
+                    std::size_t& sunCursor) {
   const CoverageMode mode = c.plan->options->coverage;
   if (mode == CoverageMode::Mid) return {verdict == Verdict::Kept, false, std::nullopt};
   // A whole eclipse is observable at its middle: a clear miss there is a
   // stretch of some length that the crossings would find.
   if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
-  const EclipseWindow window = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms,
-                                          star.RaDegreesOfDate, t, duration,
-                                          mode == CoverageMode::Whole, &sunCursor);
+  const EclipseWindow window =
+      KnowWindow(c, SunMapOf(c), sunGrid, clock, s.terms, s.star->RaDegreesOfDate, t, duration,
+                 mode == CoverageMode::Whole, &sunCursor, &s.sides);
   if (window.usable) {
     const bool all =
         window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
@@ -160,7 +192,7 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
     }
   }
   EclipseCoverage coverage =
-      CoverageOf(c, clock, terms, star, t, duration, window, verdict == Verdict::Kept);
+      CoverageOf(c, clock, s, t, duration, window, verdict == Verdict::Kept);
   if (!(coverage.ok && coverage.kept)) return {};
   return {true, false, std::move(coverage)};
 }

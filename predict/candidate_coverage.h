@@ -48,10 +48,29 @@ double WindowDays(const ObservingOptions& o, std::size_t index, const Durations&
 // The Sun's map of the search, if it has one.
 const SunBelowMap* SunMapOf(const SearchContext& c);
 
+// What every eclipse of one star shares, found once for the star: the
+// star, its terms at the site, the hour angles of its proven sides, and
+// the bound on how fast its computed altitude changes (StarDegreesPerDay).
+struct StarWindows {
+  const StarEntry* star = nullptr;
+  horizon::ObjectTerms terms;
+  StarSideBounds sides;
+  double degreesPerDay = 0;
+};
+
+StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,
+                          const horizon::ObjectTerms& terms);
+
 // CoverageOf: CoverEclipse for the eclipse of `duration` days around t
-// of a star (its terms at the site), told what `window` and the search's
-// own test at t know, sampling with the search's own routines (and their
-// rate bounds) only a condition that is not known.
+// of a star, told what `window` and the search's own test at t know,
+// sampling with the search's own routines (and their rate bounds) only a
+// condition that is not known.
+EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
+                           const StarWindows& s, double t, double duration,
+                           const EclipseWindow& window, bool observableAtMid);
+
+// The same for a star given by its terms at the site alone: what the star
+// shares found for this one eclipse.
 EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
                            const horizon::ObjectTerms& terms, const StarEntry& star, double t,
                            double duration, const EclipseWindow& window, bool observableAtMid);
@@ -66,8 +85,8 @@ struct Keep {
 };
 
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                    const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                    double duration, Verdict verdict, std::size_t& sunCursor);
+                    const StarWindows& s, double t, double duration, Verdict verdict,
+                    std::size_t& sunCursor);
 
 // Whether the Sun surely breaks the eclipse of `duration` days around
 // every instant within `bound` days of `elementsTime`: above MaxSun

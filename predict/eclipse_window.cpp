@@ -63,13 +63,12 @@ constexpr int kWidenings = 6;
 
 }  // namespace
 
-StarSide::StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
-                   double mid, double hourAngleAtMid)
-    : mid_(mid), hourAngle_(hourAngleAtMid) {
-  if (!limit.usable || !std::isfinite(mid) || !std::isfinite(hourAngleAtMid)) return;
+StarSideBounds::StarSideBounds(const horizon::ObjectTerms& terms,
+                               const horizon::CosineLimit& limit) {
+  if (!limit.usable) return;
   const Throughout always = StarOver(terms, limit, 0, 180, 180);
   if (always != Throughout::Unknown) {
-    (always == Throughout::Everywhere ? inner_ : outer_) =
+    (always == Throughout::Everywhere ? inner : outer) =
         always == Throughout::Everywhere ? 180 : 0;
     return;
   }
@@ -85,20 +84,67 @@ StarSide::StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit
       std::min(kMostFirstWidening, 1.1 * (horizon::kCosineMargin / slope * (180 / kPi) +
                                           kHourAngleSlack));  // NaN, infinite: the most
   double widening = first;
-  for (int n = 0; n < kWidenings && inner_ < 0; ++n, widening *= 4) {
-    const double inner = crossing - widening;
-    if (inner > 0 && StarOver(terms, limit, 0, inner, inner) == Throughout::Everywhere) {
-      inner_ = inner;
+  for (int n = 0; n < kWidenings && inner < 0; ++n, widening *= 4) {
+    const double candidate = crossing - widening;
+    if (candidate > 0 &&
+        StarOver(terms, limit, 0, candidate, candidate) == Throughout::Everywhere) {
+      inner = candidate;
     }
   }
   widening = first;
-  for (int n = 0; n < kWidenings && outer_ > 360; ++n, widening *= 4) {
-    const double outer = crossing + widening;
-    if (outer < 180 &&
-        StarOver(terms, limit, 180, 180 - outer, 180 - outer) == Throughout::Nowhere) {
-      outer_ = outer;
+  for (int n = 0; n < kWidenings && outer > 360; ++n, widening *= 4) {
+    const double candidate = crossing + widening;
+    if (candidate < 180 &&
+        StarOver(terms, limit, 180, 180 - candidate, 180 - candidate) == Throughout::Nowhere) {
+      outer = candidate;
     }
   }
+}
+
+Throughout StarSideBounds::Over(double hourAngle, double before, double after) const {
+  if ((inner < 0 && outer > 360) || !std::isfinite(hourAngle) || !(before >= 0) ||
+      !(after >= 0)) {
+    return Throughout::Unknown;
+  }
+  // A side proven at every hour angle holds over any of them.
+  if (inner >= 180) return Throughout::Everywhere;
+  if (outer <= 0) return Throughout::Nowhere;
+  // The hour angles StarOver looks at, reduced as it reduces them (the
+  // rounding, some 1e-13 degrees, far inside the slack each side holds).
+  const double width = before + after + 2 * kHourAngleSlack;
+  if (!(width < 360)) return Throughout::Unknown;
+  const double from = hourAngle - before - kHourAngleSlack;
+  double a = from - 360 * std::floor(from / 360);
+  if (a < 0) a += 360;
+  if (a >= 360) a -= 360;
+  const double b = a + width;
+  if (b <= inner || (a >= 360 - inner && b <= 360 + inner)) return Throughout::Everywhere;
+  if (a >= outer && b <= 360 - outer) return Throughout::Nowhere;
+  return Throughout::Unknown;
+}
+
+const StarSideBounds& SideBoundsOf(const horizon::ObjectTerms& terms,
+                                   const horizon::CosineLimit& limit) {
+  struct Last {
+    horizon::ObjectTerms terms;
+    horizon::CosineLimit limit;
+    StarSideBounds bounds;
+    bool set = false;
+  };
+  thread_local Last last;
+  if (!(last.set && last.terms.sinProduct == terms.sinProduct &&
+        last.terms.cosProduct == terms.cosProduct && last.limit.usable == limit.usable &&
+        last.limit.cosine == limit.cosine)) {
+    last = {terms, limit, StarSideBounds(terms, limit), true};
+  }
+  return last.bounds;
+}
+
+StarSide::StarSide(const StarSideBounds& bounds, double mid, double hourAngleAtMid)
+    : mid_(mid), hourAngle_(hourAngleAtMid) {
+  if (!std::isfinite(mid) || !std::isfinite(hourAngleAtMid)) return;
+  inner_ = bounds.inner;
+  outer_ = bounds.outer;
 }
 
 KnownStretch StarSide::Around(double t) const {
@@ -152,7 +198,8 @@ KnownStretch StarSide::Around(double t) const {
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
-                         bool brokenIsEnough, std::size_t* sunCursor) {
+                         bool brokenIsEnough, std::size_t* sunCursor,
+                         const StarSideBounds* bounds) {
   EclipseWindow w;
   if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
   w.span = EclipseSpan(t, durationDays);
@@ -175,12 +222,19 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   // A Sun above MaxSun throughout leaves nothing for the star to tell.
   if ((w.surelyBroken && brokenIsEnough) || w.sunBelow == Throughout::Nowhere) return w;
 
-  // The star: bounds over its hour angles, and its two ends.
+  // The star: bounds over its hour angles (the star's own first), and,
+  // for a whole eclipse, its two ends.
   const double hourAngle = horizon::HourAngleOf(clock.At(t), raDegreesOfDate);
-  w.starAbove = StarOver(terms, c.starLimit, hourAngle, (t - w.span.begin) * kHourAnglePerDay,
-                         (w.span.end - t) * kHourAnglePerDay);
+  const double before = (t - w.span.begin) * kHourAnglePerDay;
+  const double after = (w.span.end - t) * kHourAnglePerDay;
+  w.starAbove = (bounds != nullptr ? *bounds : SideBoundsOf(terms, c.starLimit))
+                    .Over(hourAngle, before, after);
+  if (w.starAbove == Throughout::Unknown) {
+    w.starAbove = StarOver(terms, c.starLimit, hourAngle, before, after);
+  }
   w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;
-  if (!w.surelyBroken && w.starAbove == Throughout::Unknown && c.starLimit.usable) {
+  if (brokenIsEnough && !w.surelyBroken && w.starAbove == Throughout::Unknown &&
+      c.starLimit.usable) {
     for (const double end : {w.span.begin, w.span.end}) {
       const double cosine =
           horizon::HourAngleAndCosine(terms, clock.At(end), raDegreesOfDate).cosZenith;

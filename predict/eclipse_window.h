@@ -44,16 +44,41 @@ double StarDegreesPerDay(double latitudeDegrees, double decDegrees);
 Throughout StarOver(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit,
                     double hourAngle, double before, double after);
 
+// StarSideBounds: the hour angles within which a star (its terms at the
+// site) surely stands above the limit, and beyond which surely below, each
+// proven by StarOver. They depend on the star and the limit alone: found
+// once per star, for all its eclipses.
+struct StarSideBounds {
+  StarSideBounds() = default;  // knows nothing
+  StarSideBounds(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit);
+
+  // StarOver for the hour angles hourAngle - before to hourAngle + after
+  // (degrees, as StarOver takes them) where they lie within the bounds:
+  // Everywhere or Nowhere as StarOver proves it, without a cosine;
+  // Unknown where they reach past a bound.
+  Throughout Over(double hourAngle, double before, double after) const;
+
+  double inner = -1;  // |h| <= inner (degrees): surely above; -1 none
+  double outer = 361;  // outer <= h <= 360 - outer: surely below; 361 none
+};
+
+// SideBoundsOf: StarSideBounds(terms, limit), found again only for
+// another star or limit than the last one asked for on this thread (the
+// events of a search come star by star).
+const StarSideBounds& SideBoundsOf(const horizon::ObjectTerms& terms,
+                                   const horizon::CosineLimit& limit);
+
 // StarSide: on which side of MinStar a star surely stands over stretches
 // near an instant `mid`, from its hour angle there alone: the hour angle
-// runs linearly at the sidereal rate (bounded on both sides), and the
-// hour angles within which the star is surely above, and beyond which it
-// is surely below, are found once and proven by StarOver.
+// runs linearly at the sidereal rate (bounded on both sides) within the
+// star's StarSideBounds.
 class StarSide {
  public:
   StarSide() = default;  // knows nothing
+  StarSide(const StarSideBounds& bounds, double mid, double hourAngleAtMid);
   StarSide(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit, double mid,
-           double hourAngleAtMid);
+           double hourAngleAtMid)
+      : StarSide(StarSideBounds(terms, limit), mid, hourAngleAtMid) {}
 
   // As KnownSide for the star above MinStar around t: the stretch within
   // kReachDays of mid over which the hour angle surely stays within the
@@ -82,14 +107,19 @@ struct EclipseWindow {
 
 // KnowWindow: what is known of the eclipse of `durationDays` around t of
 // a star (its terms, right ascension of date in degrees): the Sun from
-// `sunBelow` where it reaches, else from the grid.
-// With `brokenIsEnough` the star is not looked at once the Sun has broken
-// the window (all a whole eclipse needs to know); nor, whatever it says,
-// when the Sun stands above MaxSun throughout. `sunCursor` as for
-// SunBelowMap::During.
+// `sunBelow` where it reaches, else from the grid; the star from `bounds`
+// (its StarSideBounds: the caller's, else SideBoundsOf) where they decide,
+// else by StarOver.
+// With `brokenIsEnough` (a whole eclipse's question) the star is not
+// looked at once the Sun has broken the window, and its altitude at the
+// window's two ends is looked at for surelyBroken; without, surelyBroken
+// tells only what the Sun and StarOver tell. Nor is the star looked at,
+// whatever the mode, when the Sun stands above MaxSun throughout.
+// `sunCursor` as for SunBelowMap::During.
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
-                         bool brokenIsEnough, std::size_t* sunCursor = nullptr);
+                         bool brokenIsEnough, std::size_t* sunCursor = nullptr,
+                         const StarSideBounds* bounds = nullptr);
 
 }  // namespace dravo

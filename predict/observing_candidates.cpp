@@ -16,13 +16,27 @@
 
 namespace dravo {
 
-bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
-                         SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                         std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants,
-                         SearchError& error,
-                         const std::function<bool(std::size_t)>& mustStop) {
-  const ObservingPlan& plan = *c.plan;
-  const ObservingOptions& o = *plan.options;
+namespace {
+
+// One star of the observers' search, as its candidates share it: the
+// star, the clock of its elements, its range of codes and durations, and
+// what its eclipses' windows share.
+struct ObservingStarRun {
+  const StarEntry& star;
+  std::size_t index;
+  StarDirection direction;
+  const LightTimeTable* table;  // null: geocentric elements
+  double maxOffset;             // the table's largest offset, days; 0 without
+  StarMinima minima;
+  Candidates range;
+  Durations durations;
+  StarWindows windows;
+  std::size_t sunCursor = 0, windowCursor = 0;  // where its last eclipse was found
+};
+
+// Whether star `index` can be searched, as the plain search checks it;
+// false with `error` set.
+bool StarSearchable(const StarTable& stars, std::size_t index, SearchError& error) {
   const StarEntry& star = stars.stars[index];
   // The divisions of the cycle range need a period; none happens without.
   if (star.Period == 0) {
@@ -35,88 +49,128 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
     error.value = star.Period < 0 ? star.Period : star.Epoch;
     return false;
   }
-  const StarDirection direction = DirectionOf(star.RaHours, star.DecDegrees);
+  return true;
+}
+
+// The star's range of codes over the window on its elements' clock into
+// s.range; false with `error` set.
+bool FindRange(const SearchContext& c, const StarTable& stars, ObservingStarRun& s,
+               SearchError& error) {
   double start = c.window.WindowStart, end = c.window.WindowEnd;
-  const LightTimeTable* const table = plan.ClockOf(index);
-  if (table != nullptr) {
-    start = table->OnElementsClock(start, direction);
-    end = table->OnElementsClock(end, direction);
+  if (s.table != nullptr) {
+    start = s.table->OnElementsClock(start, s.direction);
+    end = s.table->OnElementsClock(end, s.direction);
   }
-  const StarMinima minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
-  Candidates range = RulesOf(o, index);
-  if (!RangeOf(star, start, end, range, error, stars, index)) return false;
+  return RangeOf(s.star, start, end, s.range, error, stars, s.index);
+}
 
-  const horizon::ObjectTerms terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
-  if (NeverHighEnough(c, terms)) return true;
-
-  // The star's test in double for half cycles (star_prefilter.h), its
-  // hour-angle bounds drawn in by as far as the clock moves an instant.
-  const double maxOffset = table != nullptr ? table->MaxOffset() : 0;
+// The star's test in double for half cycles (star_prefilter.h), its
+// hour-angle bounds drawn in by as far as the clock moves an instant; a
+// star with a phase of its own has none (every candidate Unsure).
+StarPrefilter DrawnPrefilter(const SearchContext& c, const ObservingStarRun& s) {
   StarPrefilter prefilter;
-  if (!range.ownPhase) {
-    prefilter = PrefilterOf(terms, c.starLimit, c.longitude, star.RaDegreesOfDate, star.Epoch,
-                            star.Period, range.first, range.last);
-    const double drawn = maxOffset * kHourAnglePerDay + kHourAngleSlack;
-    prefilter.highBelow -= drawn;
-    prefilter.lowAbove += drawn;
-  }
-  const double count = range.ownPhase ? 0 : (range.last - range.first) * 2 + 1;
-  StarVerdicts verdicts(prefilter, range.first, static_cast<std::size_t>(count));
+  if (s.range.ownPhase) return prefilter;
+  prefilter = PrefilterOf(s.windows.terms, c.starLimit, c.longitude, s.star.RaDegreesOfDate,
+                          s.star.Epoch, s.star.Period, s.range.first, s.range.last);
+  const double drawn = s.maxOffset * kHourAnglePerDay + kHourAngleSlack;
+  prefilter.highBelow -= drawn;
+  prefilter.lowAbove += drawn;
+  return prefilter;
+}
 
-  const Durations durations = DurationsOf(o, index);
-  std::size_t sunCursor = 0, windowCursor = 0;
-  const auto starIndex = static_cast<uint32_t>(index);
+// The candidate of `code` tested and, when its coverage mode keeps it,
+// appended to `kept` with its instant to `instants`. `starVerdict` is the
+// star's test in double at its elements' instant.
+void SearchCandidate(const SearchContext& c, ObservingStarRun& s, float code,
+                     StarVerdict starVerdict, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                     std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
+  const ObservingPlan& plan = *c.plan;
+  const ObservingOptions& o = *plan.options;
+  const double elementsTime = ElementsTimeOf(s.star, s.range, code);
+  const double bound = s.table != nullptr ? s.table->OffsetBound(elementsTime) : 0;
+  if (bound > s.maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
+  // Unless any part of an eclipse will do, a low star needs nothing more,
+  // whatever its eclipse (the same test below, before the eclipse's
+  // window is found).
+  if (starVerdict == StarVerdict::Low && o.coverage != CoverageMode::Any) return;
+  // Elements of one kind of minimum alone give only their whole cycles.
+  if (s.minima != StarMinima::Both && !IsPrimary(code)) return;
+  if (s.range.ownPhase && !(elementsTime <= s.range.end)) return;
+  const bool primary = IsPrimary(code) && s.minima != StarMinima::SecondariesOnly;
+  const double duration = WindowDays(
+      o, s.index, s.durations, primary,
+      s.durations.padded ? static_cast<double>(CycleOf(s.range, code)) : 0);
+  // Any part of an eclipse can be observable with the star low at its
+  // middle; otherwise a low star needs nothing more.
+  if (starVerdict == StarVerdict::Low && !(duration > 0 && o.coverage == CoverageMode::Any)) {
+    return;
+  }
+  // A candidate that must be observable at its middle and whose every
+  // possible geocentric instant lies in surely bright sky needs no light
+  // time.
+  // Nor does a whole eclipse broken by the Sun wherever it is seen (which
+  // the map tells more often than the grid).
+  const bool whole = duration > 0 && o.coverage == CoverageMode::Whole;
+  if (whole ? SunBreaks(plan, elementsTime, duration, bound, s.sunCursor)
+            : s.table != nullptr && (duration == 0 || o.coverage != CoverageMode::Any) &&
+                  sunGrid.HighAround(elementsTime, bound)) {
+    return;
+  }
+  const double t =
+      s.table != nullptr ? s.table->Geocentric(elementsTime, s.direction) : elementsTime;
+  if (!std::isfinite(t)) return;  // seen at no instant: never observable
+
+  const Verdict verdict = TestCandidate(c, sunGrid, clock, s.windows.terms,
+                                        s.star.RaDegreesOfDate, t, starVerdict);
+  Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, duration, verdict,
+                                            s.windowCursor)
+                           : Keep{verdict == Verdict::Kept, false, std::nullopt};
+  if (keep.kept) {
+    kept.push_back({static_cast<uint32_t>(s.index), code});
+    instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
+                        keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
+                                      : nullptr});
+  }
+}
+
+}  // namespace
+
+bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
+                         SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                         std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants,
+                         SearchError& error,
+                         const std::function<bool(std::size_t)>& mustStop) {
+  const ObservingOptions& o = *c.plan->options;
+  if (!StarSearchable(stars, index, error)) return false;
+  const StarEntry& star = stars.stars[index];
+  const LightTimeTable* const table = c.plan->ClockOf(index);
+  ObservingStarRun s{star,
+                     index,
+                     DirectionOf(star.RaHours, star.DecDegrees),
+                     table,
+                     table != nullptr ? table->MaxOffset() : 0,
+                     index < o.stars.size() ? o.stars[index].minima : StarMinima::Both,
+                     RulesOf(o, index),
+                     DurationsOf(o, index),
+                     {&star, horizon::TermsOf(c.site, star.DecDegreesOfDate), {}, 0}};
+  if (!FindRange(c, stars, s, error)) return false;
+  if (NeverHighEnough(c, s.windows.terms)) return true;
+  // What the eclipses' windows share, for a mode their coverage decides.
+  if ((s.durations.primary || s.durations.secondary || s.durations.padded) &&
+      o.coverage != CoverageMode::Mid) {
+    s.windows = StarWindowsOf(c, star, s.windows.terms);
+  }
+
+  const StarPrefilter prefilter = DrawnPrefilter(c, s);
+  const double count = s.range.ownPhase ? 0 : (s.range.last - s.range.first) * 2 + 1;
+  StarVerdicts verdicts(prefilter, s.range.first, static_cast<std::size_t>(count));
   unsigned untilHook = kProgressCandidates;
-  for (float code = range.first; code <= range.last; code = code + 0.5f) {
+  for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
     if (--untilHook == 0) {
       untilHook = kProgressCandidates;
       if (mustStop(index)) return false;
     }
-    StarVerdict starVerdict = verdicts.Next();
-    const double elementsTime = ElementsTimeOf(star, range, code);
-    const double bound = table != nullptr ? table->OffsetBound(elementsTime) : 0;
-    if (bound > maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
-    // Unless any part of an eclipse will do, a low star needs nothing more,
-    // whatever its eclipse (the same test below, before the eclipse's
-    // window is found).
-    if (starVerdict == StarVerdict::Low && o.coverage != CoverageMode::Any) continue;
-    // Elements of one kind of minimum alone give only their whole cycles.
-    if (minima != StarMinima::Both && !IsPrimary(code)) continue;
-    if (range.ownPhase && !(elementsTime <= range.end)) continue;
-    const bool primary = IsPrimary(code) && minima != StarMinima::SecondariesOnly;
-    const double duration = WindowDays(
-        o, index, durations, primary,
-        durations.padded ? static_cast<double>(CycleOf(range, code)) : 0);
-    // Any part of an eclipse can be observable with the star low at its
-    // middle; otherwise a low star needs nothing more.
-    if (starVerdict == StarVerdict::Low && !(duration > 0 && o.coverage == CoverageMode::Any)) {
-      continue;
-    }
-    // A candidate that must be observable at its middle and whose every
-    // possible geocentric instant lies in surely bright sky needs no light
-    // time.
-    // Nor does a whole eclipse broken by the Sun wherever it is seen (which
-    // the map tells more often than the grid).
-    const bool whole = duration > 0 && o.coverage == CoverageMode::Whole;
-    if (whole ? SunBreaks(plan, elementsTime, duration, bound, sunCursor)
-              : table != nullptr && (duration == 0 || o.coverage != CoverageMode::Any) &&
-                    sunGrid.HighAround(elementsTime, bound)) {
-      continue;
-    }
-    const double t = table != nullptr ? table->Geocentric(elementsTime, direction) : elementsTime;
-    if (!std::isfinite(t)) continue;  // seen at no instant: never observable
-
-    const Verdict verdict =
-        TestCandidate(c, sunGrid, clock, terms, star.RaDegreesOfDate, t, starVerdict);
-    Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, terms, star, t, duration,
-                                              verdict, windowCursor)
-                             : Keep{verdict == Verdict::Kept, false, std::nullopt};
-    if (keep.kept) {
-      kept.push_back({starIndex, code});
-      instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
-                          keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
-                                        : nullptr});
-    }
+    SearchCandidate(c, s, code, verdicts.Next(), sunGrid, clock, kept, instants);
   }
   return true;
 }
