@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -90,13 +91,18 @@ class SiderealClock {
       const long double last = std::floor(static_cast<long double>(lastJD) + 0.5L);
       keptS0_.assign(static_cast<std::size_t>(last - firstDay_) + 1,
                      std::numeric_limits<double>::quiet_NaN());
+      // Integers below 2^51 and their half-day bounds: doubles.
+      keptFirstDay_ = static_cast<double>(firstDay_);
+      keptLow_ = keptFirstDay_ - 0.5;
+      keptHigh_ = static_cast<double>(last) + 0.5;
     }
   }
 
   double At(double jd) {
     using astro_detail::Store;
     double u;
-    if (jd >= low_ && jd < high_) {  // never true while low_ is NaN
+    // Never true while low_ is NaN; a kept day sets low_ and high_.
+    if ((jd >= low_ && jd < high_) || KeptDayOf(jd)) {
       u = (jd - day_.d0) * 24;
     } else {
       const long double shifted = static_cast<long double>(jd) + 0.5L;
@@ -114,6 +120,34 @@ class SiderealClock {
 
  private:
   static constexpr double kMaxKeptDays = 1 << 22;
+
+  // The kept day of jd found in double, without the x87 unit's floor and
+  // conversion (each a change of its rounding mode). For 1.5 <= jd < 2^51
+  // the sum jd + 0.5 rounded to double has the floor of the exact sum: both
+  // terms are multiples of jd's ulp (at most 2^-2), so the sum is exact
+  // below the next power of two and above it rounds between multiples of
+  // that ulp, never across an integer (the one integer within reach is the
+  // power itself, which the sum then is at least). Its integer part is thus
+  // floor(jd + 0.5). True with the day set as NewDay sets it; false,
+  // nothing changed, for a jd on no kept day.
+  bool KeptDayOf(double jd) {
+    if (!(jd >= keptLow_ && jd < keptHigh_)) return false;  // NaN without kept days
+    const auto floor = static_cast<double>(static_cast<int64_t>(jd + 0.5));  // jd >= 1.5
+    const double index = floor - keptFirstDay_;
+    if (!(index >= 0 && index < static_cast<double>(keptS0_.size()))) return false;
+    double& s0 = keptS0_[static_cast<std::size_t>(index)];
+    if (std::isnan(s0)) {
+      Renew(static_cast<long double>(jd) + 0.5L);
+      s0 = day_.s0;
+      return true;
+    }
+    day_.floor = floor;
+    day_.d0 = floor - 0.5;
+    day_.s0 = s0;
+    low_ = day_.d0;
+    high_ = floor + 0.5;
+    return true;
+  }
 
   // The day of `shifted` (jd + 0.5), from the kept days when it is one.
   void NewDay(long double shifted) {
@@ -164,6 +198,11 @@ class SiderealClock {
   double high_ = std::numeric_limits<double>::quiet_NaN();
   long double firstDay_ = std::numeric_limits<long double>::quiet_NaN();
   std::vector<double> keptS0_;  // per kept day, NaN until computed
+  // The first kept day (floor(jd + 0.5)) and the instants the kept days
+  // span, [keptLow_, keptHigh_), in double; NaN without kept days.
+  double keptFirstDay_ = std::numeric_limits<double>::quiet_NaN();
+  double keptLow_ = std::numeric_limits<double>::quiet_NaN();
+  double keptHigh_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace dravo::sidereal
