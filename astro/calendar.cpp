@@ -38,13 +38,38 @@ ReducedJD LatestLocal() {
   return CalendarToReducedJD(year, 12, 31, 23, 59, 59.0f);
 }
 
+// Adding and taking away this power of two rounds a long double of smaller
+// magnitude to a whole number: the sum's last place is 1 (a 64-bit
+// significand), so the x87's own rounding to nearest, halves to even, does
+// it, without the change of rounding mode that a floor needs (which stalls
+// the x87 each time, at every one of the millions of seconds listed).
+constexpr long double kUnitLastPlace = 0x1p63L;
+
 // Round to the nearest integer, halves to the even neighbour.
 long double RoundHalfEven(long double x) {
+  if (std::fabs(x) < kUnitLastPlace / 2) {
+    if (x > 0) return (x + kUnitLastPlace) - kUnitLastPlace;
+    if (x == 0) return x;  // -0 stays -0, as below
+    // A negative x rounds to the negative of |x| rounded, and to +0 (as
+    // below) when that is 0.
+    const long double magnitude = (kUnitLastPlace - x) - kUnitLastPlace;
+    return magnitude == 0 ? 0.0L : -magnitude;
+  }
   const long double below = std::floor(x);
   const long double rest = x - below;
   if (rest > 0.5L) return below + 1;
   if (rest < 0.5L) return below;
   return std::fmod(below, 2.0L) == 0 ? below : below + 1;
+}
+
+// A whole number to 16 bits: through double and the SSE conversion inside
+// the 16-bit range (exact, no change of the x87 rounding mode), as the x87
+// conversion stores it outside.
+int16_t WholeToInt16(long double whole) {
+  if (whole >= -32768 && whole <= 32767) {
+    return static_cast<int16_t>(static_cast<int32_t>(static_cast<double>(whole)));
+  }
+  return static_cast<int16_t>(whole);
 }
 
 // Hours, minutes and seconds of a fraction of a day f (|f| < 1).
@@ -56,7 +81,7 @@ void SplitDay(double f, LocalDateTime& out) {
   out.minute = static_cast<int16_t>(std::trunc(m));
   f = Store(static_cast<long double>(m) - out.minute);
   // Rounded, not carried: 59.6 s gives second 60 of the same minute.
-  out.second = static_cast<int16_t>(RoundHalfEven(static_cast<long double>(f) * 60));
+  out.second = WholeToInt16(RoundHalfEven(static_cast<long double>(f) * 60));
 }
 
 // 1899 January 1, 0h: from here on the date ReducedJDToLocal finds is the

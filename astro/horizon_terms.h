@@ -83,29 +83,55 @@ inline HourAngle HourAngleAndCosine(const ObjectTerms& terms, double siderealTim
   return out;
 }
 
-// AzimuthOf: degrees from north through east (0 to 360) of an object at hour
-// angle h (degrees) and zenith distance `zenith` (degrees, as ArcCosDegrees
-// gave it). At a pole every direction is south (north pole, 180) or north
-// (south pole, 0); at the zenith (zenith distance exactly 0) the azimuth has
-// no meaning and is 0. `arcCos` is ArcCosDegrees (passed in so that this
-// header needs no declaration from horizon.h).
-template <typename ArcCos>
-inline double AzimuthOf(const SiteTerms& site, const ObjectTerms& terms, double h, double zenith,
-                        ArcCos arcCos) {
+// The first step of AzimuthOf: the cosine of the azimuth from north of an
+// object at zenith distance `zenith` (degrees, as ArcCosDegrees gave it),
+// or the azimuth itself where it is fixed. At a pole every direction is
+// south (north pole, 180) or north (south pole, 0); at the zenith (zenith
+// distance exactly 0) the azimuth has no meaning and is 0.
+struct AzimuthCosine {
+  bool fixed = false;  // `value` is the azimuth in degrees
+  double value = 0;    // else the cosine of the azimuth, a double
+};
+
+inline AzimuthCosine AzimuthCosineOf(const SiteTerms& site, const ObjectTerms& terms,
+                                     double zenith) {
   using astro_detail::Cos;
   using astro_detail::Sin;
   using astro_detail::Store;
-  if (std::fabs(static_cast<double>(site.cosLat)) < kPoleGuard) return site.sinLat > 0 ? 180 : 0;
+  if (std::fabs(static_cast<double>(site.cosLat)) < kPoleGuard) {
+    return {true, site.sinLat > 0 ? 180.0 : 0.0};
+  }
   // Cosine of the azimuth from north, from the zenith distance as stored.
   const long double divisor = static_cast<long double>(Sin(zenith / kDegreesPerRadian)) * site.cosLat;
-  if (divisor == 0) return 0;
-  const double y = Store(
-      (terms.sinDec - site.sinLat * static_cast<long double>(Cos(zenith / kDegreesPerRadian))) /
-      divisor);
-  double azimuth = arcCos(y);  // 0 to 180, from north through east
+  if (divisor == 0) return {true, 0};
+  return {false, Store((terms.sinDec -
+                        site.sinLat * static_cast<long double>(Cos(zenith / kDegreesPerRadian))) /
+                       divisor)};
+}
+
+// The second step of AzimuthOf: degrees from north through east (0 to 360)
+// at hour angle h (degrees) from the first step's cosine. `arcCos` is
+// ArcCosDegrees (passed in so that this header needs no declaration from
+// horizon.h).
+template <typename ArcCos>
+inline double AzimuthFromCosine(const AzimuthCosine& cosine, double h, ArcCos arcCos) {
+  using astro_detail::Sin;
+  using astro_detail::Store;
+  if (cosine.fixed) return cosine.value;
+  double azimuth = arcCos(cosine.value);  // 0 to 180, from north through east
   // West of the meridian the azimuth is counted on past south.
   if (Sin(h / kDegreesPerRadian) > 0) azimuth = Store(360 - static_cast<long double>(azimuth));
   return azimuth;
+}
+
+// AzimuthOf: degrees from north through east (0 to 360) of an object at hour
+// angle h (degrees) and zenith distance `zenith` (degrees, as ArcCosDegrees
+// gave it): the two steps above. A caller placing many objects may take
+// each step for all of them in turn (the same values).
+template <typename ArcCos>
+inline double AzimuthOf(const SiteTerms& site, const ObjectTerms& terms, double h, double zenith,
+                        ArcCos arcCos) {
+  return AzimuthFromCosine(AzimuthCosineOf(site, terms, zenith), h, arcCos);
 }
 
 // Distance in the cosine of the zenith distance beyond which an altitude

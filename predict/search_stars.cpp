@@ -179,28 +179,66 @@ StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::
   return StarSearch::Searched;
 }
 
-// The event of a kept candidate, computed again from its star and cycle
-// number by the very operations the search used (the same inline pieces,
-// the same sidereal time from any clock), so every field is what the
-// search would have stored at once. `terms` holds the star's terms for
-// `termsOf` (a star index) and is renewed for another star.
-void MakeEvent(const SearchContext& c, const StarTable& stars, const KeptCandidate& candidate,
-               sidereal::SiderealClock& clock, horizon::ObjectTerms& terms, uint32_t& termsOf,
-               MinimumEvent& event) {
-  const StarEntry& star = stars.stars[candidate.star];
-  if (termsOf != candidate.star) {
-    terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
-    termsOf = candidate.star;
+// Kept candidates whose events are made together, a step at a time (see
+// MakePlainEvents).
+constexpr std::size_t kEventBatch = 16;
+
+// The events of kept candidates [first, last) of the plain search, each
+// computed again from its star and cycle number by the very operations the
+// search used (the same inline pieces, the same sidereal time from any
+// clock), so every field is what the search would have stored at once.
+// An event's steps (sidereal time, cosine of the zenith distance, its arc
+// cosine, azimuth) form one long chain of library calls and extended
+// divisions; the events of a batch take each step in turn, so that the
+// processor overlaps the independent chains of different events instead of
+// waiting on one at a time. Each event's values are formed by the same
+// operations in the same order either way.
+void MakePlainEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                     const KeptCandidate* last, sidereal::SiderealClock& clock,
+                     MinimumEvent* out) {
+  horizon::ObjectTerms terms[kEventBatch];
+  double ra[kEventBatch], t[kEventBatch], sidereal[kEventBatch], zenith[kEventBatch];
+  horizon::HourAngle angle[kEventBatch];
+  horizon::AzimuthCosine azimuthCosine[kEventBatch];
+  uint32_t termsOf = UINT32_MAX;
+  horizon::ObjectTerms starTerms;
+  while (first != last) {
+    const std::size_t n = std::min<std::size_t>(kEventBatch, static_cast<std::size_t>(last - first));
+    for (std::size_t k = 0; k < n; ++k) {
+      const KeptCandidate& candidate = first[k];
+      const StarEntry& star = stars.stars[candidate.star];
+      if (termsOf != candidate.star) {
+        starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+        termsOf = candidate.star;
+      }
+      terms[k] = starTerms;
+      ra[k] = star.RaDegreesOfDate;
+      const long double epoch = star.Epoch;
+      const long double period = star.Period;
+      t[k] = static_cast<double>(epoch + static_cast<long double>(candidate.cycle) * period);
+      sidereal[k] = clock.At(t[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      angle[k] = horizon::HourAngleAndCosine(terms[k], sidereal[k], ra[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) zenith[k] = ArcCosDegrees(angle[k].cosZenith);
+    for (std::size_t k = 0; k < n; ++k) {
+      azimuthCosine[k] = horizon::AzimuthCosineOf(c.site, terms[k], zenith[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      MinimumEvent& event = out[k];
+      const float cycle = first[k].cycle;
+      const bool primary =
+          std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
+      event.JD = t[k];
+      event.Azim = horizon::AzimuthFromCosine(azimuthCosine[k], angle[k].h, ArcCosDegrees);
+      event.Alt = 90 - zenith[k];
+      event.Star = first[k].star;
+      event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
+    }
+    first += n;
+    out += n;
   }
-  const float cycle = candidate.cycle;
-  const long double epoch = star.Epoch;
-  const long double period = star.Period;
-  const double t = static_cast<double>(epoch + static_cast<long double>(cycle) * period);
-  const bool primary =
-      std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
-  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
-  event.Star = candidate.star;
-  event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
 }
 
 }  // namespace
@@ -249,20 +287,18 @@ bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandid
                 ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
   constexpr unsigned kEventsBetweenLooks = 1024;
   sidereal::SiderealClock clock = MakeSiderealClock(c);
-  horizon::ObjectTerms terms;
-  uint32_t termsOf = UINT32_MAX;
+  if (c.plan == nullptr) {
+    MakePlainEvents(c, stars, first, last, clock, out);
+    return true;
+  }
   ObservingEventState state;
   unsigned untilLook = kEventsBetweenLooks;
   for (; first != last; ++first, ++out) {
-    if (c.plan != nullptr) {
-      if (stop != nullptr && --untilLook == 0) {
-        untilLook = kEventsBetweenLooks;
-        if (stop->Cancelled()) return false;
-      }
-      MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
-    } else {
-      MakeEvent(c, stars, *first, clock, terms, termsOf, *out);
+    if (stop != nullptr && --untilLook == 0) {
+      untilLook = kEventsBetweenLooks;
+      if (stop->Cancelled()) return false;
     }
+    MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
   }
   return true;
 }
