@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "astro/calendar.h"
+#include "predict/time_keys.h"
 
 namespace dravo {
 namespace {
@@ -73,16 +74,14 @@ std::size_t PartsFor(std::size_t count, unsigned jobs) {
 // kSameTime after its first member; `finite` receives the number of keys
 // below +infinity (they come first). The keys are sorted beside their
 // slots (12 bytes, a third of the table's 48 with the 4 of the result), so
-// that no comparison looks anything up in the table: O(n log n) with the
-// memory read in order, where sorting slots by looked-up keys missed the
-// cache at every comparison once the table outgrew it. In
-// `parts` threads: each sorts a share, and the shares are merged.
+// that no step looks anything up in the table: a radix sort of the keys
+// (time_keys.h), a few passes with the memory read and written in order,
+// where sorting slots by looked-up keys missed the cache at every
+// comparison once the table outgrew it. In `parts` threads: each sorts a
+// share, and the shares are merged.
 // A key beside its slot in 12 bytes: the key as an unsigned number of the
 // same order (Ordered), in two halves.
-struct Keyed {
-  uint32_t high, low, slot;
-  uint64_t Key() const { return uint64_t{high} << 32 | low; }
-};
+using Keyed = TimeKey;
 
 // An unsigned number in the order of the doubles (NaN excepted, which
 // OrderKey has replaced): the sign bit set for a positive double, every bit
@@ -99,6 +98,7 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   // Not set before the shares fill it: each thread first touches its own.
   const std::unique_ptr<Keyed[]> keyedStore = std::make_unique_for_overwrite<Keyed[]>(count);
   Keyed* const keyed = keyedStore.get();
+  const std::unique_ptr<Keyed[]> scratchStore = std::make_unique_for_overwrite<Keyed[]>(count);
   const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
   const uint64_t infinite = Ordered(kNoTimeYet);
   const auto bound = [&](std::size_t part) { return count * part / parts; };
@@ -107,7 +107,7 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
       const uint64_t key = Ordered(OrderKey(events[k].JD));
       keyed[k] = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), static_cast<uint32_t>(k)};
     }
-    std::sort(keyed + bound(part), keyed + bound(part + 1), earlier);
+    SortTimeKeys(keyed + bound(part), bound(part + 1) - bound(part), scratchStore.get() + bound(part));
   });
   // Neighbouring shares merged, pairs of them at a time in threads.
   for (std::size_t width = 1; width < parts; width *= 2) {
