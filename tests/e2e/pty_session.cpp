@@ -25,6 +25,7 @@ extern "C" {
 #include <vterm.h>
 }
 
+#include "tests/e2e/child_process.h"
 #include "text/cp437.h"
 
 namespace dravo::test {
@@ -53,46 +54,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// The environment of a program under test: a small known set, so that the
-// user's own settings never change what a test sees, plus the sanitizers'
-// options when the tests run under them.
-std::vector<std::string> MakeEnvironment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-      {"HOME", std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/tmp"},
-      {"SHELL", "/bin/sh"},
-      {"TERM", "xterm-256color"},
-      {"LANG", "C.UTF-8"},
-      {"LC_ALL", "C.UTF-8"},
-  };
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TMPDIR"}) {
-    if (const char* value = std::getenv(name)) env[name] = value;
-  }
-  for (const auto& [name, value] : extra) {
-    if (value.empty()) {
-      env.erase(name);
-    } else {
-      env[name] = value;
-    }
-  }
-  std::vector<std::string> out;
-  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
-  return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-int StatusOf(int waitStatus) {
-  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-  return -1;
 }
 
 }  // namespace
@@ -413,76 +374,6 @@ int PtySession::WaitExit(std::chrono::milliseconds timeout) {
   const Clock::time_point drainDeadline = Clock::now() + 1s;
   while (!drained_ && Clock::now() < drainDeadline) Pump(20ms);
   return exitStatus_;
-}
-
-PlainRun RunWithoutTerminal(std::vector<std::string> argv, const std::string& input,
-                            const std::string& workingDirectory, std::chrono::milliseconds timeout) {
-  PlainRun result;
-  std::vector<std::string> env = MakeEnvironment({});
-  std::vector<char*> envp = Pointers(env);
-  std::vector<char*> args = Pointers(argv);
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();  // no controlling terminal either
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(127);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  if (!input.empty()) {
-    [[maybe_unused]] const ssize_t n = write(in[1], input.data(), input.size());
-  }
-  close(in[1]);
-
-  const Clock::time_point deadline = Clock::now() + timeout;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  bool timedOut = false;
-  while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      timedOut = true;
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  if (timedOut) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitStatus = timedOut ? -1 : StatusOf(status);
-  return result;
-}
-
-std::string DravonelleBinary() {
-  const char* dir = std::getenv("DRAVO_BINARY_DIR");
-  return std::string(dir != nullptr ? dir : DRAVO_DEFAULT_BINARY_DIR) + "/dravonelle";
 }
 
 }  // namespace dravo::test
