@@ -10,8 +10,6 @@
 namespace dravo {
 
 class Console;
-struct StarFileError;
-struct SearchError;
 
 // The dialogue's failure boxes: its own headlines (FILE NOT FOUND, SHELL NOT
 // STARTED, ...) and the rows they take on the screen, here; the
