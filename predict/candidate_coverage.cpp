@@ -171,6 +171,32 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
   return CoverageOf(c, clock, s, t, duration, window, observableAtMid);
 }
 
+EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,
+                              sidereal::SiderealClock& clock, const StarWindows& s, double t,
+                              double duration, std::size_t& sunCursor) {
+  return KnowWindow(c, SunMapOf(c), sunGrid, clock, s.terms, s.star->RaDegreesOfDate, t,
+                    duration, c.plan->options->coverage == CoverageMode::Whole, &sunCursor,
+                    &s.sides);
+}
+
+bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode) {
+  if (!window.usable) return false;
+  if (mode == CoverageMode::Whole && window.surelyBroken) return true;
+  return window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere;
+}
+
+Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const StarWindows& s,
+                  double t, double duration, const EclipseWindow& window, Verdict verdict) {
+  if (window.usable && window.starAbove == Throughout::Everywhere &&
+      window.sunBelow == Throughout::Everywhere) {
+    return {true, true, std::nullopt};
+  }
+  EclipseCoverage coverage =
+      CoverageOf(c, clock, s, t, duration, window, verdict == Verdict::Kept);
+  if (!(coverage.ok && coverage.kept)) return {};
+  return {true, false, std::move(coverage)};
+}
+
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                     const StarWindows& s, double t, double duration, Verdict verdict,
                     std::size_t& sunCursor) {
@@ -179,22 +205,9 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
   // A whole eclipse is observable at its middle: a clear miss there is a
   // stretch of some length that the crossings would find.
   if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
-  const EclipseWindow window =
-      KnowWindow(c, SunMapOf(c), sunGrid, clock, s.terms, s.star->RaDegreesOfDate, t, duration,
-                 mode == CoverageMode::Whole, &sunCursor, &s.sides);
-  if (window.usable) {
-    const bool all =
-        window.starAbove == Throughout::Everywhere && window.sunBelow == Throughout::Everywhere;
-    if (all) return {true, true, std::nullopt};
-    if (mode == CoverageMode::Whole && window.surelyBroken) return {};
-    if (window.starAbove == Throughout::Nowhere || window.sunBelow == Throughout::Nowhere) {
-      return {};
-    }
-  }
-  EclipseCoverage coverage =
-      CoverageOf(c, clock, s, t, duration, window, verdict == Verdict::Kept);
-  if (!(coverage.ok && coverage.kept)) return {};
-  return {true, false, std::move(coverage)};
+  const EclipseWindow window = CandidateWindow(c, sunGrid, clock, s, t, duration, sunCursor);
+  if (DroppedByWindow(window, mode)) return {};
+  return KeptByWindow(c, clock, s, t, duration, window, verdict);
 }
 
 bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,

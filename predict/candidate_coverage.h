@@ -88,6 +88,18 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
                     const StarWindows& s, double t, double duration, Verdict verdict,
                     std::size_t& sunCursor);
 
+// KeptByCoverage in its steps, for a caller that looks at the window
+// before the search's own test at t. CandidateWindow: KnowWindow as the
+// coverage mode asks it. DroppedByWindow: whether what the window knows
+// drops the candidate whatever the test at t says. KeptByWindow: the rest,
+// for a window that does not drop it.
+EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,
+                              sidereal::SiderealClock& clock, const StarWindows& s, double t,
+                              double duration, std::size_t& sunCursor);
+bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode);
+Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const StarWindows& s,
+                  double t, double duration, const EclipseWindow& window, Verdict verdict);
+
 // Whether the Sun surely breaks the eclipse of `duration` days around
 // every instant within `bound` days of `elementsTime`: above MaxSun
 // somewhere in the part all those eclipses share.

@@ -32,7 +32,24 @@ struct ObservingStarRun {
   Durations durations;
   StarWindows windows;
   std::size_t sunCursor = 0, windowCursor = 0;  // where its last eclipse was found
+  // With `any`, the longest window (days) the star's test in double over
+  // whole windows holds for; 0: none.
+  double wideFor = 0;
 };
+
+// One candidate as its tests go: its code, its instant on the elements'
+// clock, the light time's bound there (days), its window (days, 0 for the
+// middle alone), and the star's tests in double at its instant and over
+// its window (Unsure off the light time's bound).
+struct Candidate {
+  float code = 0;
+  double elementsTime = 0;
+  double bound = 0;
+  double duration = 0;
+  StarVerdict atMid = StarVerdict::Unsure;
+  StarVerdict overWindow = StarVerdict::Unsure;
+};
+
 
 // Whether star `index` can be searched, as the plain search checks it;
 // false with `error` set.
@@ -78,59 +95,107 @@ StarPrefilter DrawnPrefilter(const SearchContext& c, const ObservingStarRun& s) 
   return prefilter;
 }
 
-// The candidate of `code` tested and, when its coverage mode keeps it,
-// appended to `kept` with its instant to `instants`. `starVerdict` is the
-// star's test in double at its elements' instant.
-void SearchCandidate(const SearchContext& c, ObservingStarRun& s, float code,
-                     StarVerdict starVerdict, SunGrid& sunGrid, sidereal::SiderealClock& clock,
+// A kept candidate appended to `kept` with its instant to `instants`.
+void Append(const ObservingStarRun& s, float code, double t, Verdict verdict, Keep& keep,
+            std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
+  kept.push_back({static_cast<uint32_t>(s.index), code});
+  instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
+                      keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
+                                    : nullptr});
+}
+
+// A candidate of which any part of its eclipse will do: passed over when
+// the star stays low over its whole window; else its geocentric instant,
+// its window (which drops it, whatever its middle, when the star or the
+// Sun is known on the wrong side throughout), and only then the search's
+// own test at its middle and the coverage.
+void SearchAnyPart(const SearchContext& c, ObservingStarRun& s, const Candidate& at,
+                   SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                   std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
+  if (at.overWindow == StarVerdict::Low && at.duration <= s.wideFor) return;
+  const double t =
+      s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction) : at.elementsTime;
+  if (!std::isfinite(t)) return;  // seen at no instant: never observable
+  const EclipseWindow window =
+      CandidateWindow(c, sunGrid, clock, s.windows, t, at.duration, s.windowCursor);
+  if (DroppedByWindow(window, CoverageMode::Any)) return;
+  const Verdict verdict =
+      TestCandidate(c, sunGrid, clock, s.windows.terms, s.star.RaDegreesOfDate, t, at.atMid);
+  Keep keep = KeptByWindow(c, clock, s.windows, t, at.duration, window, verdict);
+  if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
+}
+
+// The candidate `at` (its code and the star's tests in double) tested
+// and, when its coverage mode keeps it, appended to `kept` with its
+// instant to `instants`.
+void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
+                     SunGrid& sunGrid, sidereal::SiderealClock& clock,
                      std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
   const ObservingPlan& plan = *c.plan;
   const ObservingOptions& o = *plan.options;
-  const double elementsTime = ElementsTimeOf(s.star, s.range, code);
-  const double bound = s.table != nullptr ? s.table->OffsetBound(elementsTime) : 0;
-  if (bound > s.maxOffset) starVerdict = StarVerdict::Unsure;  // off the table's bound
+  at.elementsTime = ElementsTimeOf(s.star, s.range, at.code);
+  at.bound = s.table != nullptr ? s.table->OffsetBound(at.elementsTime) : 0;
+  if (at.bound > s.maxOffset) {  // off the table's bound
+    at.atMid = at.overWindow = StarVerdict::Unsure;
+  }
   // Unless any part of an eclipse will do, a low star needs nothing more,
   // whatever its eclipse (the same test below, before the eclipse's
   // window is found).
-  if (starVerdict == StarVerdict::Low && o.coverage != CoverageMode::Any) return;
+  if (at.atMid == StarVerdict::Low && o.coverage != CoverageMode::Any) return;
   // Elements of one kind of minimum alone give only their whole cycles.
-  if (s.minima != StarMinima::Both && !IsPrimary(code)) return;
-  if (s.range.ownPhase && !(elementsTime <= s.range.end)) return;
-  const bool primary = IsPrimary(code) && s.minima != StarMinima::SecondariesOnly;
-  const double duration = WindowDays(
+  if (s.minima != StarMinima::Both && !IsPrimary(at.code)) return;
+  if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return;
+  const bool primary = IsPrimary(at.code) && s.minima != StarMinima::SecondariesOnly;
+  at.duration = WindowDays(
       o, s.index, s.durations, primary,
-      s.durations.padded ? static_cast<double>(CycleOf(s.range, code)) : 0);
-  // Any part of an eclipse can be observable with the star low at its
-  // middle; otherwise a low star needs nothing more.
-  if (starVerdict == StarVerdict::Low && !(duration > 0 && o.coverage == CoverageMode::Any)) {
+      s.durations.padded ? static_cast<double>(CycleOf(s.range, at.code)) : 0);
+  if (at.duration > 0 && o.coverage == CoverageMode::Any) {
+    SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
     return;
   }
+  // Otherwise a low star needs nothing more.
+  if (at.atMid == StarVerdict::Low) return;
   // A candidate that must be observable at its middle and whose every
   // possible geocentric instant lies in surely bright sky needs no light
   // time.
   // Nor does a whole eclipse broken by the Sun wherever it is seen (which
   // the map tells more often than the grid).
-  const bool whole = duration > 0 && o.coverage == CoverageMode::Whole;
-  if (whole ? SunBreaks(plan, elementsTime, duration, bound, s.sunCursor)
-            : s.table != nullptr && (duration == 0 || o.coverage != CoverageMode::Any) &&
-                  sunGrid.HighAround(elementsTime, bound)) {
+  const bool whole = at.duration > 0 && o.coverage == CoverageMode::Whole;
+  if (whole ? SunBreaks(plan, at.elementsTime, at.duration, at.bound, s.sunCursor)
+            : s.table != nullptr && sunGrid.HighAround(at.elementsTime, at.bound)) {
     return;
   }
   const double t =
-      s.table != nullptr ? s.table->Geocentric(elementsTime, s.direction) : elementsTime;
+      s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction) : at.elementsTime;
   if (!std::isfinite(t)) return;  // seen at no instant: never observable
 
-  const Verdict verdict = TestCandidate(c, sunGrid, clock, s.windows.terms,
-                                        s.star.RaDegreesOfDate, t, starVerdict);
-  Keep keep = duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, duration, verdict,
-                                            s.windowCursor)
-                           : Keep{verdict == Verdict::Kept, false, std::nullopt};
-  if (keep.kept) {
-    kept.push_back({static_cast<uint32_t>(s.index), code});
-    instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
-                        keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
-                                      : nullptr});
+  const Verdict verdict =
+      TestCandidate(c, sunGrid, clock, s.windows.terms, s.star.RaDegreesOfDate, t, at.atMid);
+  Keep keep = at.duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, at.duration,
+                                               verdict, s.windowCursor)
+                              : Keep{verdict == Verdict::Kept, false, std::nullopt};
+  if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
+}
+
+// With `any` and eclipse windows, the longest window of the star's
+// candidates (at the two ends of its range, where a sigma window is
+// widest) into s.wideFor, and the star's test in double over windows of
+// that length; nothing otherwise.
+StarPrefilter WindowPrefilter(const SearchContext& c, ObservingStarRun& s,
+                              const StarPrefilter& atMid) {
+  const ObservingOptions& o = *c.plan->options;
+  if (o.coverage != CoverageMode::Any || !atMid.usable) return {};
+  double longest = 0;
+  for (const float code : {s.range.first, s.range.last}) {
+    const double cycle = static_cast<double>(CycleOf(s.range, code));
+    for (const bool primary : {true, false}) {
+      longest = std::max(longest, WindowDays(o, s.index, s.durations, primary,
+                                             s.durations.padded ? cycle : 0));
+    }
   }
+  const StarPrefilter overWindows = longest > 0 ? OverWindows(atMid, longest) : StarPrefilter{};
+  if (overWindows.usable) s.wideFor = longest;
+  return overWindows;
 }
 
 }  // namespace
@@ -162,15 +227,23 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   }
 
   const StarPrefilter prefilter = DrawnPrefilter(c, s);
-  const double count = s.range.ownPhase ? 0 : (s.range.last - s.range.first) * 2 + 1;
-  StarVerdicts verdicts(prefilter, s.range.first, static_cast<std::size_t>(count));
+  const StarPrefilter overWindows = WindowPrefilter(c, s, prefilter);
+  const auto count = static_cast<std::size_t>(
+      s.range.ownPhase ? 0 : (s.range.last - s.range.first) * 2 + 1);
+  StarVerdicts verdicts(prefilter, s.range.first, count);
+  std::optional<StarVerdicts> windowVerdicts;
+  if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
   unsigned untilHook = kProgressCandidates;
   for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
     if (--untilHook == 0) {
       untilHook = kProgressCandidates;
       if (mustStop(index)) return false;
     }
-    SearchCandidate(c, s, code, verdicts.Next(), sunGrid, clock, kept, instants);
+    Candidate at;
+    at.code = code;
+    at.atMid = verdicts.Next();
+    if (windowVerdicts) at.overWindow = windowVerdicts->Next();
+    SearchCandidate(c, s, at, sunGrid, clock, kept, instants);
   }
   return true;
 }

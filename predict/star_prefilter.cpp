@@ -146,6 +146,19 @@ StarPrefilter PrefilterOf(const horizon::ObjectTerms& terms, const horizon::Cosi
   return p;
 }
 
+StarPrefilter OverWindows(StarPrefilter star, double windowDays) {
+  // The sidereal rate, 360.9856473662862 degrees per UT day, taken a
+  // little high; the slack far above the steps and roundings it holds.
+  constexpr double kDegreesPerDay = 360.98565;
+  constexpr double kSlackDegrees = 4e-6;
+  constexpr double kLongestWindow = 10;  // days
+  if (!(windowDays >= 0 && windowDays <= kLongestWindow)) return {};
+  const double degrees = windowDays / 2 * kDegreesPerDay + kSlackDegrees;
+  star.highBelow -= degrees;
+  star.lowAbove += degrees;
+  return star;
+}
+
 namespace {
 
 // Candidates whose verdicts one pass of the loop below forms: a fixed

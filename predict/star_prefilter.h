@@ -43,6 +43,17 @@ StarPrefilter PrefilterOf(const horizon::ObjectTerms& terms, const horizon::Cosi
                           double longitude, double raDegrees, double epoch, double period,
                           double firstCycle, double lastCycle);
 
+// OverWindows: the test of `star` over the window of `windowDays` (0 to
+// 10) centred on each candidate's instant: Low then says that the exact
+// test is Low at every instant of the window, High that it is High at
+// every one. Over the window the hour angle runs at most half the window
+// times the sidereal rate from the candidate's (the distance from the
+// meridian, on the circle, by no more), so the two bounds are moved by
+// that, and by a slack for the sidereal time's steps at 0h UT (below 2e-8
+// degrees a day), the rounding of the window's ends and of the stored
+// hour angles. Unusable (every candidate Unsure) for another window.
+StarPrefilter OverWindows(StarPrefilter star, double windowDays);
+
 // Candidates whose verdicts are formed at once.
 inline constexpr std::size_t kPrefilterBlock = 512;
 

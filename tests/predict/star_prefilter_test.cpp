@@ -128,6 +128,89 @@ TEST(StarPrefilterTest, NeverContradictsTheExactTest) {
   EXPECT_LT(static_cast<double>(uniformUnsure), 1e-3 * static_cast<double>(uniformRuns * kRun));
 }
 
+// The exact star test at an instant of its own.
+bool ExactHighAt(const Case& c, double t, const horizon::CosineLimit& limit, double minStar) {
+  sidereal::SiderealDay day;
+  const double l = sidereal::LocalSiderealTime(t, c.longitude, day);
+  const double cosine = horizon::HourAngleAndCosine(c.terms, l, c.ra).cosZenith;
+  if (limit.usable && cosine < limit.cosine - horizon::kCosineMargin) return false;
+  if (limit.usable && cosine > limit.cosine + horizon::kCosineMargin) return true;
+  return 90 - ArcCosDegrees(cosine) > minStar;
+}
+
+// A verdict over a window holds at every instant of it: each window's two
+// ends (as the coverage forms them) and instants between, with the limit
+// placed within a hair of the star's altitude at one end, where the
+// window's highest or lowest altitude mostly lies.
+TEST(StarPrefilterTest, OverAWindowNeverContradictsTheExactTestInside) {
+  std::mt19937_64 random(20270104);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
+  constexpr double kFirst = 15020, kLast = 88069;
+  constexpr std::size_t kCandidates = 4, kInside = 14;
+#ifdef __OPTIMIZE__
+  constexpr std::size_t kStars = 200'000;
+#else
+  constexpr std::size_t kStars = 10'000;
+#endif
+  std::size_t decided = 0, contradicted = 0;
+  for (std::size_t n = 0; n < kStars; ++n) {
+    const horizon::SiteTerms site = horizon::SiteTermsOf(uniform(-90, 90));
+    Case c;
+    c.terms = horizon::TermsOf(site, uniform(-90, 90));
+    c.longitude = uniform(-180, 180);
+    c.ra = uniform(0, 360);
+    c.epoch = uniform(kFirst, kLast);
+    c.period = std::exp(uniform(std::log(0.05), std::log(2000.0)));
+    const double window = unit(random) < 0.8 ? uniform(0, 0.5) : uniform(0.5, 10);
+    const auto first = static_cast<float>(
+        std::floor(2 * (uniform(kFirst, kLast) - c.epoch) / c.period) * 0.5);
+    if (std::fabs(first) > 0x1p22f) continue;
+    const auto endOf = [&](float cycle, int side) {
+      return static_cast<double>(static_cast<long double>(TimeOf(c, cycle)) +
+                                 side * static_cast<long double>(window) / 2);
+    };
+    const float near = first + 0.5f * static_cast<float>(random() % kCandidates);
+    double minStar = 0;
+    if (unit(random) < 0.8) {
+      sidereal::SiderealDay day;
+      const double l =
+          sidereal::LocalSiderealTime(endOf(near, random() % 2 == 0 ? 1 : -1), c.longitude, day);
+      const double altitude =
+          90 - ArcCosDegrees(horizon::HourAngleAndCosine(c.terms, l, c.ra).cosZenith);
+      minStar = altitude + std::pow(10.0, uniform(-12, -3)) * (random() % 2 == 0 ? 1 : -1);
+    } else {
+      minStar = uniform(-89, 89);
+    }
+    const horizon::CosineLimit limit = horizon::CosineLimitOf(minStar);
+    const double last = static_cast<double>(first) + 0.5 * (kCandidates - 1);
+    const StarPrefilter star = OverWindows(
+        PrefilterOf(c.terms, limit, c.longitude, c.ra, c.epoch, c.period,
+                    static_cast<double>(first), last),
+        window);
+    StarVerdicts block(star, static_cast<double>(first), kCandidates);
+    for (std::size_t k = 0; k < kCandidates; ++k) {
+      const StarVerdict verdict = block.Next();
+      if (verdict == StarVerdict::Unsure) continue;
+      ++decided;
+      const float cycle = first + 0.5f * static_cast<float>(k);
+      const double begin = endOf(cycle, -1), end = endOf(cycle, 1);
+      for (std::size_t i = 0; i <= kInside + 1; ++i) {
+        const double t = i == 0 ? begin : i == kInside + 1 ? end : uniform(begin, end);
+        if ((verdict == StarVerdict::High) != ExactHighAt(c, t, limit, minStar) &&
+            ++contradicted <= 5) {
+          ADD_FAILURE() << "minStar " << minStar << " epoch " << c.epoch << " period "
+                        << c.period << " cycle " << cycle << " window " << window;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(contradicted, 0u);
+  EXPECT_GT(decided, kStars * kCandidates / 4);
+  // A window beyond the longest eclipse decides nothing.
+  EXPECT_FALSE(OverWindows(StarPrefilter{true, 50000, 1, 100, 1, 10, 20}, 11).usable);
+}
+
 // Where the bound is not derived, nothing is decided in double.
 TEST(StarPrefilterTest, OutsideItsRangesEverythingIsUnsure) {
   const horizon::SiteTerms site = horizon::SiteTermsOf(45);
