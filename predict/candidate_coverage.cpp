@@ -4,7 +4,6 @@
 #include "predict/candidate_coverage.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "predict/candidate_cycles.h"
@@ -88,21 +87,6 @@ EclipseQuery QueryOf(const SearchContext& c, const StarWindows& s, double t, dou
   return query;
 }
 
-// StarDegreesPerDay of the last star asked for on this thread, found
-// again only for another declination or site: the events come star by
-// star.
-double RateOf(double latitudeDegrees, double decDegrees) {
-  thread_local double latitude = std::numeric_limits<double>::quiet_NaN();
-  thread_local double dec = std::numeric_limits<double>::quiet_NaN();
-  thread_local double rate = 0;
-  if (!(latitudeDegrees == latitude && decDegrees == dec)) {
-    latitude = latitudeDegrees;
-    dec = decDegrees;
-    rate = StarDegreesPerDay(latitudeDegrees, decDegrees);
-  }
-  return rate;
-}
-
 }  // namespace
 
 Durations DurationsOf(const ObservingOptions& o, std::size_t index) {
@@ -161,14 +145,6 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
   EclipseQuery query = QueryOf(c, s, t, duration, window, altitudes ? &*altitudes : nullptr);
   query.observableAtMid = observableAtMid;
   return CoverEclipse(query);
-}
-
-EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
-                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                           double duration, const EclipseWindow& window, bool observableAtMid) {
-  StarWindows s{&star, terms, SideBoundsOf(terms, c.starLimit),
-                RateOf(c.latitude, star.DecDegreesOfDate)};
-  return CoverageOf(c, clock, s, t, duration, window, observableAtMid);
 }
 
 EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,

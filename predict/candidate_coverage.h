@@ -69,12 +69,6 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
                            const StarWindows& s, double t, double duration,
                            const EclipseWindow& window, bool observableAtMid);
 
-// The same for a star given by its terms at the site alone: what the star
-// shares found for this one eclipse.
-EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
-                           const horizon::ObjectTerms& terms, const StarEntry& star, double t,
-                           double duration, const EclipseWindow& window, bool observableAtMid);
-
 // Whether a candidate whose eclipse lasts `duration` days (above 0) is
 // kept under the coverage mode, as CoverEclipse decides it, with the
 // coverage when it had to be found. `verdict` is the search's test at t.

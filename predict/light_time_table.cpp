@@ -199,6 +199,12 @@ double LightTimeTable::OnElementsClock(double utc, const StarDirection& star) co
 }
 
 double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star) const {
+  Around around;
+  return Geocentric(elementsTime, star, around);
+}
+
+double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star,
+                                  Around& around) const {
   if (!std::isfinite(elementsTime)) return kNaN;
   // utc + offset(utc) = elementsTime. A Newton step from utc =
   // elementsTime leaves (max|offset''| / 2) offset^2, under 3e-11 day (the
@@ -206,7 +212,6 @@ double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star
   // below 0.006 day); a step of the fixed point, which gains four digits,
   // then leaves far less than the rounding of a double. The second step
   // mostly falls in the first's day and between its nodes.
-  Around around;
   double slope = 0;
   const double first = Evaluate(elementsTime, star, &slope, around);
   if (!std::isfinite(first)) return kNaN;

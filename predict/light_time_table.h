@@ -57,6 +57,24 @@ class LightTimeTable {
   // give the same bits. NaN where the ephemeris has no value.
   double Geocentric(double elementsTime, const StarDirection& star) const;
 
+  // What one evaluation looked up, for the next one along the same star
+  // to reuse when it falls in the same UTC day or between the same two TT
+  // nodes (the same values, so the same bits): the day's TT - UTC, and at
+  // both nodes the Earth's position and velocity along the star (AU, AU
+  // per day) and TDB - TT (days). A fresh one knows nothing.
+  struct Around {
+    double dayStart = kNoDay;
+    UtcDay day;
+    double node = kNoDay;
+    double pa = 0, va = 0, pb = 0, vb = 0;
+    double tdbA = 0, tdbB = 0;
+  };
+  static constexpr double kNoDay = -1e300;  // no ReducedJD's day
+
+  // The same, reusing and renewing `around`, which belongs to `star` alone
+  // (a star's candidates come in time order, often a few to a day).
+  double Geocentric(double elementsTime, const StarDirection& star, Around& around) const;
+
   // A bound on |OffsetAt(utc)| for every star and every utc within a day
   // of `instant`, where the table holds them; infinity elsewhere.
   // The bound itself, where it holds.
@@ -77,19 +95,6 @@ class LightTimeTable {
     UtcDay offsets;
     bool ok = false;
   };
-  // What one evaluation looked up, for the next one to reuse when it falls
-  // in the same UTC day or between the same two TT nodes (the same values,
-  // so the same bits): the day's TT - UTC, and at both nodes the Earth's
-  // position and velocity along the star (AU, AU per day) and TDB - TT
-  // (days).
-  struct Around {
-    double dayStart = kNoDay;
-    UtcDay day;
-    double node = kNoDay;
-    double pa = 0, va = 0, pb = 0, vb = 0;
-    double tdbA = 0, tdbB = 0;
-  };
-  static constexpr double kNoDay = -1e300;  // no ReducedJD's day
   // The table's node, or one asked of the ephemeris into `scratch`; null
   // where it has none.
   const EarthMotion* NodeOf(double ttDay, EarthMotion& scratch) const;

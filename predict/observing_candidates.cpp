@@ -35,6 +35,7 @@ struct ObservingStarRun {
   // With `any`, the longest window (days) the star's test in double over
   // whole windows holds for; 0: none.
   double wideFor = 0;
+  LightTimeTable::Around lightTime;  // its last light time's days
 };
 
 // One candidate as its tests go: its code, its instant on the elements'
@@ -166,7 +167,8 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
     return;
   }
   const double t =
-      s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction) : at.elementsTime;
+      s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction, s.lightTime)
+                         : at.elementsTime;
   if (!std::isfinite(t)) return;  // seen at no instant: never observable
 
   const Verdict verdict =
@@ -217,7 +219,11 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                      index < o.stars.size() ? o.stars[index].minima : StarMinima::Both,
                      RulesOf(o, index),
                      DurationsOf(o, index),
-                     {&star, horizon::TermsOf(c.site, star.DecDegreesOfDate), {}, 0}};
+                     {&star, horizon::TermsOf(c.site, star.DecDegreesOfDate), {}, 0},
+                     0,
+                     0,
+                     0,
+                     {}};
   if (!FindRange(c, stars, s, error)) return false;
   if (NeverHighEnough(c, s.windows.terms)) return true;
   // What the eclipses' windows share, for a mode their coverage decides.
@@ -258,7 +264,7 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   const std::size_t index = candidate.star;
   const StarEntry& star = stars.stars[index];
   if (state.star != candidate.star) {
-    state.terms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
+    state.windows = StarWindowsOf(c, star, horizon::TermsOf(c.site, star.DecDegreesOfDate));
     state.range = RulesOf(o, index);
     state.minima = index < o.stars.size() ? o.stars[index].minima : StarMinima::Both;
     state.onOtherClock = plan.ClockOf(index) != nullptr;
@@ -266,7 +272,7 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
     state.star = candidate.star;
     state.sunCursor = 0;
   }
-  const horizon::ObjectTerms& terms = state.terms;
+  const horizon::ObjectTerms& terms = state.windows.terms;
   const double t = at.t;
   const Candidates& range = state.range;
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
@@ -295,13 +301,13 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
       known.starAbove = known.sunBelow = Throughout::Everywhere;
     } else {
       known = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms, star.RaDegreesOfDate, t,
-                         duration, false, &state.sunCursor);
+                         duration, false, &state.sunCursor, &state.windows.sides);
     }
     // Known over the whole window, both conditions hold at its middle too.
     const bool everywhere =
         known.starAbove == Throughout::Everywhere && known.sunBelow == Throughout::Everywhere;
-    extra.coverage =
-        CoverageOf(c, clock, terms, star, t, duration, known, everywhere || at.observableAtMid);
+    extra.coverage = CoverageOf(c, clock, state.windows, t, duration, known,
+                                everywhere || at.observableAtMid);
   }
 }
 

@@ -32,12 +32,12 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                          const std::function<bool(std::size_t)>& mustStop);
 
 // What MakeObservingEvent keeps from one event to the next: what it needs
-// of `star` (renewed for another star: its terms, candidates' rules,
-// minima, clock and durations), and where its last eclipse was found in
-// the Sun's map.
+// of `star` (renewed for another star: what its eclipses share, its
+// candidates' rules, minima, clock and durations), and where its last
+// eclipse was found in the Sun's map.
 struct ObservingEventState {
   uint32_t star = UINT32_MAX;
-  horizon::ObjectTerms terms;
+  StarWindows windows;
   Candidates range;
   StarMinima minima = StarMinima::Both;
   bool onOtherClock = false;
