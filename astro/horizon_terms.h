@@ -109,18 +109,35 @@ inline AzimuthCosine AzimuthCosineOf(const SiteTerms& site, const ObjectTerms& t
                        divisor)};
 }
 
+// Distance of an angle in radians from the nearest multiple of pi beyond
+// which the sign of its sine is known without the sine: there the true sine
+// is above 1e-9 in magnitude, and the library's, good to within an ulp, has
+// the same sign. (pi in double is 1.2e-16 off, far inside the margin.)
+inline constexpr double kSineSignMargin = 1e-9;
+
+// WestOfMeridian: whether Sin(h / R) > 0, h an hour angle in degrees,
+// decided on the angle itself away from the multiples of pi within two
+// turns, and by the sine itself near them, beyond, or for NaN.
+inline bool WestOfMeridian(double h) {
+  constexpr double kPi = 3.141592653589793;
+  const double x = astro_detail::Store(h / kDegreesPerRadian);
+  const double a = std::fabs(x);
+  if (a > kSineSignMargin && a < kPi - kSineSignMargin) return x > 0;
+  if (a > kPi + kSineSignMargin && a < 2 * kPi - kSineSignMargin) return x < 0;
+  return astro_detail::Sin(x) > 0;
+}
+
 // The second step of AzimuthOf: degrees from north through east (0 to 360)
 // at hour angle h (degrees) from the first step's cosine. `arcCos` is
 // ArcCosDegrees (passed in so that this header needs no declaration from
 // horizon.h).
 template <typename ArcCos>
 inline double AzimuthFromCosine(const AzimuthCosine& cosine, double h, ArcCos arcCos) {
-  using astro_detail::Sin;
   using astro_detail::Store;
   if (cosine.fixed) return cosine.value;
   double azimuth = arcCos(cosine.value);  // 0 to 180, from north through east
   // West of the meridian the azimuth is counted on past south.
-  if (Sin(h / kDegreesPerRadian) > 0) azimuth = Store(360 - static_cast<long double>(azimuth));
+  if (WestOfMeridian(h)) azimuth = Store(360 - static_cast<long double>(azimuth));
   return azimuth;
 }
 

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
+#include "astro/horizon_terms.h"
 #include "astro/sidereal_time.h"
 
 namespace dravo {
@@ -170,6 +172,36 @@ TEST(SiderealClock, EqualsLocalSiderealTimeBitForBit) {
         expectSame(jd);  // a second time, from the day it left behind
       }
     }
+  }
+}
+
+// The side of the meridian without the sine must be the sine's sign:
+// hour angles over two turns either way, then right at and next to every
+// multiple of 180 degrees (where the sine's last bits decide), and the
+// values beyond two turns or not numbers.
+TEST(WestOfMeridian, SameAsTheSignOfTheSine) {
+  const auto bySine = [](double h) {
+    return astro_detail::Sin(h / horizon::kDegreesPerRadian) > 0;
+  };
+  std::mt19937_64 random(20270104);
+  std::uniform_real_distribution<double> angle(-720, 720);
+  for (int k = 0; k < 200000; ++k) {
+    const double h = angle(random);
+    ASSERT_EQ(horizon::WestOfMeridian(h), bySine(h)) << h;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (int turn = -4; turn <= 4; ++turn) {
+    double h = 180.0 * turn;
+    for (int step = 0; step < 64; ++step) h = std::nextafter(h, -inf);
+    for (int step = 0; step < 128; ++step, h = std::nextafter(h, inf)) {
+      ASSERT_EQ(horizon::WestOfMeridian(h), bySine(h)) << h;
+    }
+    for (const double offset : {1e-7, 5.7e-8, 5.8e-8, -5.7e-8, -5.8e-8, 1e-3}) {
+      ASSERT_EQ(horizon::WestOfMeridian(180.0 * turn + offset), bySine(180.0 * turn + offset));
+    }
+  }
+  for (const double h : {1e6, -1e6, 1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(horizon::WestOfMeridian(h), bySine(h)) << h;
   }
 }
 
