@@ -4,7 +4,9 @@
 
 #include "astro/calendar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "astro/numeric.h"
@@ -72,16 +74,27 @@ int16_t WholeToInt16(long double whole) {
   return static_cast<int16_t>(whole);
 }
 
-// Hours, minutes and seconds of a fraction of a day f (|f| < 1).
-void SplitDay(double f, LocalDateTime& out) {
-  const double h = Store(static_cast<long double>(f) * 24);  // stored
-  out.hour = static_cast<int16_t>(std::trunc(h));
-  f = Store(static_cast<long double>(h) - out.hour);
-  const double m = Store(static_cast<long double>(f) * 60);  // stored
-  out.minute = static_cast<int16_t>(std::trunc(m));
-  f = Store(static_cast<long double>(m) - out.minute);
+// Hours, minutes and seconds of fractions of a day f[0..count) (|f| < 1,
+// count at most kLocalBatch), each step taken for all of them in turn: the
+// steps of one fraction form a long chain of x87 operations and stores, and
+// the chains of different fractions overlap. Each value is formed by the
+// same operations either way.
+void SplitDays(const double* f, std::size_t count, LocalDateTime* out) {
+  double hours[kLocalBatch], minutes[kLocalBatch], rest[kLocalBatch];
+  for (std::size_t k = 0; k < count; ++k) hours[k] = Store(static_cast<long double>(f[k]) * 24);
+  for (std::size_t k = 0; k < count; ++k) {
+    out[k].hour = static_cast<int16_t>(std::trunc(hours[k]));
+    rest[k] = Store(static_cast<long double>(hours[k]) - out[k].hour);
+  }
+  for (std::size_t k = 0; k < count; ++k) minutes[k] = Store(static_cast<long double>(rest[k]) * 60);
+  for (std::size_t k = 0; k < count; ++k) {
+    out[k].minute = static_cast<int16_t>(std::trunc(minutes[k]));
+    rest[k] = Store(static_cast<long double>(minutes[k]) - out[k].minute);
+  }
   // Rounded, not carried: 59.6 s gives second 60 of the same minute.
-  out.second = WholeToInt16(RoundHalfEven(static_cast<long double>(f) * 60));
+  for (std::size_t k = 0; k < count; ++k) {
+    out[k].second = WholeToInt16(RoundHalfEven(static_cast<long double>(rest[k]) * 60));
+  }
 }
 
 // 1899 January 1, 0h: from here on the date ReducedJDToLocal finds is the
@@ -197,43 +210,66 @@ int16_t MonthOf(double d, int16_t year, ReducedJD jan1) {
   return 12;
 }
 
-}  // namespace
-
-LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache) {
-  // The local instant on the same scale.
+// The local instant of jd (UT) on the same scale, moved into the span.
+double LocalInstant(ReducedJD jd, int16_t timeZone) {
   double d = Store(static_cast<long double>(jd) - static_cast<long double>(timeZone) / 24);
   static const ReducedJD earliest = EarliestLocal();
   static const ReducedJD latest = LatestLocal();
   if (!(d >= earliest)) d = earliest;  // also NaN
   if (d > latest) d = latest;
+  return d;
+}
 
+}  // namespace
+
+ReducedJD LocalDateCache::DateOf(double d, LocalDateTime& out) {
   // The same local day as the last conversion: the same date.
-  const auto& last = cache.lastDay_;
-  LocalDateTime out;
-  if (last.year != 0 && d >= last.start && d < last.start + 1) {
-    out.year = last.year;
-    out.month = last.month;
-    out.day = last.day;
-    SplitDay(Store(static_cast<long double>(d) - last.start), out);
-    return out;
+  if (lastDay_.year != 0 && d >= lastDay_.start && d < lastDay_.start + 1) {
+    out.year = lastDay_.year;
+    out.month = lastDay_.month;
+    out.day = lastDay_.day;
+    return lastDay_.start;
   }
 
   ReducedJD j1 = 0;
-  const int16_t year = YearOf(d, cache, j1);
+  const int16_t year = YearOf(d, *this, j1);
   const int16_t month = MonthOf(d, year, j1);
   out.year = year;
   out.month = month;
 
-  const ReducedJD j2 = cache.DayStart(year, month, 1);
+  const ReducedJD j2 = DayStart(year, month, 1);
   // |d - j2| is below 400 days for every d in the span.
   out.day = static_cast<int16_t>(std::trunc(static_cast<long double>(d) - j2) + 1);
 
-  const ReducedJD j3 = cache.DayStart(year, month, out.day);
-  SplitDay(Store(static_cast<long double>(d) - j3), out);  // fraction of the day, |f| < 1
+  const ReducedJD j3 = DayStart(year, month, out.day);
   if (j3 >= FirstCalendarDay() && d >= j3 && d < j3 + 1) {
-    cache.lastDay_ = {out.year, out.month, out.day, j3};
+    lastDay_ = {out.year, out.month, out.day, j3};
   }
+  return j3;
+}
+
+LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache) {
+  const double d = LocalInstant(jd, timeZone);
+  LocalDateTime out;
+  const ReducedJD dayStart = cache.DateOf(d, out);
+  const double f = Store(static_cast<long double>(d) - dayStart);  // fraction of the day, |f| < 1
+  SplitDays(&f, 1, &out);
   return out;
+}
+
+void ReducedJDsToLocal(const ReducedJD* jd, std::size_t count, int16_t timeZone,
+                       LocalDateCache& cache, LocalDateTime* out) {
+  double f[kLocalBatch];
+  for (std::size_t done = 0; done < count; done += kLocalBatch) {
+    const std::size_t n = std::min(count - done, kLocalBatch);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double d = LocalInstant(jd[done + k], timeZone);
+      out[done + k] = LocalDateTime{};
+      const ReducedJD dayStart = cache.DateOf(d, out[done + k]);
+      f[k] = Store(static_cast<long double>(d) - dayStart);
+    }
+    SplitDays(f, n, out + done);
+  }
 }
 
 }  // namespace dravo

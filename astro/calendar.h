@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dravo {
@@ -64,11 +65,25 @@ class LocalDateCache {
 
   // The local date of the last instant converted from 1899 on, where the
   // date found is the calendar's own: every instant of that day has it.
-  friend LocalDateTime ReducedJDToLocal(ReducedJD, int16_t, LocalDateCache&);
   Entry lastDay_;
+
+  // The local date of the local instant d into `out` (year, month, day),
+  // and the start of its day; the last day kept.
+  ReducedJD DateOf(double d, LocalDateTime& out);
+  friend LocalDateTime ReducedJDToLocal(ReducedJD, int16_t, LocalDateCache&);
+  friend void ReducedJDsToLocal(const ReducedJD*, std::size_t, int16_t, LocalDateCache&,
+                                LocalDateTime*);
 };
 
 // ReducedJDToLocal with the date lookups kept in `cache`.
 LocalDateTime ReducedJDToLocal(ReducedJD jd, int16_t timeZone, LocalDateCache& cache);
+
+// ReducedJDsToLocal: ReducedJDToLocal of jd[0..count) into out[0..count),
+// the lookups kept in `cache`: the same fields, the times of day of every
+// kLocalBatch instants split together, so that their chains of steps
+// overlap.
+inline constexpr std::size_t kLocalBatch = 16;
+void ReducedJDsToLocal(const ReducedJD* jd, std::size_t count, int16_t timeZone,
+                       LocalDateCache& cache, LocalDateTime* out);
 
 }  // namespace dravo

@@ -315,12 +315,17 @@ std::size_t FindFirstIndex(const EventTable& table, double windowStart) {
 
 namespace {
 
-// FillLocalTimes on slots [first, last].
+// FillLocalTimes on slots [first, last], kLocalBatch slots at a time (their
+// times of day are split together).
 void FillLocalTimesOf(EventTable& table, std::size_t first, std::size_t last, int16_t timeZone) {
   LocalDateCache dates;
-  for (std::size_t k = first; k <= last; ++k) {
-    MinimumEvent& event = table.Slot(k);
-    StoreLocalTime(event, ReducedJDToLocal(event.JD, timeZone, dates));
+  ReducedJD times[kLocalBatch];
+  LocalDateTime local[kLocalBatch];
+  for (std::size_t from = first; from <= last; from += kLocalBatch) {
+    const std::size_t n = std::min(last - from + 1, kLocalBatch);
+    for (std::size_t k = 0; k < n; ++k) times[k] = table.Slot(from + k).JD;
+    ReducedJDsToLocal(times, n, timeZone, dates, local);
+    for (std::size_t k = 0; k < n; ++k) StoreLocalTime(table.Slot(from + k), local[k]);
   }
 }
 

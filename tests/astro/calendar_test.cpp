@@ -178,7 +178,7 @@ TEST(ReducedJDToLocal, RoundTripWithTimeZones) {
 // fresh conversion gives: instants in time order and out of order, on both
 // sides of midnight and of 1899 January 1 (before which the cache keeps no
 // day), and the clamped ends.
-TEST(ReducedJDToLocal, KeptCacheChangesNoResult) {
+TEST(ReducedJDToLocal, KeptCacheAndBatchesChangeNoResult) {
   std::vector<ReducedJD> instants;
   for (ReducedJD jd = Jd(1898, 11, 1); jd < Jd(1899, 3, 1); jd += 0.173) instants.push_back(jd);
   for (ReducedJD jd = Jd(2026, 12, 20); jd < Jd(2027, 1, 20); jd += 0.0417) instants.push_back(jd);
@@ -197,14 +197,22 @@ TEST(ReducedJDToLocal, KeptCacheChangesNoResult) {
   std::shuffle(shuffled.begin(), shuffled.end(), random);
   instants.insert(instants.end(), shuffled.begin(), shuffled.end());
 
+  instants.push_back(std::nan(""));
+
+  // One at a time with the cache, and in batches (the times of day split
+  // together): both as without the cache.
   for (int16_t zone : {int16_t{-10}, int16_t{0}, int16_t{7}}) {
-    LocalDateCache cache;
+    LocalDateCache cache, batchCache;
+    std::vector<LocalDateTime> batched(instants.size());
+    ReducedJDsToLocal(instants.data(), instants.size(), zone, batchCache, batched.data());
     int failures = 0;
-    for (ReducedJD jd : instants) {
+    for (std::size_t k = 0; k < instants.size(); ++k) {
+      const ReducedJD jd = instants[k];
       const std::string kept = Text(ReducedJDToLocal(jd, zone, cache));
       const std::string fresh = Text(ReducedJDToLocal(jd, zone));
-      if (kept != fresh && ++failures < 10) {
-        ADD_FAILURE() << "jd " << jd << " zone " << zone << ": " << kept << " vs " << fresh;
+      if ((kept != fresh || Text(batched[k]) != fresh) && ++failures < 10) {
+        ADD_FAILURE() << "jd " << jd << " zone " << zone << ": " << kept << ", batched "
+                      << Text(batched[k]) << " vs " << fresh;
       }
     }
   }
