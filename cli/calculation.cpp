@@ -23,6 +23,7 @@
 #include "messages/describe_failure.h"
 #include "messages/horizon_messages.h"
 #include "messages/sites_messages.h"
+#include "predict/stage_clock.h"
 #include "text/cp437.h"
 #include "text/shown_text.h"
 
@@ -103,7 +104,9 @@ bool StarsRead(const PredictOptions& o, ObservingInputs& in, CalculationFailure&
     progress->Stage("Reading " + (stars == "-" ? std::string("standard input") : ShownValue(stars)) + "...");
   }
   try {
-    return ReadStars(o, in, failure, progress);
+    const bool read = ReadStars(o, in, failure, progress);
+    MarkStage("stars read");
+    return read;
   } catch (const std::bad_alloc&) {
     return Fail(failure, kExitBadData,
                 StarsDoNotFit(ShownValue(o.catalogue ? *o.catalogue : in.parameters.FileName)));

@@ -28,6 +28,7 @@
 #include "cli/site_output.h"
 #include "cli/site_runs.h"
 #include "messages/sites_messages.h"
+#include "predict/stage_clock.h"
 #include "predict/thread_run.h"
 #include "chart/chart_builder.h"
 #include "chart/html_page.h"
@@ -217,7 +218,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   // An export of more minima than a slice holds is made in slices while it
   // is written (`sliced`); everything else whole.
   std::unique_ptr<SlicedRun> sliced;
-  const std::optional<std::vector<ObservingRun>> calculation =
+  std::optional<std::vector<ObservingRun>> calculation =
       IsExport(o.format) ? CalculateExport(o, sliced, failure, &progress)
                          : CalculateAsked(o, o.format == OutputFormat::Report, failure, &progress);
   progress.Erase();
@@ -250,6 +251,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
       toFile ? WriteOutputWith(*o.output, writer, reason, [] { return ProgressLine::Interrupted(); })
              : writer(STDOUT_FILENO, reason, {});
   progress.Erase();
+  MarkStage("written");
   if (!refusal.empty()) {
     Complain(CannotMake(MadeOutput::Calendar, refusal));
     return kExitInternal;
@@ -259,6 +261,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   if (status != kExitOk) return status;
   // The output is in place: a Ctrl-C from now on ends nothing.
   ProgressLine::ClaimStop();
+  for (ObservingRun& run : *calculation) ReleaseTables(run, static_cast<unsigned>(o.jobs));
   return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
 }
 
@@ -270,12 +273,24 @@ void TellThreadShortfall(unsigned asked, unsigned started) {
            " threads asked for could be started; going on with " + std::to_string(started));
 }
 
+// DRAVO_STAGE_TIMES set: each stage's wall time to standard error, for
+// whoever tunes the calculation.
+void TellStageTimes() {
+  TakeStages([](const char* name, double seconds, std::size_t marks) {
+    std::fprintf(stderr, "stage %-18s %9.3f s  (%zu)\n", name, seconds, marks);
+  });
+}
+
 }  // namespace
 
 int RunPredict(const PredictOptions& o) {
   SetThreadShortfallHandler(TellThreadShortfall);
+  MarkStage("options");
   try {
-    return RunPredictUnguarded(o);
+    const int status = RunPredictUnguarded(o);
+    MarkStage("torn down");
+    TellStageTimes();
+    return status;
   } catch (const std::bad_alloc&) {
     // What did not fit is named where it is known; this is the rest (the
     // output being made, mostly). Nothing was written.

@@ -70,8 +70,10 @@ std::string ReportOf(const ObservingRun& c) {
 namespace {
 
 // An export's bytes into a file descriptor through a buffer of 1 MiB, the
-// stop test asked before each block; after a failure or a stop everything
-// is dropped.
+// stop test asked before each block; a piece of kDirect bytes or more
+// (a part made on a thread) goes straight from the caller's memory after
+// what the buffer holds, sparing the copy. After a failure or a stop
+// everything is dropped.
 class DescriptorSink final : public ExportSink {
  public:
   DescriptorSink(int fd, const std::function<bool()>& stopped) : fd_(fd), stopped_(stopped) {
@@ -79,22 +81,17 @@ class DescriptorSink final : public ExportSink {
   }
   void Write(std::string_view bytes) override {
     if (outcome_ != WriteOutcome::Written) return;
+    if (bytes.size() >= kDirect) {
+      Flush();
+      Send(bytes);
+      return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= kBuffer) Flush();
   }
   // Writes what is held: how the whole went, with Reason() when it failed.
   WriteOutcome Flush() {
-    if (outcome_ == WriteOutcome::Written && stopped_ && stopped_()) outcome_ = WriteOutcome::Stopped;
-    std::size_t done = 0;
-    while (outcome_ == WriteOutcome::Written && done < buffer_.size()) {
-      const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        reason_ = std::strerror(errno);
-        outcome_ = WriteOutcome::Failed;
-      }
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
+    Send(buffer_);
     buffer_.clear();
     return outcome_;
   }
@@ -103,7 +100,24 @@ class DescriptorSink final : public ExportSink {
   bool Going() const { return outcome_ == WriteOutcome::Written; }
 
  private:
+  // `bytes` to the descriptor unless stopped or failed, the stop test asked
+  // first.
+  void Send(std::string_view bytes) {
+    if (outcome_ == WriteOutcome::Written && stopped_ && stopped_()) outcome_ = WriteOutcome::Stopped;
+    std::size_t done = 0;
+    while (outcome_ == WriteOutcome::Written && done < bytes.size()) {
+      const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason_ = std::strerror(errno);
+        outcome_ = WriteOutcome::Failed;
+      }
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+
   static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  static constexpr std::size_t kDirect = std::size_t{64} << 10;
   int fd_;
   const std::function<bool()>& stopped_;
   std::string buffer_;

@@ -10,6 +10,7 @@
 #include "cli/site_runs.h"
 #include "cli/star_filter_options.h"
 #include "messages/command_messages.h"
+#include "predict/stage_clock.h"
 #include "text/shown_text.h"
 
 namespace dravo {
@@ -67,7 +68,10 @@ void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, un
     stopped = stopped || (going && !going());
     return !stopped;
   };
-  while (!stopped && run.Next()) WriteCalculationCsvRows(run.Run(), data, sink, jobs, goingOn);
+  while (!stopped && run.Next()) {
+    WriteCalculationCsvRows(run.Run(), data, sink, jobs, goingOn);
+    MarkStage("written");
+  }
 }
 
 void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, bool compact, unsigned jobs,
@@ -78,7 +82,10 @@ void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, b
     stopped = stopped || (going && !going());
     return !stopped;
   };
-  while (!stopped && run.Next()) WriteCalculationJsonEvents(run.Run(), sink, compact, jobs, goingOn, any);
+  while (!stopped && run.Next()) {
+    WriteCalculationJsonEvents(run.Run(), sink, compact, jobs, goingOn, any);
+    MarkStage("written");
+  }
   sink.Write(JsonTail(any, compact));
 }
 

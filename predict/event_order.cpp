@@ -1,4 +1,5 @@
 #include "predict/event_order.h"
+#include "predict/parallel_merge.h"
 #include "predict/thread_run.h"
 
 #include <algorithm>
@@ -109,29 +110,24 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
     }
     SortTimeKeys(keyed + bound(part), bound(part + 1) - bound(part), scratchStore.get() + bound(part));
   });
-  // Neighbouring shares merged, pairs of them at a time in threads.
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
-    InParts(merges, [&](std::size_t m) {
-      const std::size_t first = 2 * width * m;
-      const std::size_t middle = std::min(parts, first + width);
-      const std::size_t last = std::min(parts, first + 2 * width);
-      if (middle < last) {
-        std::inplace_merge(keyed + bound(first), keyed + bound(middle), keyed + bound(last), earlier);
-      }
-    });
+  // The shares merged on every thread (through the sort's second buffer).
+  const Keyed* merged = keyed;
+  if (parts > 1) {
+    merged = MergeSortedShares(keyed, scratchStore.get(), count, parts, bound, static_cast<unsigned>(parts), earlier);
   }
   std::vector<uint32_t> order(count);
   std::vector<std::size_t> finiteIn(parts, 0);
   InParts(parts, [&](std::size_t part) {
     for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
-      const bool same = k > 0 && keyed[k - 1].Key() == keyed[k].Key();
-      order[k] = keyed[k].slot | (same ? kSameTime : 0);
-      if (keyed[k].Key() < infinite) ++finiteIn[part];
+      const bool same = k > 0 && merged[k - 1].Key() == merged[k].Key();
+      order[k] = merged[k].slot | (same ? kSameTime : 0);
+      if (merged[k].Key() < infinite) ++finiteIn[part];
     }
   });
   finite = 0;
   for (const std::size_t n : finiteIn) finite += n;
+  ReleasePages(keyed, count * sizeof(Keyed), static_cast<unsigned>(parts));
+  ReleasePages(scratchStore.get(), count * sizeof(Keyed), static_cast<unsigned>(parts));
   return order;
 }
 
@@ -282,6 +278,7 @@ void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t
       PutFields(events[k], {f.JD, f.Star, f.Azim, f.Alt, f.Type});
     });
   });
+  ReleasePages(moved.get(), count * sizeof(BareFields), static_cast<unsigned>(parts));
 }
 
 }  // namespace

@@ -276,8 +276,15 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
     s.chunks[k].offset = total;
     total += s.chunks[k].kept.size();
   }
+  // Their storage's pages first touched on the run's threads.
+  result.table.events.reserve(total);
+  TouchPages(result.table.events.data(), total * sizeof(MinimumEvent), threadCount);
   result.table.events.resize(total);
-  if (extras != nullptr) extras->resize(total);
+  if (extras != nullptr) {
+    extras->reserve(total);
+    TouchPages(extras->data(), total * sizeof(ObservingExtra), threadCount);
+    extras->resize(total);
+  }
   s.next = 0;
   RunOnThreads(threadCount, [&] { MakeChunkEvents(s, used, result.table.events, extras); });
   if (s.stopped.load()) {

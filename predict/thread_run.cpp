@@ -2,7 +2,11 @@
 
 #include "predict/thread_run.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -50,6 +54,35 @@ void RunParts(std::size_t parts, unsigned threads, const std::function<void(std:
   std::atomic<std::size_t> next{0};
   RunOnThreads(threads, [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < parts;) part(k);
+  });
+}
+
+void TouchPages(void* storage, std::size_t bytes, unsigned threads) {
+  constexpr std::size_t kPage = 4096;
+  // Pieces of 16 MiB: enough that taking one costs nothing beside it.
+  constexpr std::size_t kPiece = std::size_t{16} << 20;
+  auto* const first = static_cast<unsigned char*>(storage);
+  const std::size_t pieces = (bytes + kPiece - 1) / kPiece;
+  if (pieces == 0) return;
+  RunParts(pieces, static_cast<unsigned>(std::min<std::size_t>(JobCount(threads), pieces)), [&](std::size_t k) {
+    const std::size_t end = std::min(bytes, (k + 1) * kPiece);
+    for (std::size_t at = k * kPiece; at < end; at += kPage) first[at] = 0;
+  });
+}
+
+void ReleasePages(void* storage, std::size_t bytes, unsigned threads) {
+  constexpr std::uintptr_t kPage = 4096;
+  constexpr std::size_t kPiece = std::size_t{16} << 20;
+  if (bytes < kPiece) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(storage) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(storage) + bytes) & ~(kPage - 1);
+  if (end <= begin) return;
+  const std::size_t pieces = (end - begin + kPiece - 1) / kPiece;
+  RunParts(pieces, static_cast<unsigned>(std::min<std::size_t>(JobCount(threads), pieces)), [&](std::size_t k) {
+    const std::uintptr_t from = begin + k * kPiece;
+    const std::uintptr_t to = std::min<std::uintptr_t>(end, from + kPiece);
+    // A refusal leaves the pages to the freeing, as without this.
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   });
 }
 

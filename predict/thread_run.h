@@ -31,4 +31,18 @@ void RunOnThreads(unsigned threads, const std::function<void()>& task);
 // (RunOnThreads), the parts taken in turn.
 void RunParts(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& part);
 
+// The pages of `bytes` bytes of fresh storage at `storage` first touched
+// (a byte of each set to 0) on up to `threads` threads: a vector then made
+// in it on one thread takes no page fault there (one every 4 KiB, which on
+// a table of hundreds of megabytes costs more than writing it).
+void TouchPages(void* storage, std::size_t bytes, unsigned threads);
+
+// The pages wholly inside [storage, storage + bytes) given back to the
+// system on up to `threads` threads before the storage is freed (what they
+// held is dropped: read again, they are zeros). Freeing a large block
+// unmaps it page by page on the freeing thread alone while the others
+// wait; given back first, it is unmapped at once. Blocks under 16 MiB are
+// left to the freeing.
+void ReleasePages(void* storage, std::size_t bytes, unsigned threads);
+
 }  // namespace dravo

@@ -90,6 +90,15 @@ void PrintSlots(LinePrinter& printer, const ReportData& data, std::size_t first,
   if (end == table.EventCount() + 1) markChanges(std::numeric_limits<double>::infinity());
 }
 
+// Whether `text` reads the same in UTF-8 as in code page 437 with its line
+// ends kept: line ends and the printable ASCII from the blank to '~' only
+// (what a part of plain result lines holds), so that it needs no copy.
+bool SameInUtf8(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char ch) {
+    return (ch >= ' ' && ch <= '~') || ch == '\n' || ch == '\r';
+  });
+}
+
 // The offset changes marked before slot `slot` by the lines of the slots
 // before it: the same walk without the lines.
 std::size_t ChangesBefore(const ReportData& data, std::size_t slot, std::size_t from, std::size_t change) {
@@ -130,7 +139,7 @@ bool WriteReportText(const ReportData& data, unsigned jobs, bool utf8, const Wri
       std::size_t change = changes[k];
       PrintSlots(collector, data, parts.PartBegin(k), parts.PartBegin(k + 1), change);
     }
-    if (utf8) text = Cp437ToUtf8(text, /*keepLineEnds=*/true);
+    if (utf8 && !SameInUtf8(text)) text = Cp437ToUtf8(text, /*keepLineEnds=*/true);
   };
   return WriteInOrder(std::max<std::size_t>(1, parts.Count()), jobs, make, write);
 }

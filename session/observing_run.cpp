@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "predict/event_order.h"
+#include "predict/stage_clock.h"
+#include "predict/thread_run.h"
 #include "session/horizon_limit.h"
 #include "session/minimum_trust.h"
 #include "session/observing_stages.h"
@@ -82,6 +84,17 @@ void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs)
   run.table = std::move(prediction.table);
   SortEventsByTime(run.table, jobs);
   run.firstIndex = FindFirstIndex(run.table, run.window.WindowStart);
+  MarkStage("sort");
+}
+
+void ReleaseTables(ObservingRun& run, unsigned jobs, bool extras) {
+  std::vector<MinimumEvent>& events = run.table.events;
+  ReleasePages(events.data(), events.size() * sizeof(MinimumEvent), jobs);
+  std::vector<MinimumEvent>().swap(events);
+  if (extras) {
+    ReleasePages(run.extras.data(), run.extras.size() * sizeof(EventExtras), jobs);
+    std::vector<EventExtras>().swap(run.extras);
+  }
 }
 
 ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, ExtrasProgress* extras) {
@@ -100,6 +113,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
 
   SearchInputs inputs = SearchInputsFor(run);
   SearchOutcome found = SearchMinima(in, inputs, run, search);
+  MarkStage("search");
   // A year below 1000 comes back as year + 1900 and is used so from here on.
   run.parameters.Year = inputs.Year;
   if (!found.prediction.ok) {
@@ -111,6 +125,7 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
   // the table (the report alone): then none, which spares their memory.
   if (ExtrasNeeded(in, found)) AttachSearchExtras(run, found.extras, in.jobs);
   if (run.filters.Any()) DropFilteredStars(run);
+  MarkStage("extras");
   run.trust = TrustNeeded(in);
   if (run.trust) AttachTrust(run, found.extras);
   run.horizon = std::move(in.horizon);
@@ -122,13 +137,17 @@ ObservingOutcome RunObserving(ObservingInputs in, SearchProgress* search, Extras
     }
   }
   if (in.dropMoonFlagged) DropMoonFlagged(run);
+  MarkStage("moon");
   if (in.sky) FindSkyAtMinima(run, in.jobs);
   if (run.trust) MarkStale(run, in.trust);
+  MarkStage("sky");
   FillZoneTimes(run, in.jobs);
+  MarkStage("local times");
   if (in.nights && !FindNights(run, in.moonHours, extras, in.jobs)) {
     out.error.failure = SearchFailure::Cancelled;
     return out;
   }
+  MarkStage("nights");
   out.ok = true;
   return out;
 }

@@ -175,4 +175,9 @@ ObservingOutcome RunObserving(ObservingInputs inputs, SearchProgress* search = n
 // night after the last asked, the one in which the window ends.
 NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours = false);
 
+// The run's large tables (its minima, and with `extras` their extras)
+// given back to the system on `jobs` threads and emptied: a table of
+// hundreds of megabytes freed on one thread costs a good part of a second.
+void ReleaseTables(ObservingRun& run, unsigned jobs, bool extras = true);
+
 }  // namespace dravo

@@ -8,14 +8,20 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "files/input_limits.h"
 #include "predict/event_order.h"
+#include "predict/parallel_merge.h"
 #include "predict/search_window.h"
+#include "predict/stage_clock.h"
 #include "predict/thread_run.h"
+#include "predict/time_keys.h"
 #include "session/horizon_limit.h"
 #include "session/observing_stages.h"
 
@@ -55,45 +61,67 @@ uint64_t OrderedTime(double jd) {
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// Slots 1..n in increasing time, equal times in the order the search left
-// them (star order: it searches the stars in turn). The keys are sorted
-// beside their slots in `jobs` threads, each its share, the shares then
-// merged pairwise; the events move by a copy.
-void SortSliceByTime(EventTable& table, unsigned jobs) {
-  struct Keyed {
-    uint64_t key;
-    uint32_t slot;
-    bool operator<(const Keyed& o) const { return key != o.key ? key < o.key : slot < o.slot; }
+// The listed events (the secondaries only when `secondaries`) alone, in
+// increasing time, equal times in the order the search left them (star
+// order: it searches the stars in turn); the others go. In `jobs` threads:
+// each takes the keys of its share's listed events beside their slots and
+// sorts them, the shares are merged on all of them, and the events move
+// through a copy made and read back on all of them (nothing is made on one
+// thread alone).
+void SortListedByTime(EventTable& table, bool secondaries, unsigned jobs) {
+  using Keyed = TimeKey;
+  // An event's bytes, with nothing set until written.
+  struct EventBytes {
+    alignas(MinimumEvent) unsigned char bytes[sizeof(MinimumEvent)];
   };
+  static_assert(std::is_trivially_copyable_v<MinimumEvent>);
   std::vector<MinimumEvent>& events = table.events;
   const std::size_t count = events.size();
   const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), count >> 16));
-  const auto bound = [&](std::size_t part) { return static_cast<std::ptrdiff_t>(count * part / parts); };
-  std::vector<Keyed> keyed(count);
-  RunParts(parts, static_cast<unsigned>(parts), [&](std::size_t part) {
-    for (std::ptrdiff_t k = bound(part); k < bound(part + 1); ++k) {
-      keyed[static_cast<std::size_t>(k)] = {OrderedTime(events[static_cast<std::size_t>(k)].JD),
-                                            static_cast<uint32_t>(k)};
+  const auto threads = static_cast<unsigned>(parts);
+  const auto share = [&](std::size_t part) { return count * part / parts; };
+  // Each share's listed keys first at the share's own place, then packed
+  // together; the first buffer is the merge's second.
+  const std::unique_ptr<Keyed[]> taken = std::make_unique_for_overwrite<Keyed[]>(count);
+  std::vector<std::size_t> listed(parts + 1, 0);
+  RunParts(parts, threads, [&](std::size_t part) {
+    std::size_t n = share(part);
+    for (std::size_t k = share(part); k < share(part + 1); ++k) {
+      if (!IsListedEvent(events[k], secondaries)) continue;
+      const uint64_t key = OrderedTime(events[k].JD);
+      taken[n++] = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key), static_cast<uint32_t>(k)};
     }
-    std::sort(keyed.begin() + bound(part), keyed.begin() + bound(part + 1));
+    listed[part + 1] = n - share(part);
   });
-  for (std::size_t width = 1; width < parts; width *= 2) {
-    const std::size_t merges = (parts + 2 * width - 1) / (2 * width);
-    RunParts(merges, static_cast<unsigned>(merges), [&](std::size_t m) {
-      const std::size_t first = 2 * width * m;
-      const std::size_t middle = std::min(parts, first + width), last = std::min(parts, first + 2 * width);
-      if (middle < last) {
-        std::inplace_merge(keyed.begin() + bound(first), keyed.begin() + bound(middle), keyed.begin() + bound(last));
-      }
-    });
+  for (std::size_t part = 0; part < parts; ++part) listed[part + 1] += listed[part];
+  const std::size_t total = listed[parts];
+  const std::unique_ptr<Keyed[]> keyed = std::make_unique_for_overwrite<Keyed[]>(total);
+  RunParts(parts, threads, [&](std::size_t part) {
+    std::copy(taken.get() + share(part), taken.get() + share(part) + (listed[part + 1] - listed[part]),
+              keyed.get() + listed[part]);
+    // Stable, and merged with the earlier share first: equal times stay
+    // in the order of their slots.
+    SortTimeKeys(keyed.get() + listed[part], listed[part + 1] - listed[part], taken.get() + share(part));
+  });
+  const Keyed* merged = keyed.get();
+  if (parts > 1) {
+    merged = MergeSortedShares(keyed.get(), taken.get(), total, parts, [&](std::size_t part) { return listed[part]; },
+                               threads, [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); });
   }
-  std::vector<MinimumEvent> sorted(count);
-  RunParts(parts, static_cast<unsigned>(parts), [&](std::size_t part) {
-    for (std::ptrdiff_t k = bound(part); k < bound(part + 1); ++k) {
-      sorted[static_cast<std::size_t>(k)] = events[keyed[static_cast<std::size_t>(k)].slot];
+  const std::unique_ptr<EventBytes[]> moved = std::make_unique_for_overwrite<EventBytes[]>(total);
+  const auto out = [&](std::size_t part) { return total * part / parts; };
+  RunParts(parts, threads, [&](std::size_t part) {
+    for (std::size_t k = out(part); k < out(part + 1); ++k) {
+      std::memcpy(moved[k].bytes, &events[merged[k].slot], sizeof(MinimumEvent));
     }
   });
-  events = std::move(sorted);
+  events.resize(total);  // fewer: nothing made
+  RunParts(parts, threads, [&](std::size_t part) {
+    for (std::size_t k = out(part); k < out(part + 1); ++k) std::memcpy(&events[k], moved[k].bytes, sizeof(MinimumEvent));
+  });
+  ReleasePages(taken.get(), count * sizeof(Keyed), threads);
+  ReleasePages(keyed.get(), total * sizeof(Keyed), threads);
+  ReleasePages(moved.get(), total * sizeof(EventBytes), threads);
 }
 
 // Half cycles of every star over the window: the most minima the whole
@@ -155,10 +183,15 @@ bool SlicedRun::Search(double from, double to) {
   slice.MaxKeptMinima = 2 * sliceMinima_;
   // The names stay in the run from the first slice on.
   std::vector<std::string> names = std::move(run_.table.names);
-  run_.table = EventTable{};
-  std::vector<EventExtras>().swap(run_.extras);
+  ReleaseTables(run_, in_.jobs, /*extras=*/false);
+  // The last slice's extras are kept to be set anew for this one (their
+  // storage and elements reused on the run's threads) but hold nothing of
+  // it until then.
+  std::vector<EventExtras> extras = std::move(run_.extras);
+  run_.extras.clear();
   std::vector<int>().swap(run_.offsetMinutes);
   PredictionResult found = PredictMinimaInThreads(slice, run_.stars, in_.jobs, searchProgress_);
+  MarkStage("search");
   // A year below 1000 comes back as year + 1900 and is used so from here on.
   run_.parameters.Year = slice.Year;
   search_.Year = slice.Year;
@@ -174,11 +207,12 @@ bool SlicedRun::Search(double from, double to) {
   started_ = true;
   // The minima that are not listed (the secondaries, unless asked for) are
   // never written: they go before anything is made of them.
-  const bool secondaries = run_.parameters.SecMin;
-  std::erase_if(run_.table.events, [secondaries](const MinimumEvent& e) { return !IsListedEvent(e, secondaries); });
-  SortSliceByTime(run_.table, in_.jobs);
+  SortListedByTime(run_.table, run_.parameters.SecMin, in_.jobs);
   run_.firstIndex = FindFirstIndex(run_.table, run_.window.WindowStart);
+  MarkStage("sort");
+  run_.extras = std::move(extras);
   AttachSearchExtras(run_, {}, in_.jobs);
+  MarkStage("extras");
   // The stages that drop minima copy the names: they are kept aside.
   names = std::move(run_.table.names);
   if (run_.filters.Any()) DropFilteredStars(run_);
@@ -199,8 +233,11 @@ bool SlicedRun::Finish(ObservingRun& run, ExtrasProgress* progress) {
     DropMoonFlagged(run);
     run.table.names = std::move(names);
   }
+  MarkStage("moon");
   if (in_.sky) FindSkyAtMinima(run, in_.jobs);
+  MarkStage("sky");
   FillZoneTimes(run, in_.jobs);
+  MarkStage("local times");
   return true;
 }
 
@@ -227,6 +264,7 @@ bool SlicedRun::Start() {
     error_.failure = SearchFailure::Cancelled;
     ok = false;
   }
+  MarkStage("nights");
   failed_ = !ok;
   return ok;
 }
