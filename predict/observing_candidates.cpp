@@ -254,11 +254,19 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   return true;
 }
 
-void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
+namespace {
+
+// Kept candidates whose events are placed together, a step at a time (see
+// MakeObservingEvents).
+constexpr std::size_t kEventBatch = 16;
+
+// Everything of a kept candidate's event and extras but its place in the
+// sky: its star, type and instant, and its extras with the coverage the
+// search found or found here from what the search knew.
+void FillObservingEvent(const SearchContext& c, const StarTable& stars,
                         const KeptCandidate& candidate, KeptInstant& at,
-                        sidereal::SiderealClock& clock,
-                        SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
-                        ObservingExtra& extra) {
+                        sidereal::SiderealClock& clock, SunGrid& sunGrid,
+                        ObservingEventState& state, MinimumEvent& event, ObservingExtra& extra) {
   const ObservingPlan& plan = *c.plan;
   const ObservingOptions& o = *plan.options;
   const std::size_t index = candidate.star;
@@ -277,7 +285,7 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
   const Candidates& range = state.range;
   const double elementsTime = ElementsTimeOf(star, range, candidate.cycle);
   const bool primary = IsPrimary(candidate.cycle) && state.minima != StarMinima::SecondariesOnly;
-  PlaceEvent(c, terms, clock, star.RaDegreesOfDate, t, event);
+  event.JD = t;
   event.Star = candidate.star;
   event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
   extra.elementsTime = elementsTime;
@@ -308,6 +316,47 @@ void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
         known.starAbove == Throughout::Everywhere && known.sunBelow == Throughout::Everywhere;
     extra.coverage = CoverageOf(c, clock, state.windows, t, duration, known,
                                 everywhere || at.observableAtMid);
+  }
+}
+
+}  // namespace
+
+void MakeObservingEvents(const SearchContext& c, const StarTable& stars,
+                         const KeptCandidate* candidates, KeptInstant* instants,
+                         std::size_t count, sidereal::SiderealClock& clock, SunGrid& sunGrid,
+                         ObservingEventState& state, MinimumEvent* events,
+                         ObservingExtra* extras) {
+  // An event's place (sidereal time, cosine of the zenith distance, its
+  // arc cosine, azimuth) is one long chain of library calls and extended
+  // divisions: the events of a batch take each step in turn, so that the
+  // processor overlaps the chains of different events. Each value is
+  // formed by PlaceEvent's operations in the same order.
+  horizon::ObjectTerms terms[kEventBatch];
+  double ra[kEventBatch], sidereal[kEventBatch], zenith[kEventBatch];
+  horizon::HourAngle angle[kEventBatch];
+  horizon::AzimuthCosine azimuthCosine[kEventBatch];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = std::min(kEventBatch, count - done);
+    MinimumEvent* const out = events + done;
+    for (std::size_t k = 0; k < n; ++k) {
+      FillObservingEvent(c, stars, candidates[done + k], instants[done + k], clock, sunGrid, state,
+                         out[k], extras[done + k]);
+      terms[k] = state.windows.terms;
+      ra[k] = stars.stars[candidates[done + k].star].RaDegreesOfDate;
+    }
+    for (std::size_t k = 0; k < n; ++k) sidereal[k] = clock.At(out[k].JD);
+    for (std::size_t k = 0; k < n; ++k) {
+      angle[k] = horizon::HourAngleAndCosine(terms[k], sidereal[k], ra[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) zenith[k] = ArcCosDegrees(angle[k].cosZenith);
+    for (std::size_t k = 0; k < n; ++k) {
+      azimuthCosine[k] = horizon::AzimuthCosineOf(c.site, terms[k], zenith[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      out[k].Azim = horizon::AzimuthFromCosine(azimuthCosine[k], angle[k].h, ArcCosDegrees);
+      out[k].Alt = 90 - zenith[k];
+    }
+    done += n;
   }
 }
 

@@ -31,7 +31,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                          SearchError& error,
                          const std::function<bool(std::size_t)>& mustStop);
 
-// What MakeObservingEvent keeps from one event to the next: what it needs
+// What MakeObservingEvents keeps from one event to the next: what it needs
 // of `star` (renewed for another star: what its eclipses share, its
 // candidates' rules, minima, clock and durations), and where its last
 // eclipse was found in the Sun's map.
@@ -45,13 +45,13 @@ struct ObservingEventState {
   std::size_t sunCursor = 0;
 };
 
-// MakeObservingEvent: the event of a kept candidate seen at `at` and its
-// extras, as the search computed them (the coverage `at` holds is moved
-// into `extra`).
-void MakeObservingEvent(const SearchContext& c, const StarTable& stars,
-                        const KeptCandidate& candidate, KeptInstant& at,
-                        sidereal::SiderealClock& clock,
-                        SunGrid& sunGrid, ObservingEventState& state, MinimumEvent& event,
-                        ObservingExtra& extra);
+// MakeObservingEvents: the events of `count` kept candidates seen at
+// `instants` into `events`, and their extras into `extras`, as the search
+// computed them (the coverage an instant holds is moved into its extra).
+void MakeObservingEvents(const SearchContext& c, const StarTable& stars,
+                         const KeptCandidate* candidates, KeptInstant* instants,
+                         std::size_t count, sidereal::SiderealClock& clock, SunGrid& sunGrid,
+                         ObservingEventState& state, MinimumEvent* events,
+                         ObservingExtra* extras);
 
 }  // namespace dravo

@@ -291,14 +291,20 @@ bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandid
     MakePlainEvents(c, stars, first, last, clock, out);
     return true;
   }
+  // Made a run at a time, the stop heard between runs: after the first
+  // kEventsBetweenLooks - 1 events, then every kEventsBetweenLooks.
   ObservingEventState state;
-  unsigned untilLook = kEventsBetweenLooks;
-  for (; first != last; ++first, ++out) {
-    if (stop != nullptr && --untilLook == 0) {
-      untilLook = kEventsBetweenLooks;
-      if (stop->Cancelled()) return false;
-    }
-    MakeObservingEvent(c, stars, *first, *instants++, clock, sunGrid, state, *out, *extras++);
+  std::size_t beforeLook = kEventsBetweenLooks - 1;
+  while (first != last) {
+    const std::size_t n = std::min(beforeLook, static_cast<std::size_t>(last - first));
+    MakeObservingEvents(c, stars, first, instants, n, clock, sunGrid, state, out, extras);
+    first += n;
+    instants += n;
+    out += n;
+    extras += n;
+    if (first == last) break;
+    if (stop != nullptr && stop->Cancelled()) return false;
+    beforeLook = kEventsBetweenLooks;
   }
   return true;
 }
