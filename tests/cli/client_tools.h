@@ -17,8 +17,12 @@ namespace dravo::client_test {
 
 using testing::ReadFile;
 
-// The source tree, where the shipped star list and the schemas are.
-inline std::string SourceDir() { return std::getenv("DRAVO_SOURCE_DIR"); }
+// The source tree, where the shipped star list and the schemas are: as the
+// environment names it, else the tree these tests were built from.
+inline std::string SourceDir() {
+  const char* dir = std::getenv("DRAVO_SOURCE_DIR");
+  return dir != nullptr ? dir : DRAVO_SOURCE_DIR_PATH;
+}
 inline std::string ShippedList() { return ReadFile(SourceDir() + "/data/DravoLst.csv"); }
 
 struct ShellRun {
@@ -47,9 +51,11 @@ inline bool Have(const char* tool) {
   return false;
 }
 
-#define REQUIRE_TOOL(tool, check)                                                                  \
-  do {                                                                                             \
-    if (!(::dravo::client_test::Have(tool) && (check))) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)"; \
+#define REQUIRE_TOOL(tool, check)                                           \
+  do {                                                                      \
+    if (!(::dravo::client_test::Have(tool) && (check))) {                   \
+      GTEST_SKIP() << (tool) << " is not installed (scripts/install-deps)"; \
+    }                                                                       \
   } while (0)
 
 // Whether the system's Python can import `module`.
