@@ -55,21 +55,20 @@ bool HasByteBeyondAscii(const std::string& bytes) {
   return false;
 }
 
-// The next record: a name and four numbers (right ascension and
-// declination as packed sexagesimal, epoch and period in days), or nullopt
-// with the reason in `failure`.
-std::optional<StarEntry> ReadRecord(TextReader& reader, ReadFailure& failure) {
+// The next record into `star`: a name and four numbers (right ascension
+// and declination as packed sexagesimal, epoch and period in days); false
+// with the reason in `failure`, `star` then partly filled.
+bool ReadRecord(TextReader& reader, ReadFailure& failure, StarEntry& star) {
   std::optional<std::string> name = reader.ReadTextItem(failure);
-  if (!name) return std::nullopt;
-  StarEntry star;
+  if (!name) return false;
   star.Name = std::move(*name);
   double* const fields[] = {&star.RaSexagesimal, &star.DecSexagesimal, &star.Epoch, &star.Period};
   for (double* field : fields) {
     const std::optional<double> value = reader.ReadNumberItem(failure);
-    if (!value) return std::nullopt;
+    if (!value) return false;
     *field = *value;
   }
-  return star;
+  return true;
 }
 
 }  // namespace
@@ -116,14 +115,14 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
       error.line = line;
       return Failure(std::move(error));
     }
-    std::optional<StarEntry> star = ReadRecord(reader, failure);
-    if (!star) {
+    StarEntry star;
+    if (!ReadRecord(reader, failure, star)) {
       error.failure = failure;
       error.record = record;
       error.line = line;
       return Failure(std::move(error), std::move(table));
     }
-    table.stars.push_back(std::move(*star));
+    table.stars.push_back(std::move(star));
     table.recordLines.push_back(line);
   }
 
