@@ -183,21 +183,20 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
   // ahead will read is fetched early (a hint only; a value changed in
   // between is read again by the pass).
   constexpr std::size_t kAhead = 16;
-  std::vector<uint64_t> group;  // slot now << 32 | member, of one group
+  std::vector<TimeKey> group, groupScratch;  // slot now and member, of one group
   uint32_t i = 0;  // the next pass's slot
   for (std::size_t from = 0; from < finite;) {
     std::size_t to = from + 1;
     while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
     for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
     // The group's members in the order of their slots now: each slot read
-    // once, beside its member, and the pairs sorted.
+    // once, beside its member, and the pairs sorted by the slot (distinct).
     if (to - from > 1) {
       group.clear();
-      for (std::size_t g = from; g < to; ++g) {
-        group.push_back(uint64_t{slotOf[byTime[g]]} << 32 | byTime[g]);
-      }
-      std::sort(group.begin(), group.end());
-      for (std::size_t g = from; g < to; ++g) byTime[g] = static_cast<uint32_t>(group[g - from]);
+      for (std::size_t g = from; g < to; ++g) group.push_back({0, slotOf[byTime[g]], byTime[g]});
+      groupScratch.resize(group.size());
+      SortTimeKeys(group.data(), group.size(), groupScratch.data());
+      for (std::size_t g = from; g < to; ++g) byTime[g] = group[g - from].slot;
     }
     for (std::size_t g = from; g < to; ++g, ++i) {
       if (g + kAhead < finite) {

@@ -12,15 +12,20 @@ namespace {
 // cache beside the keys streamed through it.
 constexpr unsigned kMostDigitBits = 11;
 
-// Below this many keys a comparison sort is as fast and needs no counters.
-constexpr std::size_t kFewestForRadix = 256;
+// Below this many keys an insertion sort is as fast and needs no counters.
+constexpr std::size_t kFewestForRadix = 64;
 
 }  // namespace
 
 void SortTimeKeys(TimeKey* first, std::size_t count, TimeKey* scratch) {
   if (count < kFewestForRadix) {
-    std::stable_sort(first, first + count,
-                     [](const TimeKey& a, const TimeKey& b) { return a.Key() < b.Key(); });
+    // Stable: a key moves only past greater ones.
+    for (std::size_t k = 1; k < count; ++k) {
+      const TimeKey key = first[k];
+      std::size_t at = k;
+      for (; at > 0 && first[at - 1].Key() > key.Key(); --at) first[at] = first[at - 1];
+      first[at] = key;
+    }
     return;
   }
   // The bits in which some keys differ: only those need passes.

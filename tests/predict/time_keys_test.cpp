@@ -35,7 +35,7 @@ TEST(TimeKeys, SameOrderAsAStableSortOverEveryBandOfBits) {
   };
   std::mt19937_64 random(20270104);
   for (const Band& band : bands) {
-    for (const std::size_t count : {std::size_t{255}, std::size_t{256}, std::size_t{3001}, std::size_t{70000}}) {
+    for (const std::size_t count : {2, 63, 64, 255, 3001, 70000}) {
       SCOPED_TRACE(std::string(band.what) + ", " + std::to_string(count) + " keys");
       const uint64_t mask = band.bits == 64 ? ~uint64_t{0} : ((uint64_t{1} << band.bits) - 1) << band.lowest;
       std::vector<uint64_t> values(1 + count / 7);
