@@ -262,6 +262,7 @@ int RunPredictUnguarded(const PredictOptions& o) {
   // The output is in place: a Ctrl-C from now on ends nothing.
   ProgressLine::ClaimStop();
   for (ObservingRun& run : *calculation) ReleaseTables(run, static_cast<unsigned>(o.jobs));
+  if (sliced) sliced->ReleaseLast();
   return toFile ? WriteMoreImages(*o.output, more) : kExitOk;
 }
 

@@ -90,21 +90,19 @@ std::vector<TimeSpan> MoonUpDuring(const RunParameters& p, const TimeSpan& night
 void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs) {
   const std::size_t count = run.table.EventCount();
   if (run.extras.capacity() < count) {
-    // New storage taken and its pages first touched on the run's threads:
-    // the vector makes its elements on one thread, which would otherwise
-    // also take a page fault every 17 minima.
-    run.extras.clear();
-    run.extras.reserve(count);
-    auto* const storage = reinterpret_cast<unsigned char*>(run.extras.data());
-    constexpr std::size_t kPage = 4096;
-    InSlotParts(0, count, jobs, [&](std::size_t first, std::size_t end) {
-      for (std::size_t at = first * sizeof(EventExtras); at < end * sizeof(EventExtras); at += kPage) storage[at] = 0;
-    });
+    // A quarter more than needed: a run made in slices reserves room for
+    // its largest slice beforehand, anything else needs no more.
+    ReleasePages(run.extras.data(), run.extras.size() * sizeof(EventExtras), jobs);
+    std::vector<EventExtras>().swap(run.extras);
+    run.extras.reserve(count + count / 4);
   }
   // The extras a vector held before (a slice's, for the next) are set anew
   // on the run's threads; only those beyond them are made on this one
-  // (some 200 bytes each: a million written on one thread cost some 20 ms).
+  // (some 200 bytes each: a million written on one thread cost some 20 ms),
+  // their pages first touched on the run's threads (else a page fault
+  // every 17 minima on this one too).
   const std::size_t reused = std::min(run.extras.size(), count);
+  if (count > reused) TouchPages(run.extras.data() + reused, (count - reused) * sizeof(EventExtras), jobs);
   run.extras.resize(count);
   InSlotParts(1, count + 1, jobs, [&](std::size_t first, std::size_t end) {
     for (std::size_t k = first; k < std::min(end, reused + 1); ++k) run.extras[k - 1] = EventExtras{};

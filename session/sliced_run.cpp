@@ -163,6 +163,10 @@ SlicedRun::SlicedRun(ObservingInputs inputs, std::size_t sliceMinima, SearchProg
   run_.stars = std::move(in_.stars);
   run_.starFileShown = in_.starFileShown;
   search_ = SearchInputsFor(run_);
+  // Room for the extras of the largest slice the search keeps: each slice
+  // sets anew those of the slices before rather than making its own on one
+  // thread (the pages are taken only as slices fill them).
+  run_.extras.reserve(2 * sliceMinima_);
 }
 
 void SlicedRun::ShowSlice(double from, double to, std::size_t minimaBefore) const {

@@ -53,6 +53,9 @@ class SlicedRun {
   bool Next();
 
   const ObservingRun& Run() const { return run_; }
+  // The last slice's tables given back on the run's threads (ReleaseTables),
+  // once nothing reads them.
+  void ReleaseLast() { ReleaseTables(run_, in_.jobs); }
   bool Failed() const { return failed_; }
   const SearchError& Error() const { return error_; }
   std::size_t SlicesMade() const { return slicesMade_; }
