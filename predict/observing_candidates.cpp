@@ -144,12 +144,16 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
   // window is found).
   if (at.atMid == StarVerdict::Low && o.coverage != CoverageMode::Any) return;
   // Elements of one kind of minimum alone give only their whole cycles.
-  if (s.minima != StarMinima::Both && !IsPrimary(at.code)) return;
+  const bool wholeCycle = IsPrimary(at.code);
+  if (s.minima != StarMinima::Both && !wholeCycle) return;
   if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return;
-  const bool primary = IsPrimary(at.code) && s.minima != StarMinima::SecondariesOnly;
-  at.duration = WindowDays(
-      o, s.index, s.durations, primary,
-      s.durations.padded ? static_cast<double>(CycleOf(s.range, at.code)) : 0);
+  const bool primary = wholeCycle && s.minima != StarMinima::SecondariesOnly;
+  // The middle alone decides whatever the window.
+  at.duration = o.coverage == CoverageMode::Mid
+                    ? 0
+                    : WindowDays(o, s.index, s.durations, primary,
+                                 s.durations.padded ? static_cast<double>(CycleOf(s.range, at.code))
+                                                    : 0);
   if (at.duration > 0 && o.coverage == CoverageMode::Any) {
     SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
     return;
@@ -161,8 +165,8 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
   // time.
   // Nor does a whole eclipse broken by the Sun wherever it is seen (which
   // the map tells more often than the grid).
-  const bool whole = at.duration > 0 && o.coverage == CoverageMode::Whole;
-  if (whole ? SunBreaks(plan, at.elementsTime, at.duration, at.bound, s.sunCursor)
+  const bool wholeEclipse = at.duration > 0 && o.coverage == CoverageMode::Whole;
+  if (wholeEclipse ? SunBreaks(plan, at.elementsTime, at.duration, at.bound, s.sunCursor)
             : s.table != nullptr && sunGrid.HighAround(at.elementsTime, at.bound)) {
     return;
   }
