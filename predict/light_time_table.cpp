@@ -221,4 +221,28 @@ double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star
   return static_cast<double>(static_cast<long double>(elementsTime) - offset);
 }
 
+void LightTimeTable::Geocentric(const double* elementsTimes, double* utc, std::size_t count,
+                                const StarDirection& star, Around& around) const {
+  // As the one at a time, the Newton step and the fixed point's step each
+  // taken for every instant before the next.
+  constexpr std::size_t kMost = 16;
+  double first[kMost], slope[kMost], newton[kMost];
+  for (std::size_t from = 0; from < count; from += kMost) {
+    const std::size_t n = std::min(kMost, count - from);
+    const double* e = elementsTimes + from;
+    for (std::size_t k = 0; k < n; ++k) {
+      slope[k] = 0;
+      first[k] = std::isfinite(e[k]) ? Evaluate(e[k], star, &slope[k], around) : kNaN;
+    }
+    for (std::size_t k = 0; k < n; ++k) newton[k] = e[k] - first[k] / (1 + slope[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+      const double offset = std::isfinite(first[k]) ? Evaluate(newton[k], star, nullptr, around)
+                                                    : kNaN;
+      utc[from + k] = std::isfinite(offset)
+                          ? static_cast<double>(static_cast<long double>(e[k]) - offset)
+                          : kNaN;
+    }
+  }
+}
+
 }  // namespace dravo

@@ -75,6 +75,12 @@ class LightTimeTable {
   // (a star's candidates come in time order, often a few to a day).
   double Geocentric(double elementsTime, const StarDirection& star, Around& around) const;
 
+  // Geocentric of `count` instants of one star into `utc`, each step taken
+  // for all of them in turn (their chains overlap); the same bits as one
+  // at a time.
+  void Geocentric(const double* elementsTimes, double* utc, std::size_t count,
+                  const StarDirection& star, Around& around) const;
+
   // A bound on |OffsetAt(utc)| for every star and every utc within a day
   // of `instant`, where the table holds them; infinity elsewhere.
   // The bound itself, where it holds.

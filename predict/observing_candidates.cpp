@@ -126,12 +126,17 @@ void SearchAnyPart(const SearchContext& c, ObservingStarRun& s, const Candidate&
   if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
 }
 
-// The candidate `at` (its code and the star's tests in double) tested
-// and, when its coverage mode keeps it, appended to `kept` with its
-// instant to `instants`.
-void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
-                     SunGrid& sunGrid, sidereal::SiderealClock& clock,
-                     std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
+// What the tests before its light time make of a candidate.
+enum class Screened {
+  Done,     // passed over
+  AnyPart,  // any part of its eclipse will do: SearchAnyPart's
+  Waits,    // its geocentric instant is wanted
+};
+
+// The tests of the candidate `at` (its code and the star's tests in
+// double) on the elements' clock, its instant, bound and window filled in.
+Screened ScreenCandidate(const SearchContext& c, ObservingStarRun& s, Candidate& at,
+                         SunGrid& sunGrid) {
   const ObservingPlan& plan = *c.plan;
   const ObservingOptions& o = *plan.options;
   at.elementsTime = ElementsTimeOf(s.star, s.range, at.code);
@@ -142,11 +147,11 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
   // Unless any part of an eclipse will do, a low star needs nothing more,
   // whatever its eclipse (the same test below, before the eclipse's
   // window is found).
-  if (at.atMid == StarVerdict::Low && o.coverage != CoverageMode::Any) return;
+  if (at.atMid == StarVerdict::Low && o.coverage != CoverageMode::Any) return Screened::Done;
   // Elements of one kind of minimum alone give only their whole cycles.
   const bool wholeCycle = IsPrimary(at.code);
-  if (s.minima != StarMinima::Both && !wholeCycle) return;
-  if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return;
+  if (s.minima != StarMinima::Both && !wholeCycle) return Screened::Done;
+  if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return Screened::Done;
   const bool primary = wholeCycle && s.minima != StarMinima::SecondariesOnly;
   // The middle alone decides whatever the window.
   at.duration = o.coverage == CoverageMode::Mid
@@ -154,12 +159,9 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
                     : WindowDays(o, s.index, s.durations, primary,
                                  s.durations.padded ? static_cast<double>(CycleOf(s.range, at.code))
                                                     : 0);
-  if (at.duration > 0 && o.coverage == CoverageMode::Any) {
-    SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
-    return;
-  }
+  if (at.duration > 0 && o.coverage == CoverageMode::Any) return Screened::AnyPart;
   // Otherwise a low star needs nothing more.
-  if (at.atMid == StarVerdict::Low) return;
+  if (at.atMid == StarVerdict::Low) return Screened::Done;
   // A candidate that must be observable at its middle and whose every
   // possible geocentric instant lies in surely bright sky needs no light
   // time.
@@ -168,13 +170,17 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
   const bool wholeEclipse = at.duration > 0 && o.coverage == CoverageMode::Whole;
   if (wholeEclipse ? SunBreaks(plan, at.elementsTime, at.duration, at.bound, s.sunCursor)
             : s.table != nullptr && sunGrid.HighAround(at.elementsTime, at.bound)) {
-    return;
+    return Screened::Done;
   }
-  const double t =
-      s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction, s.lightTime)
-                         : at.elementsTime;
-  if (!std::isfinite(t)) return;  // seen at no instant: never observable
+  return Screened::Waits;
+}
 
+// The screened candidate `at` seen at t tested and, when its coverage
+// mode keeps it, appended to `kept` with its instant to `instants`.
+void FinishCandidate(const SearchContext& c, ObservingStarRun& s, const Candidate& at, double t,
+                     SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                     std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
+  if (!std::isfinite(t)) return;  // seen at no instant: never observable
   const Verdict verdict =
       TestCandidate(c, sunGrid, clock, s.windows.terms, s.star.RaDegreesOfDate, t, at.atMid);
   Keep keep = at.duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, at.duration,
@@ -182,6 +188,30 @@ void SearchCandidate(const SearchContext& c, ObservingStarRun& s, Candidate at,
                               : Keep{verdict == Verdict::Kept, false, std::nullopt};
   if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
 }
+
+// Screened candidates that wait for their light times, found together (the
+// chains of the light time's steps overlap) and then finished in order.
+struct WaitingCandidates {
+  static constexpr std::size_t kBatch = 16;
+  Candidate at[kBatch];
+  double elementsTime[kBatch];
+  std::size_t count = 0;
+
+  void Finish(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGrid,
+              sidereal::SiderealClock& clock, std::vector<KeptCandidate>& kept,
+              std::vector<KeptInstant>& instants) {
+    double t[kBatch];
+    if (s.table != nullptr) {
+      s.table->Geocentric(elementsTime, t, count, s.direction, s.lightTime);
+    } else {
+      std::copy(elementsTime, elementsTime + count, t);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      FinishCandidate(c, s, at[k], t[k], sunGrid, clock, kept, instants);
+    }
+    count = 0;
+  }
+};
 
 // With `any` and eclipse windows, the longest window of the star's
 // candidates (at the two ends of its range, where a sigma window is
@@ -243,18 +273,36 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   StarVerdicts verdicts(prefilter, s.range.first, count);
   std::optional<StarVerdicts> windowVerdicts;
   if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
+  // Every candidate before a stop is asked for, or one wholly apart, is
+  // finished first: the kept ones come in the candidates' order.
+  WaitingCandidates waiting;
+  const auto finish = [&] { waiting.Finish(c, s, sunGrid, clock, kept, instants); };
   unsigned untilHook = kProgressCandidates;
   for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
     if (--untilHook == 0) {
       untilHook = kProgressCandidates;
+      finish();
       if (mustStop(index)) return false;
     }
     Candidate at;
     at.code = code;
     at.atMid = verdicts.Next();
     if (windowVerdicts) at.overWindow = windowVerdicts->Next();
-    SearchCandidate(c, s, at, sunGrid, clock, kept, instants);
+    switch (ScreenCandidate(c, s, at, sunGrid)) {
+      case Screened::Done:
+        break;
+      case Screened::AnyPart:
+        finish();
+        SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
+        break;
+      case Screened::Waits:
+        waiting.at[waiting.count] = at;
+        waiting.elementsTime[waiting.count] = at.elementsTime;
+        if (++waiting.count == WaitingCandidates::kBatch) finish();
+        break;
+    }
   }
+  finish();
   return true;
 }
 
