@@ -13,11 +13,6 @@
 namespace dravo {
 namespace {
 
-// Parts made ahead of the one written, per thread: enough that the others
-// go on while the thread making the next part to write is held up (on a
-// busy machine for a time slice of some milliseconds).
-constexpr std::size_t kAheadPerThread = 4;
-
 // A part's text and whether it is ready to write, on a cache line of its
 // own: the thread making it writes its length at every append, which must
 // not slow the threads making its neighbours.
@@ -97,11 +92,12 @@ void TakeTurns(Shared& s, std::size_t parts, const MakePart& make, const WritePa
 
 }  // namespace
 
-bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const WritePart& write) {
+bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const WritePart& write,
+                  std::size_t aheadPerThread) {
   const unsigned threads =
       static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(JobCount(jobs), parts)));
   Shared s;
-  s.texts.resize(kAheadPerThread * threads);
+  s.texts.resize(std::max<std::size_t>(1, aheadPerThread) * threads);
   RunOnThreads(threads, [&] { TakeTurns(s, parts, make, write); });
   if (s.failure) std::rethrow_exception(s.failure);
   return !s.stopped;

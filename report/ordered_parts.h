@@ -22,9 +22,15 @@ using WritePart = std::function<bool(std::string_view text)>;
 // WriteInOrder: parts 0..parts-1 made by `make` on up to `jobs` threads (0:
 // one per core; the calling thread among them) and given to `write` in
 // order, the writing taken in turn by whichever thread finds the next part
-// made. False when `write` stopped it. An exception from `make` or `write`
-// (std::bad_alloc) stops the rest and is thrown again here.
-bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const WritePart& write);
+// made. At most `aheadPerThread` parts per thread wait in memory: more
+// lets the others go on longer while the thread making the next part to
+// write is held up (on a busy machine for a time slice of some
+// milliseconds), at the cost of their memory. False when `write` stopped
+// it. An exception from `make` or `write` (std::bad_alloc) stops the rest
+// and is thrown again here.
+inline constexpr std::size_t kPartsAheadPerThread = 4;
+bool WriteInOrder(std::size_t parts, unsigned jobs, const MakePart& make, const WritePart& write,
+                  std::size_t aheadPerThread = kPartsAheadPerThread);
 
 // The slots a part covers: ranges of `partSlots` slots from `first` to
 // `end` (exclusive); part k is [PartBegin(k), PartBegin(k + 1)).

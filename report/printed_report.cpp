@@ -141,7 +141,7 @@ bool WriteReportText(const ReportData& data, unsigned jobs, bool utf8, const Wri
     }
     if (utf8 && !SameInUtf8(text)) text = Cp437ToUtf8(text, /*keepLineEnds=*/true);
   };
-  return WriteInOrder(std::max<std::size_t>(1, parts.Count()), jobs, make, write);
+  return WriteInOrder(std::max<std::size_t>(1, parts.Count()), jobs, make, write, kReportPartsAhead);
 }
 
 std::string ReportText(const ReportData& data) {

@@ -29,9 +29,11 @@ std::string ReportText(const ReportData& data);
 // slots each, made on up to `jobs` threads and written in order; each part
 // in UTF-8 (Cp437ToUtf8, line ends kept) when `utf8`. False when `write`
 // stopped it.
-// Slots per part by default: some 40 kilobytes of text, so that the parts
-// waiting in memory take a few megabytes at the most.
+// Slots per part by default: some 40 kilobytes of text; up to 16 parts per
+// thread wait in memory (some ten megabytes on 15 threads), so that a
+// thread held up for a time slice does not hold up the others.
 inline constexpr std::size_t kReportPartSlots = 512;
+inline constexpr std::size_t kReportPartsAhead = 16;
 bool WriteReportText(const ReportData& data, unsigned jobs, bool utf8, const WritePart& write,
                      std::size_t partSlots = kReportPartSlots);
 
