@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "astro/calendar.h"
-#include "predict/large_pages.h"
 #include "predict/time_keys.h"
 
 namespace dravo {
@@ -101,8 +100,6 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   const std::unique_ptr<Keyed[]> keyedStore = std::make_unique_for_overwrite<Keyed[]>(count);
   Keyed* const keyed = keyedStore.get();
   const std::unique_ptr<Keyed[]> scratchStore = std::make_unique_for_overwrite<Keyed[]>(count);
-  AdviseLargePages(keyed, count * sizeof(Keyed));
-  AdviseLargePages(scratchStore.get(), count * sizeof(Keyed));
   const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
   const uint64_t infinite = Ordered(kNoTimeYet);
   const auto bound = [&](std::size_t part) { return count * part / parts; };

@@ -53,7 +53,6 @@
 #include "astro/sidereal_time.h"
 #include "astro/sun_terms.h"
 #include "files/input_limits.h"
-#include "predict/large_pages.h"
 #include "predict/observing_candidates.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
@@ -83,14 +82,6 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
   return names;
 }
 
-// The event table at `count` events, allocated once; a large one on large
-// pages where the system has them.
-void MakeRoomForEvents(std::vector<MinimumEvent>& events, std::size_t count) {
-  events.reserve(count);
-  AdviseLargePages(events.data(), count * sizeof(MinimumEvent));
-  events.resize(count);
-}
-
 // The search in the calling thread alone.
 PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPlan* plan,
                              SearchProgress* progress, std::vector<ObservingExtra>* extras) {
@@ -107,7 +98,7 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
   std::vector<KeptInstant> instants;
   result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, instants,
                           result.error, progress);
-  MakeRoomForEvents(result.table.events, kept.size());
+  result.table.events.resize(kept.size());
   if (extras != nullptr) extras->resize(kept.size());
   if (!MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), instants.data(),
                   result.table.events.data(), extras != nullptr ? extras->data() : nullptr,
@@ -285,10 +276,8 @@ PredictionResult SearchInThreads(SearchInputs& inputs, StarTable& stars, Observi
     s.chunks[k].offset = total;
     total += s.chunks[k].kept.size();
   }
-  // Their storage's pages first touched on the run's threads (large pages
-  // where the system has them).
+  // Their storage's pages first touched on the run's threads.
   result.table.events.reserve(total);
-  AdviseLargePages(result.table.events.data(), total * sizeof(MinimumEvent));
   TouchPages(result.table.events.data(), total * sizeof(MinimumEvent), threadCount);
   result.table.events.resize(total);
   if (extras != nullptr) {
