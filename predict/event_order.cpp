@@ -62,6 +62,13 @@ void InParts(std::size_t parts, Work work) {
   RunParts(parts, static_cast<unsigned>(parts), work);
 }
 
+// Below this many events (the permutation's 8 MiB, within the last-level
+// cache) the events move in place, following each cycle of the
+// permutation. Beyond, each step of a cycle waits for its entry of the
+// permutation from memory; a copy read in slot order fetches many events
+// at once (40 bytes an event while it runs).
+constexpr std::size_t kInPlaceBelow = std::size_t{1} << 21;
+
 // Below this many events per thread a thread costs more than it saves.
 constexpr std::size_t kEventsPerThread = 1 << 16;
 
@@ -294,7 +301,7 @@ void SortEventsByTime(EventTable& table, unsigned jobs) {
   const std::size_t parts = PartsFor(count, jobs);
   // The passes run on the slots; the events themselves move once at the end.
   const std::vector<uint32_t> origin = SelectionOrigins(table.events, parts);
-  if (parts == 1) {
+  if (parts == 1 && count < kInPlaceBelow) {
     PermuteInPlace(table.events, origin);
   } else {
     PermuteByCopy(table.events, origin, parts);

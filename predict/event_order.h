@@ -11,7 +11,8 @@ namespace dravo {
 // SortEventsByTime: puts slots 1..EventCount in the order the plain
 // selection sort produces (each pass takes the lowest slot holding the
 // minimum of the remaining range and exchanges it with the pass's slot),
-// ties included, in O(n log n). Moves JD, Star, Azim, Alt and Type; the
+// ties included, in O(n log n). Moves JD, Star, Azim, Alt and Type (in
+// place, or for a table of millions through a copy of those fields); the
 // local date and time fields stay with their slot. Each pass's running
 // minimum starts at +infinity rather than at a finite sentinel such as
 // 9999999999: times at or above 9999999999 therefore sort after every

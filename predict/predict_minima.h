@@ -80,9 +80,9 @@ inline constexpr double kMaxCandidatesPerStar = 10'000'000;
 // half of it at kBytesPerKeptMinimum each, the bytes one
 // takes through the calculation at the most (8 while the stars are
 // searched, in a list that may take twice that while it grows; 48 in the
-// event table, made once at its size, and twice that while the sort in
-// threads copies it; the sort's 28 in keys, order and slots; room for the
-// local times), and never fewer than kFewestKeptMinima nor more than the
+// event table, made once at its size, and twice that while the sort copies
+// a large one (or one in threads); the sort's 40 in keys (twice, for the
+// radix sort's passes), order and slots; room for the local times), and never fewer than kFewestKeptMinima nor more than the
 // sort counts (31 bits). Beyond it the search stops rather than run the
 // computer out of memory.
 inline constexpr std::size_t kBytesPerKeptMinimum = 200;

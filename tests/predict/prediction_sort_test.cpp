@@ -258,6 +258,37 @@ TEST(PredictionSort, AMillionEventsComeOutInTimeOrder) {
   EXPECT_EQ(before, after);
 }
 
+// A table of millions moves its events through a copy rather than in
+// place: every event's moved fields together in their slot by time, the
+// local fields left with their slots.
+TEST(PredictionSort, MillionsOfEventsMoveWholeThroughTheCopy) {
+  constexpr uint32_t kCount = 2'200'000;
+  std::vector<uint32_t> rank(kCount);
+  for (uint32_t k = 0; k < kCount; ++k) rank[k] = k;
+  std::shuffle(rank.begin(), rank.end(), std::mt19937_64(11));
+  EventTable table;
+  table.events.resize(kCount);
+  for (uint32_t k = 0; k < kCount; ++k) {
+    MinimumEvent& e = table.events[k];
+    e.JD = 61000 + rank[k] * 1e-5;  // distinct times: the order is the time order
+    e.Star = rank[k];
+    e.Azim = rank[k] * 0.5;
+    e.Alt = -static_cast<double>(rank[k]);
+    e.Type = rank[k] % 2 == 0 ? MinimumType::Primary : MinimumType::Secondary;
+    e.LocalYear = static_cast<int16_t>(k % 30000);
+  }
+  SortEventsByTime(table);
+  for (uint32_t k = 0; k < kCount; ++k) {
+    const MinimumEvent& e = table.events[k];
+    ASSERT_EQ(e.Star, k);
+    ASSERT_EQ(e.JD, 61000 + k * 1e-5);
+    ASSERT_EQ(e.Azim, k * 0.5);
+    ASSERT_EQ(e.Alt, -static_cast<double>(k));
+    ASSERT_EQ(e.Type, k % 2 == 0 ? MinimumType::Primary : MinimumType::Secondary);
+    ASSERT_EQ(e.LocalYear, static_cast<int16_t>(k % 30000));
+  }
+}
+
 TEST(PredictionFirstIndex, FirstEventAtOrAfterTheWindowStart) {
   struct Case {
     const char* why;
