@@ -41,7 +41,16 @@ void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindo
     const double first = window.WindowStart - kReach, last = window.WindowEnd + kReach;
     sidereal::SiderealClock clock(inputs.LongitudeDegrees, first, last);
     const AltitudeOfTime sun = [&check, &clock](double t) { return check.Altitude(t, clock.At(t)); };
-    plan.sunBelow.emplace(sun, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check));
+    // The map made on the run's threads, each part with a clock of its own.
+    const double longitude = inputs.LongitudeDegrees;
+    const auto sunOfPart = [&check, longitude, first, last] {
+      return AltitudeOfTime(
+          [&check, clock = sidereal::SiderealClock(longitude, first, last)](double t) mutable {
+            return check.Altitude(t, clock.At(t));
+          });
+    };
+    plan.sunBelow.emplace(sunOfPart, inputs.MaxSun, first, last, SunGrid::DegreesPerHour(check),
+                          threads);
     // The proven side serves the crossing searches, which a whole eclipse
     // seldom needs: known observable throughout, or broken.
     if (o.coverage != CoverageMode::Whole) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "predict/altitude_crossings.h"
@@ -23,6 +24,11 @@ class SunBelowMap {
   // (as the Sun grid's).
   SunBelowMap(const AltitudeOfTime& sun, double maxSun, double first, double last,
               double degreesPerHour);
+  // The same on up to `threads` threads (RunParts), each part of the work
+  // with the Sun's altitude that `sunOfPart` makes for it (for routines
+  // that keep state, such as a sidereal clock): the same map.
+  SunBelowMap(const std::function<AltitudeOfTime()>& sunOfPart, double maxSun, double first,
+              double last, double degreesPerHour, unsigned threads);
 
   // Below MaxSun throughout [a, b], nowhere in it, or not known; and
   // whether it surely stands above MaxSun at some instant of [a, b]. Each

@@ -18,6 +18,7 @@
 #include "astro/sidereal_time.h"
 #include "predict/altitude_crossings.h"
 #include "predict/eclipse_window.h"
+#include "predict/sun_below_map.h"
 #include "predict/sun_side_cover.h"
 
 namespace dravo {
@@ -166,6 +167,53 @@ TEST(SunSideCover, NeverClaimsASideTheSunDoesNotHave) {
     }
     // Proven almost everywhere: unknown only within a hair of a crossing.
     EXPECT_LT(unknown, instants.size() / 4);
+  }
+}
+
+// The Sun's map made on threads, its looks and searches in parts, tells
+// exactly what the one made on one thread tells: over stretches of every
+// length, at the seams of its parts and its crossings, asked in and out of
+// time order.
+TEST(SunBelowMap, OnThreadsTellsWhatItTellsOnOne) {
+  struct Row {
+    const char* name;
+    double latitude, longitude, first, maxSun;
+  };
+  const Row rows[] = {
+      {"53 N, December, -10", 53.76, 122.85, 61030, -10},
+      {"70 N, December, -10 (polar night grazes it)", 70, -20, 61030, -10},
+      {"34 S, June, -18", -33.9, -18.4, 61210, -18},
+  };
+  std::mt19937_64 random(17);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ObservingSite site{row.latitude, row.longitude};
+    const AltitudeOfTime sun = [&site](double t) { return SunAltitude(t, site); };
+    const double rate = 15.2 * std::fabs(std::cos(row.latitude * kPi / 180)) + 0.05;
+    const double last = row.first + 90;  // several parts of looks and of searches
+    const SunBelowMap one(sun, row.maxSun, row.first, last, rate);
+    const SunBelowMap four([&sun] { return sun; }, row.maxSun, row.first, last, rate, 4);
+    std::vector<double> instants =
+        NearCrossings(SpansBeyondLevel(sun, row.first, last, row.maxSun, LevelSide::Below));
+    std::uniform_real_distribution<double> within(row.first - 1, last + 1);
+    for (int k = 0; k < 4000; ++k) instants.push_back(within(random));
+    std::uniform_real_distribution<double> length(0, 0.6);
+    std::size_t cursorOne = 0, cursorFour = 0;
+    for (const double a : instants) {
+      const double b = a + length(random);
+      const SunBelowMap::Over x = one.During(a, b, &cursorOne);
+      const SunBelowMap::Over y = four.During(a, b, &cursorFour);
+      ASSERT_EQ(x.below, y.below) << "[" << a << ", " << b << "]";
+      ASSERT_EQ(x.someAbove, y.someAbove) << "[" << a << ", " << b << "]";
+      // And what it tells holds of the Sun, a hair inside the stretch's
+      // ends and across it.
+      if (x.below == Throughout::Unknown || !(a >= row.first + 1e-5 && b <= last - 1e-5)) continue;
+      for (int k = 0; k <= 8; ++k) {
+        const double t = a + 2e-6 + (b - a - 4e-6) * k / 8;
+        if (!(t >= a && t <= b)) continue;
+        ASSERT_EQ(sun(t) < row.maxSun, x.below == Throughout::Everywhere) << "t " << t;
+      }
+    }
   }
 }
 
