@@ -227,9 +227,12 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   const double hourAngle = horizon::HourAngleOf(clock.At(t), raDegreesOfDate);
   const double before = (t - w.span.begin) * kHourAnglePerDay;
   const double after = (w.span.end - t) * kHourAnglePerDay;
-  w.starAbove = (bounds != nullptr ? *bounds : SideBoundsOf(terms, c.starLimit))
-                    .Over(hourAngle, before, after);
-  if (w.starAbove == Throughout::Unknown) {
+  const StarSideBounds& sides = bounds != nullptr ? *bounds : SideBoundsOf(terms, c.starLimit);
+  w.starAbove = sides.Over(hourAngle, before, after);
+  // Past a bound StarOver can decide only hour angles within a hair of it
+  // (the bounds are drawn in from the crossing by about a tenth more than
+  // StarOver needs): it is asked only where a side has no bound.
+  if (w.starAbove == Throughout::Unknown && (sides.inner < 0 || sides.outer > 360)) {
     w.starAbove = StarOver(terms, c.starLimit, hourAngle, before, after);
   }
   w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;

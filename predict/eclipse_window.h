@@ -109,7 +109,7 @@ struct EclipseWindow {
 // a star (its terms, right ascension of date in degrees): the Sun from
 // `sunBelow` where it reaches, else from the grid; the star from `bounds`
 // (its StarSideBounds: the caller's, else SideBoundsOf) where they decide,
-// else by StarOver.
+// else by StarOver where a side has no bound.
 // With `brokenIsEnough` (a whole eclipse's question) the star is not
 // looked at once the Sun has broken the window, and its altitude at the
 // window's two ends is looked at for surelyBroken; without, surelyBroken
