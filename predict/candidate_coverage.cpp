@@ -186,6 +186,19 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
   return KeptByWindow(c, clock, s, t, duration, window, verdict);
 }
 
+bool SunAboveAround(const ObservingPlan& plan, double elementsTime, double duration,
+                    double bound, std::size_t& cursor) {
+  if (!plan.sunBelow || !(duration <= kMaxEclipseDays) || !(bound >= 0)) return false;
+  // The union of those eclipses' spans, in double and widened by more
+  // than the roundings that part it from each span as EclipseSpan forms
+  // it: a Sun above MaxSun throughout it is above throughout each.
+  const double reach =
+      duration / 2 + bound + kSpanRoundingDays + std::fabs(elementsTime) * kSpanRoundingShare;
+  const SunBelowMap::Over over =
+      plan.sunBelow->During(elementsTime - reach, elementsTime + reach, &cursor);
+  return over.below == Throughout::Nowhere;
+}
+
 bool SunBreaks(const ObservingPlan& plan, double elementsTime, double duration, double bound,
                std::size_t& cursor) {
   if (!plan.sunBelow || !(duration <= kMaxEclipseDays)) return false;

@@ -94,6 +94,12 @@ bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode);
 Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const StarWindows& s,
                   double t, double duration, const EclipseWindow& window, Verdict verdict);
 
+// Whether the Sun surely stands above MaxSun throughout the eclipse of
+// `duration` days around every instant within `bound` days of
+// `elementsTime`, as the Sun's map tells (none of it observable).
+bool SunAboveAround(const ObservingPlan& plan, double elementsTime, double duration,
+                    double bound, std::size_t& cursor);
+
 // Whether the Sun surely breaks the eclipse of `duration` days around
 // every instant within `bound` days of `elementsTime`: above MaxSun
 // somewhere in the part all those eclipses share.

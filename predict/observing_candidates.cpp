@@ -106,14 +106,21 @@ void Append(const ObservingStarRun& s, float code, double t, Verdict verdict, Ke
 }
 
 // A candidate of which any part of its eclipse will do: passed over when
-// the star stays low over its whole window; else its geocentric instant,
-// its window (which drops it, whatever its middle, when the star or the
-// Sun is known on the wrong side throughout), and only then the search's
-// own test at its middle and the coverage.
+// the star stays low over its whole window or the Sun high over every
+// window it can have; else its geocentric instant, its window (which
+// drops it, whatever its middle, when the star or the Sun is known on the
+// wrong side throughout), and only then the search's own test at its
+// middle and the coverage.
 void SearchAnyPart(const SearchContext& c, ObservingStarRun& s, const Candidate& at,
                    SunGrid& sunGrid, sidereal::SiderealClock& clock,
                    std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
   if (at.overWindow == StarVerdict::Low && at.duration <= s.wideFor) return;
+  // Nor, on another clock, when the Sun stands above MaxSun throughout
+  // every window the eclipse can have: it needs no light time.
+  if (s.table != nullptr &&
+      SunAboveAround(*c.plan, at.elementsTime, at.duration, at.bound, s.sunCursor)) {
+    return;
+  }
   const double t =
       s.table != nullptr ? s.table->Geocentric(at.elementsTime, s.direction) : at.elementsTime;
   if (!std::isfinite(t)) return;  // seen at no instant: never observable
