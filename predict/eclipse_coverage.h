@@ -73,15 +73,19 @@ struct EclipseCoverage {
   // the duration is lost in its rounding. Nothing else is then set; kept is
   // false.
   bool ok = false;
+  // The star above MinStar and the Sun below MaxSun at T, exactly as the
+  // minimum search decides it.
+  bool observableAtMid = false;
+  // Under the query's mode: Mid observableAtMid, Whole one stretch from
+  // start to end, Any a fraction above 0.
+  bool kept = false;
+  // (The flags side by side: a coverage takes 72 bytes, 88 with each apart.)
   ReducedJD start = 0;  // T - D/2
   ReducedJD end = 0;    // T + D/2
   // Observable length over end - start (which is D up to the rounding of
   // the two instants), 0 to 1; right to about 1e-7 day over D. D = 0:
   // 1 when observable at T, else 0.
   double fraction = 0;
-  // The star above MinStar and the Sun below MaxSun at T, exactly as the
-  // minimum search decides it.
-  bool observableAtMid = false;
   // First begin and last end of the observable stretches; NaN when there
   // are none (fraction 0).
   ReducedJD observableBegin = 0;
@@ -90,9 +94,6 @@ struct EclipseCoverage {
   // kCrossingToleranceDays of a limit crossing or at start / end. D = 0:
   // {[T, T]} when observable at T.
   std::vector<TimeSpan> intervals;
-  // Under the query's mode: Mid observableAtMid, Whole one stretch from
-  // start to end, Any a fraction above 0.
-  bool kept = false;
 };
 
 // EclipseSpan: [T - D/2, T + D/2] as CoverEclipse forms it (extended
