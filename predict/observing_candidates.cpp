@@ -241,6 +241,54 @@ StarPrefilter WindowPrefilter(const SearchContext& c, ObservingStarRun& s,
   return overWindows;
 }
 
+// The star's candidates in cycle order, each screened on the elements'
+// clock and then finished, those that wait for their light times a batch
+// at a time; false when `mustStop` (asked every kProgressCandidates
+// candidates) says stop.
+bool WalkCandidates(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGrid,
+                    sidereal::SiderealClock& clock, std::vector<KeptCandidate>& kept,
+                    std::vector<KeptInstant>& instants,
+                    const std::function<bool(std::size_t)>& mustStop) {
+  const StarPrefilter prefilter = DrawnPrefilter(c, s);
+  const StarPrefilter overWindows = WindowPrefilter(c, s, prefilter);
+  const auto count = static_cast<std::size_t>(
+      s.range.ownPhase ? 0 : (s.range.last - s.range.first) * 2 + 1);
+  StarVerdicts verdicts(prefilter, s.range.first, count);
+  std::optional<StarVerdicts> windowVerdicts;
+  if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
+  // Every candidate before a stop is asked for, or one wholly apart, is
+  // finished first: the kept ones come in the candidates' order.
+  WaitingCandidates waiting;
+  const auto finish = [&] { waiting.Finish(c, s, sunGrid, clock, kept, instants); };
+  unsigned untilHook = kProgressCandidates;
+  for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
+    if (--untilHook == 0) {
+      untilHook = kProgressCandidates;
+      finish();
+      if (mustStop(s.index)) return false;
+    }
+    Candidate at;
+    at.code = code;
+    at.atMid = verdicts.Next();
+    if (windowVerdicts) at.overWindow = windowVerdicts->Next();
+    switch (ScreenCandidate(c, s, at, sunGrid)) {
+      case Screened::Done:
+        break;
+      case Screened::AnyPart:
+        finish();
+        SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
+        break;
+      case Screened::Waits:
+        waiting.at[waiting.count] = at;
+        waiting.elementsTime[waiting.count] = at.elementsTime;
+        if (++waiting.count == WaitingCandidates::kBatch) finish();
+        break;
+    }
+  }
+  finish();
+  return true;
+}
+
 }  // namespace
 
 bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::size_t index,
@@ -273,44 +321,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
     s.windows = StarWindowsOf(c, star, s.windows.terms);
   }
 
-  const StarPrefilter prefilter = DrawnPrefilter(c, s);
-  const StarPrefilter overWindows = WindowPrefilter(c, s, prefilter);
-  const auto count = static_cast<std::size_t>(
-      s.range.ownPhase ? 0 : (s.range.last - s.range.first) * 2 + 1);
-  StarVerdicts verdicts(prefilter, s.range.first, count);
-  std::optional<StarVerdicts> windowVerdicts;
-  if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
-  // Every candidate before a stop is asked for, or one wholly apart, is
-  // finished first: the kept ones come in the candidates' order.
-  WaitingCandidates waiting;
-  const auto finish = [&] { waiting.Finish(c, s, sunGrid, clock, kept, instants); };
-  unsigned untilHook = kProgressCandidates;
-  for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
-    if (--untilHook == 0) {
-      untilHook = kProgressCandidates;
-      finish();
-      if (mustStop(index)) return false;
-    }
-    Candidate at;
-    at.code = code;
-    at.atMid = verdicts.Next();
-    if (windowVerdicts) at.overWindow = windowVerdicts->Next();
-    switch (ScreenCandidate(c, s, at, sunGrid)) {
-      case Screened::Done:
-        break;
-      case Screened::AnyPart:
-        finish();
-        SearchAnyPart(c, s, at, sunGrid, clock, kept, instants);
-        break;
-      case Screened::Waits:
-        waiting.at[waiting.count] = at;
-        waiting.elementsTime[waiting.count] = at.elementsTime;
-        if (++waiting.count == WaitingCandidates::kBatch) finish();
-        break;
-    }
-  }
-  finish();
-  return true;
+  return WalkCandidates(c, s, sunGrid, clock, kept, instants, mustStop);
 }
 
 namespace {
