@@ -92,7 +92,7 @@ void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExt
   if (run.extras.capacity() < count) {
     // A quarter more than needed: a run made in slices reserves room for
     // its largest slice beforehand, anything else needs no more.
-    ReleasePages(run.extras.data(), run.extras.size() * sizeof(EventExtras), jobs);
+    ReleasePages(run.extras.data(), run.extras.capacity() * sizeof(EventExtras), jobs);
     std::vector<EventExtras>().swap(run.extras);
     run.extras.reserve(count + count / 4);
   }

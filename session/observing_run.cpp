@@ -89,10 +89,10 @@ void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs)
 
 void ReleaseTables(ObservingRun& run, unsigned jobs, bool extras) {
   std::vector<MinimumEvent>& events = run.table.events;
-  ReleasePages(events.data(), events.size() * sizeof(MinimumEvent), jobs);
+  ReleasePages(events.data(), events.capacity() * sizeof(MinimumEvent), jobs);
   std::vector<MinimumEvent>().swap(events);
   if (extras) {
-    ReleasePages(run.extras.data(), run.extras.size() * sizeof(EventExtras), jobs);
+    ReleasePages(run.extras.data(), run.extras.capacity() * sizeof(EventExtras), jobs);
     std::vector<EventExtras>().swap(run.extras);
   }
 }

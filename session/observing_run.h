@@ -177,7 +177,7 @@ NightSky NightOfWindow(const ObservingRun& run, int n, bool moonHours = false);
 
 // The run's large tables (its minima, and with `extras` their extras)
 // given back to the system on `jobs` threads and emptied: a table of
-// hundreds of megabytes freed on one thread costs a good part of a second.
+// hundreds of megabytes freed on one thread costs some 50 ms there alone.
 void ReleaseTables(ObservingRun& run, unsigned jobs, bool extras = true);
 
 }  // namespace dravo
