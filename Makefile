@@ -5,6 +5,9 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 TIDY_BUILD ?= build-tidy
 RUN_CLANG_TIDY ?= run-clang-tidy-14
+# Every file of the build but the layering probes, made to fail to compile
+# (with their controls); a regular expression on the path.
+TIDY_FILES ?= '^(?!.*/tests/layering/probes/)'
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -73,7 +76,7 @@ tidy: deps
 	  { echo "make tidy: $(RUN_CLANG_TIDY) not found (Debian: apt-get install clang-tidy)" >&2; exit 1; }
 	CXX=clang++ cmake -S . -B $(TIDY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_FUZZ=ON -DDRAVO_BENCH=ON
 	@echo "$(RUN_CLANG_TIDY) over $(TIDY_BUILD)/compile_commands.json"
-	@$(RUN_CLANG_TIDY) -p $(TIDY_BUILD) -j $(JOBS) -quiet >$(TIDY_BUILD)/tidy.log 2>&1; status=$$?; \
+	@$(RUN_CLANG_TIDY) -p $(TIDY_BUILD) -j $(JOBS) -quiet $(TIDY_FILES) >$(TIDY_BUILD)/tidy.log 2>&1; status=$$?; \
 	  grep -v -e '^clang-tidy' -e 'warnings generated\.' $(TIDY_BUILD)/tidy.log; \
 	  if [ $$status -eq 0 ]; then echo "tidy: no findings"; fi; exit $$status
 

@@ -132,6 +132,9 @@ class SiderealClock {
   // nothing changed, for a jd on no kept day.
   bool KeptDayOf(double jd) {
     if (!(jd >= keptLow_ && jd < keptHigh_)) return false;  // NaN without kept days
+    // The cast truncates, which is the floor of this sum of at least 2, and the
+    // sum's rounding never crosses an integer (above): lround would be a call.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const auto floor = static_cast<double>(static_cast<int64_t>(jd + 0.5));  // jd >= 1.5
     const double index = floor - keptFirstDay_;
     if (!(index >= 0 && index < static_cast<double>(keptS0_.size()))) return false;

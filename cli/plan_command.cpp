@@ -142,7 +142,6 @@ int PlanBytes(const ObservingRun& run, const std::vector<NightPlan>& plans, cons
       Complain(DescribePlanFailure(PlanFailure::CalendarNotMade, error));
       return kExitInternal;
     case OutputFormat::Report:  // taken as p.report
-      break;
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
     case OutputFormat::Png:

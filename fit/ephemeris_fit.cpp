@@ -95,7 +95,7 @@ Solution Solve(const std::vector<CycleTiming>& timings, const std::vector<double
   const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinU | Eigen::ComputeThinV);
   s.a = svd.solve(observed).cwiseQuotient(scale);
   const Eigen::VectorXd inverse = svd.singularValues().cwiseInverse();
-  const Eigen::MatrixXd v = svd.matrixV();
+  const Eigen::MatrixXd& v = svd.matrixV();
   const Eigen::MatrixXd scaledCov = v * inverse.cwiseAbs2().asDiagonal() * v.transpose();
   s.cov = scale.cwiseInverse().asDiagonal() * scaledCov * scale.cwiseInverse().asDiagonal();
   return s;

@@ -56,7 +56,9 @@ int RedPixels(const std::string& png, int& width, int& height) {
   for (int y = 0; data != nullptr && y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = 0;
-      std::memcpy(&p, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+      const std::ptrdiff_t at =
+          static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
+      std::memcpy(&p, data + at, 4);
       const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       red += r >= 200 && g < 80 && b < 80 ? 1 : 0;
     }

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "support/source_tree.h"
 
 namespace dravo {
 namespace {
 
 using testing::CliRun;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 const char* const kOneStar = "One star\r\nName, RA, Dec, Epoch, Period\r\nAlgol,3.081013,40.57204,55528.105,2.867326\r\n";
@@ -58,7 +60,7 @@ TEST(ChartCommandLine, AltitudeCurvesAndThePageOnRequest) {
 // mid-afternoon in a polar winter).
 TEST(ChartCommandLine, EveryListedMinimumHasItsBar) {
   TempFolder folder;
-  folder.WriteFile("DravoLst.csv", testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv"));
+  folder.WriteFile("DravoLst.csv", testing::ReadFile(SourceDir() + "/data/DravoLst.csv"));
   const std::vector<std::string> sites[] = {
       {"--zone", "Europe/Oslo", "--longitude", "-18.5726", "--latitude", "69.3858", "--date", "2026-12-10"},
       {"--zone", "Europe/Prague", "--longitude", "-14.25", "--latitude", "50.05", "--date", "2026-10-24"},

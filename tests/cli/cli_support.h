@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo::testing {
 
 inline std::string ShippedList() {
-  return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
+  return ReadFile(SourceDir() + "/data/DravoLst.csv");
 }
 
 // A star file with the reader's quirks: CR alone as line end, a quoted name

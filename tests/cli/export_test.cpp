@@ -19,6 +19,7 @@
 #include "cli_runner.h"
 #include "csv_fields.h"
 #include "report/export_rows.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo {
@@ -28,11 +29,12 @@ using testing::CliRun;
 using testing::ParseCsv;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 using testing::WriteFile;
 
 std::string ShippedList() {
-  return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
+  return ReadFile(SourceDir() + "/data/DravoLst.csv");
 }
 
 TEST(ExportTime, OneRoundingCarriedThroughTheCalendar) {

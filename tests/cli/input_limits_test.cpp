@@ -14,6 +14,7 @@
 
 #include "cli_runner.h"
 #include "files/input_limits.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "text/shown_text.h"
 
@@ -23,6 +24,7 @@ namespace {
 using testing::CliRun;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,7 +40,7 @@ constexpr bool kSanitized = false;
 #endif
 
 std::string ShippedList() {
-  return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
+  return ReadFile(SourceDir() + "/data/DravoLst.csv");
 }
 
 // What the program is run under: an address-space limit (prlimit --as),

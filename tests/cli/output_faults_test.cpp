@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo {
@@ -30,10 +30,11 @@ using testing::CliRun;
 using testing::FolderEntries;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 std::string ShippedList() {
-  return ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv");
+  return ReadFile(SourceDir() + "/data/DravoLst.csv");
 }
 
 const std::vector<std::string> kReport = {"predict", "--no-settings", "--date", "2026-12-22"};
@@ -81,7 +82,7 @@ TEST(OutputFile, DevicesFifosAndSocketsAreWrittenInPlaceNeverReplaced) {
   address.sun_family = AF_UNIX;
   const std::string socketPath = folder / "sock";
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
+  socketPath.copy(address.sun_path, socketPath.size());  // the zeroed rest ends it
   ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listener, 1), 0);
   std::future<std::string> fromSocket = std::async(std::launch::async, [&] { return ReadToEnd(accept(listener, nullptr, nullptr)); });

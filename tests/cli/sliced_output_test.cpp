@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo {
@@ -18,11 +19,12 @@ namespace {
 using testing::CliRun;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 TEST(SlicedOutput, EveryMachineFormatIsTheWholeCalculations) {
   TempFolder folder;
-  folder.WriteFile("DravoLst.csv", ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv"));
+  folder.WriteFile("DravoLst.csv", ReadFile(SourceDir() + "/data/DravoLst.csv"));
   const std::vector<std::vector<std::string>> cases = {
       {"--format", "csv", "--nights", "365"},
       {"--format", "json", "--nights", "365", "--secondary", "--max-moon-flag"},

@@ -153,6 +153,7 @@ TEST(CatalogueFile, BadRowsAreSkippedWithTheirMessages) {
       R"(stars.csv row 7 (line 10), column "name": "?[2J" holds a control character)",
       R"(stars.csv row 8 (line 11), column "name": "??bad" is not UTF-8 text)",
       R"(stars.csv row 9 (line 12), column "duration": "6" is not shorter than the period)",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): two texts split over lines
       R"(stars.csv row 10 (line 13), column "epoch": "245528.1" is neither a full Julian date )"
       R"((2400000 to 2500000) nor a reduced one (JD - 2400000, 0 to 100000))",
       R"(stars.csv row 11 (line 14), column "period": "1.5x012345678901234567890123456789012345..." )"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo {
@@ -21,6 +22,7 @@ namespace {
 
 using testing::CliRun;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 const std::vector<std::string> kWeek = {"--no-settings", "--date", "2026-12-22", "--nights", "7", "--duration", "2.5",
@@ -35,7 +37,7 @@ class PlanWeek : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.WriteFile("DravoLst.csv",
-                     testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/data/DravoLst.csv"));
+                     testing::ReadFile(SourceDir() + "/data/DravoLst.csv"));
   }
   TempFolder folder;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "support/source_tree.h"
 #include "support/temp_folder.h"
 
 namespace dravo {
@@ -22,6 +23,7 @@ namespace {
 
 using testing::CliRun;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 
 // Whether `list` meets docs/plan-esl.xsd, by xmllint (libxml2-utils, from
@@ -35,7 +37,7 @@ std::string SchemaComplaint(const TempFolder& folder, const std::string& list) {
   if (!have) return "";
   folder.WriteFile("checked.esl", list);
   const std::string command = "xmllint --noout --schema " +
-                              std::string(std::getenv("DRAVO_SOURCE_DIR")) + "/docs/plan-esl.xsd " +
+                              SourceDir() + "/docs/plan-esl.xsd " +
                               folder.Path() + "/checked.esl > " + folder.Path() +
                               "/xmllint.txt 2>&1";
   return std::system(command.c_str()) == 0 ? "" : testing::ReadFile(folder.Path() + "/xmllint.txt");
@@ -125,8 +127,7 @@ struct Site {
 
 TEST(PlanHandOff, TheSchedulerListHoldsEveryPickOnTheSiteClock) {
   TempFolder folder;
-  folder.WriteFile("DravoLst.csv", testing::ReadFile(std::string(std::getenv("DRAVO_SOURCE_DIR")) +
-                                                     "/data/DravoLst.csv"));
+  folder.WriteFile("DravoLst.csv", testing::ReadFile(SourceDir() + "/data/DravoLst.csv"));
   const std::vector<Site> sites = {
       {{"--date", "2026-12-22"}, "XST7"},  // the default clock, seven hours behind UT
       // Prague across the change to summer time on 2027 March 28.
