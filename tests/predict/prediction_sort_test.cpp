@@ -101,7 +101,7 @@ TEST(PredictionSort, AgreesWithTheSelectionSortOnRandomTablesFullOfTies) {
         event.Alt = -static_cast<double>(k);
         event.Type = k % 2 ? MinimumType::Primary : MinimumType::Secondary;
         event.LocalYear = static_cast<int16_t>(k);  // belongs to the slot
-        plain.events.push_back(std::move(event));
+        plain.events.push_back(event);
       }
       EventTable fast = plain;
       SelectionSortEventsByTime(plain);
