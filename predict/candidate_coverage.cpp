@@ -23,7 +23,7 @@ constexpr double kSpanRoundingShare = 1e-15;
 // StarAltitude and SunAltitude, from the thread's sidereal clock.
 // With them the cheaper tests of the two sides: the star's from its hour
 // angle at the eclipse's middle `mid` (when `starKnown` does not tell
-// already), the Sun's from the plan's proven side where it has one. Held
+// already; NaN hourAngleAtMid: found here), the Sun's from the plan's proven side where it has one. Held
 // in place (the tests point into it).
 struct Altitudes {
   sidereal::SiderealClock& clock_;
@@ -34,13 +34,15 @@ struct Altitudes {
   KnownSide starAbove, sunBelow;
   Altitudes(const SearchContext& c, sidereal::SiderealClock& clock,
             const horizon::ObjectTerms& terms, const StarSideBounds& bounds,
-            double raDegreesOfDate, double mid, bool starKnown)
+            double raDegreesOfDate, double mid, double hourAngleAtMid, bool starKnown)
       : clock_(clock),
         terms_(terms),
         ra_(raDegreesOfDate),
         starSide(starKnown ? StarSide()
                            : StarSide(bounds, mid,
-                                      horizon::HourAngleOf(clock.At(mid), raDegreesOfDate))),
+                                      std::isnan(hourAngleAtMid)
+                                          ? horizon::HourAngleOf(clock.At(mid), raDegreesOfDate)
+                                          : hourAngleAtMid)),
         // Each function holds one pointer or two: no allocation.
         star([self = this](double t) {
           return 90 - ArcCosDegrees(
@@ -139,7 +141,7 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
   std::optional<Altitudes> altitudes;
   if (!window.usable || window.starAbove == Throughout::Unknown ||
       window.sunBelow == Throughout::Unknown) {
-    altitudes.emplace(c, clock, s.terms, s.sides, s.star->RaDegreesOfDate, t,
+    altitudes.emplace(c, clock, s.terms, s.sides, s.star->RaDegreesOfDate, t, window.hourAngle,
                       window.usable && window.starAbove != Throughout::Unknown);
   }
   EclipseQuery query = QueryOf(c, s, t, duration, window, altitudes ? &*altitudes : nullptr);

@@ -5,6 +5,8 @@
 // window can touch a limit: the star's altitude from bounds on its hour
 // angle over the window, the Sun's from the search's Sun grid.
 
+#include <limits>
+
 #include "astro/horizon_terms.h"
 #include "astro/sidereal_time.h"
 #include "predict/altitude_crossings.h"
@@ -103,6 +105,9 @@ struct EclipseWindow {
   // below MinStar at one of its ends, or the Sun surely above MaxSun at
   // one of its grid points, or a condition that holds nowhere.
   bool surelyBroken = false;
+  // The star's hour angle at T (degrees, HourAngleOf the thread's clock)
+  // where the star was looked at; NaN where not.
+  double hourAngle = std::numeric_limits<double>::quiet_NaN();
 };
 
 // KnowWindow: what is known of the eclipse of `durationDays` around t of
