@@ -69,6 +69,24 @@ void InParts(std::size_t parts, Work work) {
 // at once (40 bytes an event while it runs).
 constexpr std::size_t kInPlaceBelow = std::size_t{1} << 21;
 
+// `count` slots' worth of a 32-bit table for the passes, its pages first
+// touched in `parts` threads (made on one, they would fault there one page
+// after another); each entry its own index when `identity`, else 0.
+std::vector<uint32_t> SlotTable(std::size_t count, std::size_t parts, bool identity) {
+  std::vector<uint32_t> table;
+  table.reserve(count);
+  TouchPages(table.data(), count * sizeof(uint32_t), static_cast<unsigned>(parts));
+  table.resize(count);
+  if (identity) {
+    RunParts(parts, static_cast<unsigned>(parts), [&](std::size_t part) {
+      for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k) {
+        table[k] = static_cast<uint32_t>(k);
+      }
+    });
+  }
+  return table;
+}
+
 // Below this many events per thread a thread costs more than it saves.
 constexpr std::size_t kEventsPerThread = 1 << 16;
 
@@ -122,7 +140,7 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   if (parts > 1) {
     merged = MergeSortedShares(keyed, scratchStore.get(), count, parts, bound, static_cast<unsigned>(parts), earlier);
   }
-  std::vector<uint32_t> order(count);
+  std::vector<uint32_t> order = SlotTable(count, parts, false);
   std::vector<std::size_t> finiteIn(parts, 0);
   InParts(parts, [&](std::size_t part) {
     for (std::size_t k = bound(part); k < bound(part + 1); ++k) {
@@ -179,9 +197,8 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
     return byTime;
   }
 
-  std::vector<uint32_t> slotOf(count);   // event -> its slot now
-  std::vector<uint32_t> eventIn(count);  // slot -> the event in it now
-  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = static_cast<uint32_t>(k);
+  std::vector<uint32_t> slotOf = SlotTable(count, parts, true);   // event -> its slot now
+  std::vector<uint32_t> eventIn = SlotTable(count, parts, true);  // slot -> the event in it now
 
   // The passes touch slotOf and eventIn all over: what a pass a little
   // ahead will read is fetched early (a hint only; a value changed in
