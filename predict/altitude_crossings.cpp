@@ -103,7 +103,7 @@ std::vector<TimeSpan> IntersectSpans(const std::vector<TimeSpan>& a,
   return out;
 }
 
-double TotalDays(const std::vector<TimeSpan>& spans) {
+double TotalDays(std::span<const TimeSpan> spans) {
   long double total = 0;
   for (const TimeSpan& s : spans) {
     total += static_cast<long double>(s.end) - static_cast<long double>(s.begin);

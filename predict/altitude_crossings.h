@@ -6,6 +6,7 @@
 // ReducedJDs (days), as everywhere in the program.
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "astro/calendar.h"
@@ -128,6 +129,6 @@ std::vector<TimeSpan> IntersectSpans(const std::vector<TimeSpan>& a,
                                      const std::vector<TimeSpan>& b);
 
 // TotalDays: the summed length of the stretches, days.
-double TotalDays(const std::vector<TimeSpan>& spans);
+double TotalDays(std::span<const TimeSpan> spans);
 
 }  // namespace dravo

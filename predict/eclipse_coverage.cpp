@@ -27,7 +27,7 @@ void CoverInstant(EclipseCoverage& out, double t) {
   out.kept = out.observableAtMid;
   if (out.observableAtMid) {
     out.fraction = 1;
-    out.intervals.push_back({t, t});
+    out.SetInterval({t, t});
     out.observableBegin = t;
     out.observableEnd = t;
   }
@@ -39,8 +39,8 @@ bool KeptBy(CoverageMode mode, const EclipseCoverage& out) {
     case CoverageMode::Mid:
       return out.observableAtMid;
     case CoverageMode::Whole:
-      return out.intervals.size() == 1 && out.intervals.front().begin == out.start &&
-             out.intervals.front().end == out.end;
+      return out.Intervals().size() == 1 && out.Intervals().front().begin == out.start &&
+             out.Intervals().front().end == out.end;
     case CoverageMode::Any:
       return out.fraction > 0;
   }
@@ -83,10 +83,11 @@ std::vector<TimeSpan> ObservableIntervals(const EclipseQuery& query, double star
 // The summary of the observable stretches found, over a window of
 // `window` days, and the mode's verdict.
 void Finish(CoverageMode mode, EclipseCoverage& out, long double window) {
-  if (!out.intervals.empty()) {
-    out.observableBegin = out.intervals.front().begin;
-    out.observableEnd = out.intervals.back().end;
-    out.fraction = static_cast<double>(static_cast<long double>(TotalDays(out.intervals)) / window);
+  const std::span<const TimeSpan> intervals = out.Intervals();
+  if (!intervals.empty()) {
+    out.observableBegin = intervals.front().begin;
+    out.observableEnd = intervals.back().end;
+    out.fraction = static_cast<double>(static_cast<long double>(TotalDays(intervals)) / window);
   }
   out.kept = KeptBy(mode, out);
 }
@@ -114,14 +115,23 @@ void CoverSpan(const EclipseQuery& query, EclipseCoverage& out, const AltitudeOf
   out.ok = true;
 
   if (star == nullptr || sun == nullptr) {
-    out.intervals.assign(1, TimeSpan{out.start, out.end});
+    out.SetInterval(TimeSpan{out.start, out.end});
   } else {
-    out.intervals = ObservableIntervals(query, out.start, out.end, *star, *sun);
+    out.SetIntervals(ObservableIntervals(query, out.start, out.end, *star, *sun));
   }
   Finish(query.mode, out, window);
 }
 
 }  // namespace
+
+void EclipseCoverage::SetIntervals(std::vector<TimeSpan> spans) {
+  hasOne_ = false;
+  if (spans.size() == 1) {
+    SetInterval(spans.front());
+  } else {
+    more_ = std::move(spans);
+  }
+}
 
 TimeSpan EclipseSpan(ReducedJD mid, double durationDays) {
   const long double half = static_cast<long double>(durationDays) / 2;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "astro/calendar.h"
@@ -79,7 +80,12 @@ struct EclipseCoverage {
   // Under the query's mode: Mid observableAtMid, Whole one stretch from
   // start to end, Any a fraction above 0.
   bool kept = false;
-  // (The flags side by side: a coverage takes 72 bytes, 88 with each apart.)
+
+ private:
+  bool hasOne_ = false;  // the one stretch is one_
+
+ public:
+  // (The flags side by side: a coverage takes 88 bytes, 104 with each apart.)
   ReducedJD start = 0;  // T - D/2
   ReducedJD end = 0;    // T + D/2
   // Observable length over end - start (which is D up to the rounding of
@@ -92,8 +98,23 @@ struct EclipseCoverage {
   ReducedJD observableEnd = 0;
   // The observable stretches in time order, each end within
   // kCrossingToleranceDays of a limit crossing or at start / end. D = 0:
-  // {[T, T]} when observable at T.
-  std::vector<TimeSpan> intervals;
+  // {[T, T]} when observable at T. Valid while the coverage is.
+  std::span<const TimeSpan> Intervals() const {
+    if (!more_.empty()) return more_;
+    return {&one_, hasOne_ ? std::size_t{1} : std::size_t{0}};
+  }
+  // Sets the stretches (in time order); one alone is held without a heap
+  // allocation, as most coverages have exactly one.
+  void SetIntervals(std::vector<TimeSpan> spans);
+  void SetInterval(TimeSpan span) {
+    one_ = span;
+    hasOne_ = true;
+    more_.clear();
+  }
+
+ private:
+  TimeSpan one_;
+  std::vector<TimeSpan> more_;  // two stretches or more
 };
 
 // EclipseSpan: [T - D/2, T + D/2] as CoverEclipse forms it (extended

@@ -99,12 +99,19 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
   result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, instants,
                           result.error, progress);
   result.table.events.resize(kept.size());
-  if (extras != nullptr) extras->resize(kept.size());
-  if (!MakeEvents(context, stars, kept.data(), kept.data() + kept.size(), instants.data(),
-                  result.table.events.data(), extras != nullptr ? extras->data() : nullptr,
-                  sunGrid, progress)) {
-    Cancel(result, extras);
+  const KeptCandidate* const first = kept.data();
+  const KeptCandidate* const last = first + kept.size();
+  MinimumEvent* const out = result.table.events.data();
+  bool made = false;
+  if (extras != nullptr) {
+    extras->reserve(kept.size());
+    made = MakeEventsAppending(context, stars, first, last, instants.data(), out, *extras,
+                               sunGrid, progress);
+  } else {
+    made = MakeEvents(context, stars, first, last, instants.data(), out, nullptr, sunGrid,
+                      progress);
   }
+  if (!made) Cancel(result, extras);
   return result;
 }
 

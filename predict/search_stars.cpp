@@ -282,31 +282,65 @@ bool SearchStars(const SearchContext& c, const StarTable& stars, std::size_t fir
   return true;
 }
 
-bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
-                const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
-                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
+namespace {
+
+// The observers' events of kept candidates [first, last), made a run at a
+// time with the stop heard between runs: after the first
+// kEventsBetweenLooks - 1 events, then every kEventsBetweenLooks.
+// `extrasOf(n)` gives where the next n extras go.
+template <typename ExtrasOf>
+bool MakeObservingRuns(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                       const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
+                       ExtrasOf extrasOf, SunGrid& sunGrid, SearchProgress* stop) {
   constexpr unsigned kEventsBetweenLooks = 1024;
   sidereal::SiderealClock clock = MakeSiderealClock(c);
-  if (c.plan == nullptr) {
-    MakePlainEvents(c, stars, first, last, clock, out);
-    return true;
-  }
-  // Made a run at a time, the stop heard between runs: after the first
-  // kEventsBetweenLooks - 1 events, then every kEventsBetweenLooks.
   ObservingEventState state;
   std::size_t beforeLook = kEventsBetweenLooks - 1;
   while (first != last) {
     const std::size_t n = std::min(beforeLook, static_cast<std::size_t>(last - first));
-    MakeObservingEvents(c, stars, first, instants, n, clock, sunGrid, state, out, extras);
+    MakeObservingEvents(c, stars, first, instants, n, clock, sunGrid, state, out, extrasOf(n));
     first += n;
     instants += n;
     out += n;
-    extras += n;
     if (first == last) break;
     if (stop != nullptr && stop->Cancelled()) return false;
     beforeLook = kEventsBetweenLooks;
   }
   return true;
+}
+
+}  // namespace
+
+bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
+                const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
+                ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop) {
+  if (c.plan == nullptr) {
+    sidereal::SiderealClock clock = MakeSiderealClock(c);
+    MakePlainEvents(c, stars, first, last, clock, out);
+    return true;
+  }
+  const auto extrasOf = [&extras](std::size_t n) {
+    ObservingExtra* const at = extras;
+    extras += n;
+    return at;
+  };
+  return MakeObservingRuns(c, stars, first, last, instants, out, extrasOf, sunGrid, stop);
+}
+
+bool MakeEventsAppending(const SearchContext& c, const StarTable& stars,
+                         const KeptCandidate* first, const KeptCandidate* last,
+                         KeptInstant* instants, MinimumEvent* out,
+                         std::vector<ObservingExtra>& extras, SunGrid& sunGrid,
+                         SearchProgress* stop) {
+  // Each run's extras made just before they are filled, while their
+  // storage is still in the cache, rather than all of them in one pass
+  // beforehand.
+  const auto extrasOf = [&extras](std::size_t n) {
+    const std::size_t at = extras.size();
+    extras.resize(at + n);
+    return extras.data() + at;
+  };
+  return MakeObservingRuns(c, stars, first, last, instants, out, extrasOf, sunGrid, stop);
 }
 
 }  // namespace dravo

@@ -36,4 +36,12 @@ bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandid
                 const KeptCandidate* last, KeptInstant* instants, MinimumEvent* out,
                 ObservingExtra* extras, SunGrid& sunGrid, SearchProgress* stop);
 
+// MakeEventsAppending: MakeEvents with the observers' extras appended to
+// `extras` (reserve it first: it grows a run at a time).
+bool MakeEventsAppending(const SearchContext& c, const StarTable& stars,
+                         const KeptCandidate* first, const KeptCandidate* last,
+                         KeptInstant* instants, MinimumEvent* out,
+                         std::vector<ObservingExtra>& extras, SunGrid& sunGrid,
+                         SearchProgress* stop);
+
 }  // namespace dravo

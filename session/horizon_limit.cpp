@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "astro/horizon.h"
@@ -105,27 +106,28 @@ namespace {
 bool CutCoverage(EclipseCoverage& c, const StarOverHorizon& s, bool aboveAtMid, CoverageMode mode) {
   c.observableAtMid = c.observableAtMid && aboveAtMid;
   std::vector<TimeSpan> cut;
-  for (const TimeSpan& piece : c.intervals) {
+  for (const TimeSpan& piece : c.Intervals()) {
     for (const TimeSpan& up : SpansAboveHorizon(s.horizon, s.minStar, s.site, s.ra, s.dec, piece.begin, piece.end)) {
       cut.push_back(up);
     }
   }
-  c.intervals = std::move(cut);
+  c.SetIntervals(std::move(cut));
+  const std::span<const TimeSpan> intervals = c.Intervals();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  c.observableBegin = c.intervals.empty() ? kNaN : c.intervals.front().begin;
-  c.observableEnd = c.intervals.empty() ? kNaN : c.intervals.back().end;
+  c.observableBegin = intervals.empty() ? kNaN : intervals.front().begin;
+  c.observableEnd = intervals.empty() ? kNaN : intervals.back().end;
   const long double window = static_cast<long double>(c.end) - c.start;
   if (window > 0) {
-    c.fraction = static_cast<double>(static_cast<long double>(TotalDays(c.intervals)) / window);
+    c.fraction = static_cast<double>(static_cast<long double>(TotalDays(intervals)) / window);
   } else {
-    c.fraction = c.intervals.empty() ? 0 : 1;
+    c.fraction = intervals.empty() ? 0 : 1;
   }
   switch (mode) {
     case CoverageMode::Mid:
       c.kept = c.observableAtMid;
       break;
     case CoverageMode::Whole:
-      c.kept = c.intervals.size() == 1 && c.intervals.front().begin == c.start && c.intervals.front().end == c.end;
+      c.kept = intervals.size() == 1 && intervals.front().begin == c.start && intervals.front().end == c.end;
       break;
     case CoverageMode::Any:
       c.kept = c.fraction > 0;

@@ -125,13 +125,13 @@ TEST(EclipseCoverage, AgreesWithASecondBySecondCheck) {
 
     const std::vector<TimeSpan> truth = BruteForce(QueryOf(row, CoverageMode::Mid), c.start, c.end);
     ASSERT_EQ(truth.size(), row.intervals) << "the case is not built as meant";
-    EXPECT_EQ(c.intervals.size(), truth.size());
-    if (c.intervals.size() != truth.size()) continue;
+    EXPECT_EQ(c.Intervals().size(), truth.size());
+    if (c.Intervals().size() != truth.size()) continue;
     // A crossing lies within the second before the first observable second
     // (or the second after the last one).
     for (std::size_t k = 0; k < truth.size(); ++k) {
-      EXPECT_NEAR(c.intervals[k].begin, truth[k].begin - 0.5 * kSecond, 0.55 * kSecond);
-      EXPECT_NEAR(c.intervals[k].end, truth[k].end + 0.5 * kSecond, 0.55 * kSecond);
+      EXPECT_NEAR(c.Intervals()[k].begin, truth[k].begin - 0.5 * kSecond, 0.55 * kSecond);
+      EXPECT_NEAR(c.Intervals()[k].end, truth[k].end + 0.5 * kSecond, 0.55 * kSecond);
     }
     EXPECT_NEAR(c.fraction, TotalDays(truth) / duration,
                 (2.1 * kSecond * static_cast<double>(truth.size())) / duration);
@@ -139,8 +139,8 @@ TEST(EclipseCoverage, AgreesWithASecondBySecondCheck) {
       EXPECT_EQ(c.fraction, 0);
       EXPECT_TRUE(std::isnan(c.observableBegin) && std::isnan(c.observableEnd));
     } else {
-      EXPECT_EQ(c.observableBegin, c.intervals.front().begin);
-      EXPECT_EQ(c.observableEnd, c.intervals.back().end);
+      EXPECT_EQ(c.observableBegin, c.Intervals().front().begin);
+      EXPECT_EQ(c.observableEnd, c.Intervals().back().end);
     }
 
     const std::pair<CoverageMode, bool> modes[] = {
@@ -168,7 +168,7 @@ TEST(EclipseCoverage, NoDurationBehavesLikeTheMidInstant) {
         EXPECT_EQ(c.fraction, row.mid ? 1 : 0);
         EXPECT_EQ(c.start, q.mid);
         EXPECT_EQ(c.end, q.mid);
-        EXPECT_EQ(c.intervals.size(), row.mid ? 1u : 0u);
+        EXPECT_EQ(c.Intervals().size(), row.mid ? 1u : 0u);
       }
     }
   }
@@ -199,14 +199,14 @@ TEST(EclipseCoverage, AbsurdQueriesAreRefused) {
     const EclipseCoverage c = CoverEclipse(q);
     EXPECT_FALSE(c.ok);
     EXPECT_FALSE(c.kept);
-    EXPECT_TRUE(c.intervals.empty());
+    EXPECT_TRUE(c.Intervals().empty());
   }
   // The longest eclipse accepted is searched in full.
   EclipseQuery longest = base;
   longest.durationDays = kMaxEclipseDays;
   const EclipseCoverage c = CoverEclipse(longest);
   ASSERT_TRUE(c.ok);
-  EXPECT_GT(c.intervals.size(), 5u);  // one stretch a night at least
+  EXPECT_GT(c.Intervals().size(), 5u);  // one stretch a night at least
   EXPECT_GT(c.fraction, 0);
   EXPECT_LT(c.fraction, 1);
 }

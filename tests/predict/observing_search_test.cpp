@@ -156,20 +156,20 @@ void ExpectCoverageEqual(const std::optional<EclipseCoverage>& a,
   EXPECT_EQ(a->ok, b->ok);
   EXPECT_EQ(a->kept, b->kept);
   EXPECT_EQ(a->observableAtMid, b->observableAtMid);
-  ASSERT_EQ(a->intervals.size(), b->intervals.size());
+  ASSERT_EQ(a->Intervals().size(), b->Intervals().size());
   const double tolerance = bitForBit ? 0 : 1e-6;  // days: the crossings' own is 1e-7
   EXPECT_NEAR(a->start, b->start, tolerance);
   EXPECT_NEAR(a->end, b->end, tolerance);
   EXPECT_NEAR(a->fraction, b->fraction, bitForBit ? 0 : 1e-5);
-  for (std::size_t k = 0; k < a->intervals.size(); ++k) {
-    EXPECT_NEAR(a->intervals[k].begin, b->intervals[k].begin, tolerance);
-    EXPECT_NEAR(a->intervals[k].end, b->intervals[k].end, tolerance);
+  for (std::size_t k = 0; k < a->Intervals().size(); ++k) {
+    EXPECT_NEAR(a->Intervals()[k].begin, b->Intervals()[k].begin, tolerance);
+    EXPECT_NEAR(a->Intervals()[k].end, b->Intervals()[k].end, tolerance);
   }
   if (bitForBit) {
     EXPECT_EQ(Bits(a->fraction), Bits(b->fraction));
-    for (std::size_t k = 0; k < a->intervals.size(); ++k) {
-      EXPECT_EQ(Bits(a->intervals[k].begin), Bits(b->intervals[k].begin));
-      EXPECT_EQ(Bits(a->intervals[k].end), Bits(b->intervals[k].end));
+    for (std::size_t k = 0; k < a->Intervals().size(); ++k) {
+      EXPECT_EQ(Bits(a->Intervals()[k].begin), Bits(b->Intervals()[k].begin));
+      EXPECT_EQ(Bits(a->Intervals()[k].end), Bits(b->Intervals()[k].end));
     }
   }
 }

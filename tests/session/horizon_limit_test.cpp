@@ -119,7 +119,7 @@ TEST(HorizonLimit, TheStageDropsWhatTheHorizonHidesAndCutsTheEclipse) {
     c.start = t0;
     c.end = t1;
     c.fraction = 1;
-    c.intervals = {{t0, t1}};
+    c.SetIntervals({{t0, t1}});
     run.extras[0].coverage = c;
     const std::vector<TimeSpan> up = SpansAboveHorizon(h, 20, site, 200, -10, t0, t1);
     ASSERT_FALSE(up.empty());
