@@ -167,12 +167,12 @@ Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const 
                   double t, double duration, const EclipseWindow& window, Verdict verdict) {
   if (window.usable && window.starAbove == Throughout::Everywhere &&
       window.sunBelow == Throughout::Everywhere) {
-    return {true, true, std::nullopt};
+    return {true, true, std::nullopt, window.sidereal};
   }
   EclipseCoverage coverage =
       CoverageOf(c, clock, s, t, duration, window, verdict == Verdict::Kept);
   if (!(coverage.ok && coverage.kept)) return {};
-  return {true, false, std::move(coverage)};
+  return {true, false, std::move(coverage), window.sidereal};
 }
 
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,

@@ -6,6 +6,7 @@
 // where that does not decide.
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "astro/horizon_terms.h"
@@ -76,6 +77,9 @@ struct Keep {
   bool kept = false;
   bool everywhere = false;  // the whole window known observable
   std::optional<EclipseCoverage> coverage;
+  // The sidereal time at the candidate's instant where its window found it
+  // (EclipseWindow::sidereal), for its event; NaN where not.
+  double sidereal = std::numeric_limits<double>::quiet_NaN();
 };
 
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,

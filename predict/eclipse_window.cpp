@@ -224,7 +224,8 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
 
   // The star: bounds over its hour angles (the star's own first), and,
   // for a whole eclipse, its two ends.
-  const double hourAngle = horizon::HourAngleOf(clock.At(t), raDegreesOfDate);
+  w.sidereal = clock.At(t);
+  const double hourAngle = horizon::HourAngleOf(w.sidereal, raDegreesOfDate);
   w.hourAngle = hourAngle;
   const double before = (t - w.span.begin) * kHourAnglePerDay;
   const double after = (w.span.end - t) * kHourAnglePerDay;

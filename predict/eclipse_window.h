@@ -108,6 +108,9 @@ struct EclipseWindow {
   // The star's hour angle at T (degrees, HourAngleOf the thread's clock)
   // where the star was looked at; NaN where not.
   double hourAngle = std::numeric_limits<double>::quiet_NaN();
+  // The thread clock's sidereal time at T (degrees) it was found from;
+  // NaN where not.
+  double sidereal = std::numeric_limits<double>::quiet_NaN();
 };
 
 // KnowWindow: what is known of the eclipse of `durationDays` around t of

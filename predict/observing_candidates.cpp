@@ -100,7 +100,7 @@ StarPrefilter DrawnPrefilter(const SearchContext& c, const ObservingStarRun& s) 
 void Append(const ObservingStarRun& s, float code, double t, Verdict verdict, Keep& keep,
             std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
   kept.push_back({static_cast<uint32_t>(s.index), code});
-  instants.push_back({t, keep.everywhere, verdict == Verdict::Kept,
+  instants.push_back({t, keep.everywhere, verdict == Verdict::Kept, keep.sidereal,
                       keep.coverage ? std::make_unique<EclipseCoverage>(std::move(*keep.coverage))
                                     : nullptr});
 }
@@ -380,6 +380,7 @@ void FillObservingEvent(const SearchContext& c, const StarTable& stars,
     } else {
       known = KnowWindow(c, SunMapOf(c), sunGrid, clock, terms, star.RaDegreesOfDate, t,
                          duration, false, &state.sunCursor, &state.windows.sides);
+      if (std::isnan(at.sidereal)) at.sidereal = known.sidereal;
     }
     // Known over the whole window, both conditions hold at its middle too.
     const bool everywhere =
@@ -414,7 +415,12 @@ void MakeObservingEvents(const SearchContext& c, const StarTable& stars,
       terms[k] = state.windows.terms;
       ra[k] = stars.stars[candidates[done + k].star].RaDegreesOfDate;
     }
-    for (std::size_t k = 0; k < n; ++k) sidereal[k] = clock.At(out[k].JD);
+    // The sidereal time the search or the window found at the instant,
+    // else found here (the same clock's, so the same bits).
+    for (std::size_t k = 0; k < n; ++k) {
+      const double known = instants[done + k].sidereal;
+      sidereal[k] = std::isnan(known) ? clock.At(out[k].JD) : known;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       angle[k] = horizon::HourAngleAndCosine(terms[k], sidereal[k], ra[k]);
     }

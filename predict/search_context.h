@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -129,7 +130,10 @@ struct KeptInstant {
   double t = 0;
   bool everywhere = false;
   bool observableAtMid = false;
-  // Held apart, so that an instant without one stays 24 bytes.
+  // The sidereal time at t (degrees) as the search found it; NaN where it
+  // did not (the event finds it then).
+  double sidereal = std::numeric_limits<double>::quiet_NaN();
+  // Held apart, so that an instant without one stays 32 bytes.
   std::unique_ptr<EclipseCoverage> coverage;
 };
 
