@@ -42,19 +42,13 @@ long double CycleOf(const Candidates& range, float code) {
   return n + range.phase2;
 }
 
-// The instant on the elements' clock of a code.
-double ElementsTimeOf(const StarEntry& star, const Candidates& range, float code) {
+double OwnPhaseTimeOf(const StarEntry& star, const Candidates& range, float code) {
   const long double epoch = star.Epoch;
   const long double period = star.Period;
-  if (!range.ownPhase) return static_cast<double>(epoch + static_cast<long double>(code) * period);
   const long double e = CycleOf(range, code);
   if (range.offset == 0 && range.quadratic == 0) return static_cast<double>(epoch + e * period);
   const long double q = range.quadratic;
   return static_cast<double>(epoch + static_cast<long double>(range.offset) + e * period + q * e * e);
-}
-
-bool IsPrimary(float code) {
-  return std::fabs(static_cast<double>(code - std::floor(code)) + kCycleNudge) < kPrimaryThreshold;
 }
 
 // The range of codes over [start, end] on the elements' clock, checked as
