@@ -92,13 +92,13 @@ void Finish(CoverageMode mode, EclipseCoverage& out, long double window) {
   out.kept = KeptBy(mode, out);
 }
 
-// The rest of CoverEclipse once observableAtMid is known: the eclipse's
-// span and its observable stretches, found with `star` and `sun` (null
-// only when both conditions are known everywhere).
-void CoverSpan(const EclipseQuery& query, EclipseCoverage& out, const AltitudeOfTime* star,
-               const AltitudeOfTime* sun) {
-  const double t = query.mid;
-  const double duration = query.durationDays.value_or(0);
+// The rest of CoverEclipse once observableAtMid is known: the span of the
+// eclipse of `duration` days around t and its observable stretches under
+// `mode`, found with `star` and `sun` and the rest of `query`; with both
+// null (both conditions known everywhere) the one stretch is the span,
+// and `query` is not read.
+void CoverSpan(double t, double duration, CoverageMode mode, const EclipseQuery* query,
+               EclipseCoverage& out, const AltitudeOfTime* star, const AltitudeOfTime* sun) {
   if (duration == 0) {
     CoverInstant(out, t);
     return;
@@ -114,12 +114,12 @@ void CoverSpan(const EclipseQuery& query, EclipseCoverage& out, const AltitudeOf
   }
   out.ok = true;
 
-  if (star == nullptr || sun == nullptr) {
+  if (star == nullptr || sun == nullptr || query == nullptr) {
     out.SetInterval(TimeSpan{out.start, out.end});
   } else {
-    out.SetIntervals(ObservableIntervals(query, out.start, out.end, *star, *sun));
+    out.SetIntervals(ObservableIntervals(*query, out.start, out.end, *star, *sun));
   }
-  Finish(query.mode, out, window);
+  Finish(mode, out, window);
 }
 
 }  // namespace
@@ -151,7 +151,8 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   if (query.observableAtMid.has_value() && query.starAbove == Throughout::Everywhere &&
       query.sunBelow == Throughout::Everywhere) {
     out.observableAtMid = *query.observableAtMid;
-    CoverSpan(query, out, nullptr, nullptr);
+    CoverSpan(query.mid, query.durationDays.value_or(0), query.mode, nullptr, out, nullptr,
+              nullptr);
     return out;
   }
 
@@ -167,7 +168,20 @@ EclipseCoverage CoverEclipse(const EclipseQuery& query) {
   out.observableAtMid = query.observableAtMid.has_value()
                             ? *query.observableAtMid
                             : star(t) > query.minStar && sun(t) < query.maxSun;
-  CoverSpan(query, out, &star, &sun);
+  CoverSpan(query.mid, query.durationDays.value_or(0), query.mode, &query, out, &star, &sun);
+  return out;
+}
+
+EclipseCoverage CoverKnownThroughout(ReducedJD mid, double durationDays, CoverageMode mode,
+                                     bool observableAtMid) {
+  EclipseCoverage out;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  out.observableBegin = kNaN;
+  out.observableEnd = kNaN;
+  // What QueryUsable asks of these two (false for NaN).
+  if (!std::isfinite(mid) || !(durationDays >= 0 && durationDays <= kMaxEclipseDays)) return out;
+  out.observableAtMid = observableAtMid;
+  CoverSpan(mid, durationDays, mode, nullptr, out, nullptr, nullptr);
   return out;
 }
 

@@ -124,4 +124,12 @@ TimeSpan EclipseSpan(ReducedJD mid, double durationDays);
 // CoverEclipse: the observable part of one eclipse for `query`.
 EclipseCoverage CoverEclipse(const EclipseQuery& query);
 
+// CoverKnownThroughout: CoverEclipse's answer, bit for bit, for a query of
+// this middle, duration (days) and mode whose star above MinStar and Sun
+// below MaxSun are both known Everywhere and whose observableAtMid is
+// given, and whose site, star position, MinStar and MaxSun are finite
+// (the caller's to check): without the query or any altitude.
+EclipseCoverage CoverKnownThroughout(ReducedJD mid, double durationDays, CoverageMode mode,
+                                     bool observableAtMid);
+
 }  // namespace dravo

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -209,6 +210,51 @@ TEST(EclipseCoverage, AbsurdQueriesAreRefused) {
   EXPECT_GT(c.Intervals().size(), 5u);  // one stretch a night at least
   EXPECT_GT(c.fraction, 0);
   EXPECT_LT(c.fraction, 1);
+}
+
+// An eclipse known observable throughout, built without a query, is
+// CoverEclipse's to the bit: at every mode, with the middle's answer either
+// way, for ordinary, instant, vanishing and refused durations.
+TEST(EclipseCoverage, KnownThroughoutIsCoverEclipsesOwn) {
+  const auto bits = [](double x) {
+    uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  struct Row {
+    double mid, duration;
+  };
+  const Row rows[] = {{61000.25, 0.1},   {61000.25, 0},    {61000.25, 1e-12}, {1e300, 0.1},
+                      {61000.25, -0.1},  {kNaN, 0.1},      {61000.25, kNaN},  {61000.25, 10},
+                      {-3.5, 0.0416},    {61000.25, 10.5}};
+  for (const Row& row : rows) {
+    for (const CoverageMode mode : {CoverageMode::Mid, CoverageMode::Whole, CoverageMode::Any}) {
+      for (const bool atMid : {false, true}) {
+        SCOPED_TRACE(testing::Message() << row.mid << " " << row.duration << " mode "
+                                        << static_cast<int>(mode) << " at mid " << atMid);
+        EclipseQuery q = QueryOf(kCoverageRows[0], mode);
+        q.mid = row.mid;
+        q.durationDays = row.duration;
+        q.starAbove = q.sunBelow = Throughout::Everywhere;
+        q.observableAtMid = atMid;
+        const EclipseCoverage want = CoverEclipse(q);
+        const EclipseCoverage got = CoverKnownThroughout(row.mid, row.duration, mode, atMid);
+        EXPECT_EQ(got.ok, want.ok);
+        EXPECT_EQ(got.observableAtMid, want.observableAtMid);
+        EXPECT_EQ(got.kept, want.kept);
+        for (const auto field : {&EclipseCoverage::start, &EclipseCoverage::end,
+                                 &EclipseCoverage::fraction, &EclipseCoverage::observableBegin,
+                                 &EclipseCoverage::observableEnd}) {
+          EXPECT_EQ(bits(got.*field), bits(want.*field));
+        }
+        ASSERT_EQ(got.Intervals().size(), want.Intervals().size());
+        for (std::size_t k = 0; k < got.Intervals().size(); ++k) {
+          EXPECT_EQ(bits(got.Intervals()[k].begin), bits(want.Intervals()[k].begin));
+          EXPECT_EQ(bits(got.Intervals()[k].end), bits(want.Intervals()[k].end));
+        }
+      }
+    }
+  }
 }
 
 // The mid-eclipse rule is the minimum search's own: every minimum of the
