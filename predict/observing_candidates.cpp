@@ -349,6 +349,12 @@ void FillObservingEvent(const SearchContext& c, const StarTable& stars,
     state.durations = DurationsOf(o, index);
     state.star = candidate.star;
     state.sunCursor = 0;
+    const ObservingStar& own = ExtraOf(o, index);
+    state.sigmaKnown = own.sigmaEpochDays || o.sigmaEpochDays || own.sigmaPeriodDays ||
+                       o.sigmaPeriodDays;
+    state.padWithout = PadOf(o, std::nullopt);
+    state.primaryWithout = WindowOf(state.durations.primary, state.padWithout);
+    state.secondaryWithout = WindowOf(state.durations.secondary, state.padWithout);
   }
   const horizon::ObjectTerms& terms = state.windows.terms;
   const double t = at.t;
@@ -362,11 +368,17 @@ void FillObservingEvent(const SearchContext& c, const StarTable& stars,
   extra.onOtherClock = state.onOtherClock;
   extra.starIndex = index;
   extra.cycle = static_cast<double>(CycleOf(range, candidate.cycle));
-  extra.sigmaDays = SigmaOf(o, index, extra.cycle);
-  extra.padDays = PadOf(o, extra.sigmaDays);
-  const Durations& durations = state.durations;
-  const std::optional<double> window =
-      WindowOf(primary ? durations.primary : durations.secondary, extra.padDays);
+  std::optional<double> window;
+  if (state.sigmaKnown) {
+    extra.sigmaDays = SigmaOf(o, index, extra.cycle);
+    extra.padDays = PadOf(o, extra.sigmaDays);
+    const Durations& durations = state.durations;
+    window = WindowOf(primary ? durations.primary : durations.secondary, extra.padDays);
+  } else {  // SigmaOf gives none
+    extra.sigmaDays = std::nullopt;
+    extra.padDays = state.padWithout;
+    window = primary ? state.primaryWithout : state.secondaryWithout;
+  }
   const double duration = window && *window > 0 ? *window : 0;
   if (duration > 0 && at.coverage) {
     // Found by the search to decide, with what this would find again.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "astro/sidereal_time.h"
@@ -43,6 +44,11 @@ struct ObservingEventState {
   bool onOtherClock = false;
   Durations durations;
   std::size_t sunCursor = 0;
+  // Whether the star's times have an uncertainty (a sigma of its epoch or
+  // period); without, the pad and the two windows are the star's own.
+  bool sigmaKnown = false;
+  double padWithout = 0;
+  std::optional<double> primaryWithout, secondaryWithout;
 };
 
 // MakeObservingEvents: the events of `count` kept candidates seen at
