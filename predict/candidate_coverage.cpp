@@ -122,10 +122,10 @@ std::optional<double> WindowOf(std::optional<double> duration, double pad) {
   return duration.value_or(0) + 2 * pad;
 }
 
-double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
-                  bool primary, double cycle) {
-  std::optional<double> window = primary ? durations.primary : durations.secondary;
-  if (durations.padded) window = WindowOf(window, PadOf(o, SigmaOf(o, index, cycle)));
+double PaddedWindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
+                        bool primary, double cycle) {
+  const std::optional<double> window = WindowOf(primary ? durations.primary : durations.secondary,
+                                                PadOf(o, SigmaOf(o, index, cycle)));
   return window && *window > 0 ? *window : 0.0;
 }
 

@@ -41,10 +41,19 @@ double PadOf(const ObservingOptions& o, std::optional<double> sigma);
 // none when both are absent.
 std::optional<double> WindowOf(std::optional<double> duration, double pad);
 
+// WindowDays with the padding of the candidate's cycle.
+double PaddedWindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
+                        bool primary, double cycle);
+
 // The window a candidate's coverage decides on, days: its eclipse and the
-// padding of its cycle; 0 when the mid instant alone decides.
-double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
-                  bool primary, double cycle);
+// padding of its cycle; 0 when the mid instant alone decides. Inline: the
+// search asks for it for every candidate, most often without padding.
+inline double WindowDays(const ObservingOptions& o, std::size_t index, const Durations& durations,
+                         bool primary, double cycle) {
+  if (durations.padded) return PaddedWindowDays(o, index, durations, primary, cycle);
+  const std::optional<double>& window = primary ? durations.primary : durations.secondary;
+  return window && *window > 0 ? *window : 0.0;
+}
 
 // The Sun's map of the search, if it has one.
 const SunBelowMap* SunMapOf(const SearchContext& c);

@@ -64,6 +64,10 @@ struct ObservingOptions {
 
 // A kept event's extras.
 struct ObservingExtra {
+  // A constructor of its own, so that a new extra sets its fields alone:
+  // with `= default` value-initialization (as a table of extras is made)
+  // first clears every byte of it as well.
+  ObservingExtra() {}  // NOLINT(modernize-use-equals-default)
   double elementsTime = 0;               // epoch + cycle * period
   std::size_t starIndex = 0;             // 0-based into the star table
   std::optional<EclipseCoverage> coverage;  // when the star has a duration or padding

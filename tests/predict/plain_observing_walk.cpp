@@ -163,7 +163,10 @@ ObservingResult PlainObservingWalk(SearchInputs& inputs, StarTable& stars,
       event.Azim = sky.azimuth;
       event.Alt = sky.altitude;
       event.Type = c.primary ? MinimumType::Primary : MinimumType::Secondary;
-      out.extras.push_back({c.elementsTime, index, coverage});
+      ObservingExtra& made = out.extras.emplace_back();
+      made.elementsTime = c.elementsTime;
+      made.starIndex = index;
+      made.coverage = coverage;
     }
   }
   result.ok = true;
