@@ -67,6 +67,7 @@ SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
   if (plan != nullptr) {
     FillPlan(*plan, inputs, window, stars, context.sunCheck, threads);
     context.plan = plan;
+    if (inputs.MaxKeptMinima == 0) context.maxKept = MachineObservingKeptMinima();
   }
   return context;
 }

@@ -317,6 +317,14 @@ std::size_t MachineKeptMinima() {
   return limit;
 }
 
+std::size_t MachineObservingKeptMinima() {
+  static const std::size_t limit = [] {
+    const std::size_t fit = MemoryBudgetBytes() / 2 / kBytesPerObservingMinimum;
+    return std::clamp(fit, kFewestKeptMinima, kMostKeptMinima);
+  }();
+  return limit;
+}
+
 PredictionResult PredictMinimaInThreads(SearchInputs& inputs, StarTable& stars, unsigned jobs,
                                         SearchProgress* progress) {
   return SearchInThreads(inputs, stars, nullptr, jobs, progress, nullptr);

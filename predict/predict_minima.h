@@ -27,7 +27,8 @@ struct SearchInputs {
   // at TimeZone hours behind UT (a zone with daylight saving or a
   // fractional offset); TimeZone is then not used by the search.
   double WindowStart = std::numeric_limits<double>::quiet_NaN();
-  // The most minima kept in all; 0: MachineKeptMinima().
+  // The most minima kept in all; 0: MachineKeptMinima() (the observers'
+  // search: MachineObservingKeptMinima()).
   std::size_t MaxKeptMinima = 0;
   // A slice of the window searched alone: only the minima at or after
   // KeepFrom and before KeepTo (ReducedJDs) are kept, each exactly as the
@@ -91,6 +92,15 @@ inline constexpr std::size_t kMostKeptMinima = 0x7fff'ffff;
 
 // MachineKeptMinima: that limit on this machine (worked out once).
 std::size_t MachineKeptMinima();
+
+// The observers' search keeps more with each minimum: its geocentric
+// instant (32 bytes, twice that while its list grows) and the event's
+// extras (152, the eclipse's coverage inside; more only for an eclipse
+// broken into several stretches), on top of the plain search's 200.
+// MachineObservingKeptMinima: the limit at that many bytes each, as
+// MachineKeptMinima's.
+inline constexpr std::size_t kBytesPerObservingMinimum = 416;
+std::size_t MachineObservingKeptMinima();
 
 struct PredictionResult {
   bool ok = false;

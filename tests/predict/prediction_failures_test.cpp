@@ -184,6 +184,9 @@ TEST(PredictionProgress, ReportsCountsAndStopsWhenCancelled) {
 TEST(PredictionCapacity, MoreMinimaThanTheLimitAreRefused) {
   EXPECT_GE(MachineKeptMinima(), kFewestKeptMinima);
   EXPECT_LE(MachineKeptMinima(), kMostKeptMinima);
+  // The observers' search keeps more bytes with each minimum, so fewer.
+  EXPECT_GE(MachineObservingKeptMinima(), kFewestKeptMinima);
+  EXPECT_LE(MachineObservingKeptMinima(), MachineKeptMinima());
   SearchInputs in = KeepEverything(DefaultInputs());
   in.Numdays = 100;
   in.MaxKeptMinima = kFewestKeptMinima;
