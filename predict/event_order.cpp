@@ -1,5 +1,6 @@
 #include "predict/event_order.h"
 #include "predict/parallel_merge.h"
+#include "predict/selection_passes.h"
 #include "predict/thread_run.h"
 
 #include <algorithm>
@@ -49,11 +50,6 @@ void PutFields(MinimumEvent& e, const MovedFields& f) {
   e.Alt = f.Alt;
   e.Type = f.Type;
 }
-
-// Slots and events are counted in 31 bits; the top bit of an entry of the
-// time order marks an event whose time equals the one before it.
-constexpr uint32_t kSameTime = 0x8000'0000u;
-constexpr uint32_t kIndexBits = 0x7fff'ffffu;
 
 // Runs `work(part)` for part 0..parts-1, on a thread each as far as the
 // system starts them.
@@ -197,46 +193,8 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
     return byTime;
   }
 
-  std::vector<uint32_t> slotOf = SlotTable(count, parts, true);   // event -> its slot now
-  std::vector<uint32_t> eventIn = SlotTable(count, parts, true);  // slot -> the event in it now
-
-  // The passes touch slotOf and eventIn all over: what a pass a little
-  // ahead will read is fetched early (a hint only; a value changed in
-  // between is read again by the pass).
-  constexpr std::size_t kAhead = 16;
-  std::vector<TimeKey> group, groupScratch;  // slot now and member, of one group
-  uint32_t i = 0;  // the next pass's slot
-  for (std::size_t from = 0; from < finite;) {
-    std::size_t to = from + 1;
-    while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
-    for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
-    // The group's members in the order of their slots now: each slot read
-    // once, beside its member, and the pairs sorted by the slot (distinct).
-    if (to - from > 1) {
-      group.clear();
-      for (std::size_t g = from; g < to; ++g) group.push_back({0, slotOf[byTime[g]], byTime[g]});
-      groupScratch.resize(group.size());
-      SortTimeKeys(group.data(), group.size(), groupScratch.data());
-      for (std::size_t g = from; g < to; ++g) byTime[g] = group[g - from].slot;
-    }
-    for (std::size_t g = from; g < to; ++g, ++i) {
-      if (g + kAhead < finite) {
-        __builtin_prefetch(&slotOf[byTime[g + kAhead] & kIndexBits]);
-        __builtin_prefetch(&slotOf[eventIn[i + kAhead]]);
-        __builtin_prefetch(&eventIn[slotOf[byTime[g + kAhead / 2] & kIndexBits]]);
-      }
-      const uint32_t picked = byTime[g];
-      const uint32_t m = slotOf[picked];
-      if (m == i) continue;
-      const uint32_t pushed = eventIn[i];
-      eventIn[m] = pushed;
-      slotOf[pushed] = m;
-      eventIn[i] = picked;
-      slotOf[picked] = i;
-    }
-    from = to;
-  }
-  return eventIn;
+  FollowSelectionPasses(byTime, finite, static_cast<unsigned>(parts));
+  return byTime;
 }
 
 // Slot k receives the event that was in slot origin[k], in place: follow
