@@ -120,7 +120,7 @@ SunBelowMap::SunBelowMap(const std::function<AltitudeOfTime()>& sunOfPart, doubl
   last_ = last;
 }
 
-SunBelowMap::Over SunBelowMap::During(double a, double b, std::size_t* cursor) const {
+SunBelowMap::Over SunBelowMap::LookedUp(double a, double b, std::size_t* cursor) const {
   Over out;
   if (!(a >= first_ + kUncertainDays && b <= last_ - kUncertainDays && b >= a)) return out;
   constexpr double e = kUncertainDays;

@@ -39,13 +39,50 @@ class SunBelowMap {
   };
   // `cursor` (optional) holds where the last look ended, a start for the
   // next: a star's eclipses come in time order.
-  Over During(double a, double b, std::size_t* cursor = nullptr) const;
+  Over During(double a, double b, std::size_t* cursor = nullptr) const {
+    // Most looks are decided by the span at the cursor or the one after
+    // it, found inline; the rest looked up.
+    if (cursor != nullptr && a >= first_ + kUncertainDays && b <= last_ - kUncertainDays &&
+        b >= a) {
+      if (const Over* near = DecidedNear(a, b, *cursor)) return *near;
+    }
+    return LookedUp(a, b, cursor);
+  }
 
   static constexpr double kMaxDays = 4000;
   static constexpr double kUncertainDays = 1e-6;
 
  private:
   void Add(const TimeSpan& span);
+  // During's answer for [a, b] (within the map) when the first span to
+  // reach past a - kUncertainDays is the one at `cursor` or the next and
+  // it alone decides: wholly beyond b, or holding [a, b] well inside it;
+  // `cursor` moved to it. Null otherwise (`cursor` untouched).
+  const Over* DecidedNear(double a, double b, std::size_t& cursor) const {
+    static constexpr Over kNowhere{Throughout::Nowhere, true};
+    static constexpr Over kEverywhere{Throughout::Everywhere, false};
+    constexpr double e = kUncertainDays;
+    const std::size_t k = cursor;
+    for (std::size_t j = k; j < k + 2 && j < spans_.size(); ++j) {
+      const TimeSpan& s = spans_[j];
+      if (!(s.end > a - e)) continue;  // ends before: the next may be the first
+      // The first to reach only if the one before does not (ends rise).
+      if (j == k && j > 0 && spans_[j - 1].end > a - e) return nullptr;
+      if (s.begin - e >= b) {
+        cursor = j;
+        return &kNowhere;
+      }
+      if (s.begin + e <= a && b <= s.end - e) {
+        cursor = j;
+        return &kEverywhere;
+      }
+      return nullptr;
+    }
+    return nullptr;
+  }
+  // During for any [a, b]: the first span reaching past it found from the
+  // cursor or by a binary search.
+  Over LookedUp(double a, double b, std::size_t* cursor) const;
 
   double first_ = 0, last_ = -1;
   std::vector<TimeSpan> spans_;  // sorted, disjoint
