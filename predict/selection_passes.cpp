@@ -58,8 +58,11 @@ void Passes::Walk() {
   const std::size_t blocks = (finite + kBlock - 1) / kBlock;
   for (std::size_t b; (b = nextBlock.fetch_add(1)) < blocks;) {
     const std::size_t first = b * kBlock;
+    // No more than kLead blocks ahead of the follower (which sets followed
+    // to the largest size once it is through: no sum of it is formed).
+    const std::size_t waitBelow = first > kLead * kBlock ? first - kLead * kBlock : 0;
     std::size_t known = followed.load(std::memory_order_acquire);
-    while (known + kLead * kBlock < first) {
+    while (known < waitBelow) {
       std::this_thread::yield();
       known = followed.load(std::memory_order_acquire);
     }
