@@ -109,36 +109,79 @@ void Passes::Follow(std::vector<std::pair<std::size_t, uint32_t>>& groupPicks) {
   }
 }
 
+// On one thread, every exchange followed with a table of where each event
+// is now and one of which event each slot holds (for a table within the
+// cache, faster than following takenFrom, whose walks wait on each step).
+// The same group rule as Follow.
+std::vector<uint32_t> EveryExchange(const std::vector<uint32_t>& byTimeIn, std::size_t finite) {
+  std::vector<uint32_t> byTime = byTimeIn;
+  const std::size_t count = byTime.size();
+  std::vector<uint32_t> slotOf(count), eventIn(count);  // event -> its slot now, slot -> its event
+  for (std::size_t k = 0; k < count; ++k) slotOf[k] = eventIn[k] = static_cast<uint32_t>(k);
+  constexpr std::size_t kAhead = 16;  // fetched early, a hint only
+  std::vector<TimeKey> group, groupScratch;
+  uint32_t i = 0;  // the next pass's slot
+  for (std::size_t from = 0; from < finite;) {
+    std::size_t to = from + 1;
+    while (to < finite && (byTime[to] & kSameTime) != 0) ++to;
+    for (std::size_t g = from; g < to; ++g) byTime[g] &= kIndexBits;
+    if (to - from > 1) {
+      group.clear();
+      for (std::size_t g = from; g < to; ++g) group.push_back({0, slotOf[byTime[g]], byTime[g]});
+      groupScratch.resize(group.size());
+      SortTimeKeys(group.data(), group.size(), groupScratch.data());
+      for (std::size_t g = from; g < to; ++g) byTime[g] = group[g - from].slot;
+    }
+    for (std::size_t g = from; g < to; ++g, ++i) {
+      if (g + kAhead < finite) {
+        __builtin_prefetch(&slotOf[byTime[g + kAhead] & kIndexBits]);
+        __builtin_prefetch(&slotOf[eventIn[i + kAhead]]);
+        __builtin_prefetch(&eventIn[slotOf[byTime[g + kAhead / 2] & kIndexBits]]);
+      }
+      const uint32_t picked = byTime[g];
+      const uint32_t m = slotOf[picked];
+      if (m == i) continue;
+      const uint32_t pushed = eventIn[i];
+      eventIn[m] = pushed;
+      slotOf[pushed] = m;
+      eventIn[i] = picked;
+      slotOf[picked] = i;
+    }
+    from = to;
+  }
+  return eventIn;
+}
+
 }  // namespace
 
 void FollowSelectionPasses(std::vector<uint32_t>& byTime, std::size_t finite, unsigned threads) {
   const std::size_t count = byTime.size();
+  if (threads <= 1 || finite <= 2 * kBlock) {
+    byTime = EveryExchange(byTime, finite);
+    return;
+  }
   Passes passes{byTime, finite, {}, {}, {}};
   passes.takenFrom.reserve(count);
   TouchPages(passes.takenFrom.data(), count * sizeof(uint32_t), threads);
   passes.takenFrom.resize(count);
   std::vector<std::pair<std::size_t, uint32_t>> groupPicks;
-  if (threads > 1 && finite > 2 * kBlock) {
-    passes.walked = std::make_unique_for_overwrite<uint32_t[]>(finite);
-    const std::size_t blocks = (finite + kBlock - 1) / kBlock;
-    passes.ready = std::make_unique<std::atomic<bool>[]>(blocks);
-    RunOnThreads(threads, [&] {
-      if (passes.roles.fetch_add(1) != 0) {
-        passes.Walk();
-        return;
-      }
-      // The walkers wait on the follower: told it is through, even when it
-      // fails.
-      struct Through {
-        Passes& p;
-        ~Through() { p.followed.store(~std::size_t{0}, std::memory_order_release); }
-      } through{passes};
-      passes.Follow(groupPicks);
-    });
-    ReleasePages(passes.walked.get(), finite * sizeof(uint32_t), threads);
-  } else {
+  passes.walked = std::make_unique_for_overwrite<uint32_t[]>(finite);
+  const std::size_t blocks = (finite + kBlock - 1) / kBlock;
+  passes.ready = std::make_unique<std::atomic<bool>[]>(blocks);
+  RunOnThreads(threads, [&] {
+    if (passes.roles.fetch_add(1) != 0) {
+      passes.Walk();
+      return;
+    }
+    // The walkers wait on the follower: told it is through, even when it
+    // fails.
+    struct Through {
+      Passes& p;
+      ~Through() { p.followed.store(~std::size_t{0}, std::memory_order_release); }
+    } through{passes};
     passes.Follow(groupPicks);
-  }
+  });
+  ReleasePages(passes.walked.get(), finite * sizeof(uint32_t), threads);
   // Pass j leaves in slot j the event it picks; the events of +infinity
   // stay in the slots the exchanges left them in.
   for (const auto& [g, event] : groupPicks) byTime[g] = event;

@@ -21,9 +21,10 @@ constexpr uint32_t kIndexBits = 0x7fff'ffffu;
 // `finite` entries are the times below +infinity. Replaces it by the event
 // each slot holds once the plain selection passes have run (pass j picks
 // the lowest slot holding the smallest remaining time and exchanges it
-// with slot j). The group search follows the passes in order on one
-// thread; with `threads` > 1 the others walk ahead, finding where the
-// coming passes' events were pushed by the passes already followed.
+// with slot j). On one thread (or a small table) every exchange is
+// followed; with `threads` > 1 one thread follows the passes in order and
+// the others walk ahead, finding where the coming passes' events were
+// pushed by the passes already followed.
 void FollowSelectionPasses(std::vector<uint32_t>& byTime, std::size_t finite, unsigned threads);
 
 }  // namespace dravo
