@@ -54,6 +54,7 @@
 #include "astro/sun_terms.h"
 #include "files/input_limits.h"
 #include "predict/observing_candidates.h"
+#include "predict/observing_events.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
 #include "predict/search_stars.h"

@@ -192,17 +192,37 @@ inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
   return Verdict::Kept;
 }
 
-// The instant, azimuth and altitude of an event at t, by the very
-// operations of the search (the star's arc cosine and azimuth, taken only
-// for a kept minimum).
-inline void PlaceEvent(const SearchContext& c, const horizon::ObjectTerms& terms,
-                       sidereal::SiderealClock& clock, double raDegreesOfDate, double t,
-                       MinimumEvent& event) {
-  const horizon::HourAngle starAngle = horizon::HourAngleAndCosine(terms, clock.At(t), raDegreesOfDate);
-  const double starZenith = ArcCosDegrees(starAngle.cosZenith);
-  event.JD = t;
-  event.Azim = horizon::AzimuthOf(c.site, terms, starAngle.h, starZenith, ArcCosDegrees);
-  event.Alt = 90 - starZenith;
+// Events placed a batch at a time: event k of `n` (at most kPlaceBatch)
+// gets its azimuth and altitude (degrees) from its star's terms[k], right
+// ascension ra[k] (degrees of date) and the sidereal time at its instant,
+// by the very operations of the search (the star's arc cosine and azimuth,
+// taken only for a kept minimum). An event's place is one long chain of
+// library calls and extended divisions: the events of a batch take each
+// step in turn, so that the processor overlaps the chains of different
+// events; each value is formed by the same operations in the same order as
+// one event alone.
+inline constexpr std::size_t kPlaceBatch = 16;
+struct PlaceBatch {
+  horizon::ObjectTerms terms[kPlaceBatch];
+  double ra[kPlaceBatch];
+  double sidereal[kPlaceBatch];
+};
+
+inline void PlaceEvents(const SearchContext& c, const PlaceBatch& b, std::size_t n, MinimumEvent* out) {
+  horizon::HourAngle angle[kPlaceBatch];
+  double zenith[kPlaceBatch];
+  horizon::AzimuthCosine azimuthCosine[kPlaceBatch];
+  for (std::size_t k = 0; k < n; ++k) {
+    angle[k] = horizon::HourAngleAndCosine(b.terms[k], b.sidereal[k], b.ra[k]);
+  }
+  for (std::size_t k = 0; k < n; ++k) zenith[k] = ArcCosDegrees(angle[k].cosZenith);
+  for (std::size_t k = 0; k < n; ++k) {
+    azimuthCosine[k] = horizon::AzimuthCosineOf(c.site, b.terms[k], zenith[k]);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k].Azim = horizon::AzimuthFromCosine(azimuthCosine[k], angle[k].h, ArcCosDegrees);
+    out[k].Alt = 90 - zenith[k];
+  }
 }
 
 }  // namespace dravo

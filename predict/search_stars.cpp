@@ -14,6 +14,7 @@
 #include "astro/sidereal_time.h"
 #include "files/input_limits.h"
 #include "predict/observing_candidates.h"
+#include "predict/observing_events.h"
 #include "predict/observing_search.h"
 #include "predict/search_window.h"
 #include "predict/star_prefilter.h"
@@ -179,31 +180,19 @@ StarSearch SearchPlainStar(const SearchContext& c, const StarTable& stars, std::
   return StarSearch::Searched;
 }
 
-// Kept candidates whose events are made together, a step at a time (see
-// MakePlainEvents).
-constexpr std::size_t kEventBatch = 16;
-
 // The events of kept candidates [first, last) of the plain search, each
 // computed again from its star and cycle number by the very operations the
 // search used (the same inline pieces, the same sidereal time from any
-// clock), so every field is what the search would have stored at once.
-// An event's steps (sidereal time, cosine of the zenith distance, its arc
-// cosine, azimuth) form one long chain of library calls and extended
-// divisions; the events of a batch take each step in turn, so that the
-// processor overlaps the independent chains of different events instead of
-// waiting on one at a time. Each event's values are formed by the same
-// operations in the same order either way.
+// clock), so every field is what the search would have stored at once;
+// placed a batch at a time (PlaceEvents).
 void MakePlainEvents(const SearchContext& c, const StarTable& stars, const KeptCandidate* first,
                      const KeptCandidate* last, sidereal::SiderealClock& clock,
                      MinimumEvent* out) {
-  horizon::ObjectTerms terms[kEventBatch];
-  double ra[kEventBatch], t[kEventBatch], sidereal[kEventBatch], zenith[kEventBatch];
-  horizon::HourAngle angle[kEventBatch];
-  horizon::AzimuthCosine azimuthCosine[kEventBatch];
+  PlaceBatch batch;
   uint32_t termsOf = UINT32_MAX;
   horizon::ObjectTerms starTerms;
   while (first != last) {
-    const std::size_t n = std::min<std::size_t>(kEventBatch, static_cast<std::size_t>(last - first));
+    const std::size_t n = std::min<std::size_t>(kPlaceBatch, static_cast<std::size_t>(last - first));
     for (std::size_t k = 0; k < n; ++k) {
       const KeptCandidate& candidate = first[k];
       const StarEntry& star = stars.stars[candidate.star];
@@ -211,31 +200,20 @@ void MakePlainEvents(const SearchContext& c, const StarTable& stars, const KeptC
         starTerms = horizon::TermsOf(c.site, star.DecDegreesOfDate);
         termsOf = candidate.star;
       }
-      terms[k] = starTerms;
-      ra[k] = star.RaDegreesOfDate;
+      batch.terms[k] = starTerms;
+      batch.ra[k] = star.RaDegreesOfDate;
       const long double epoch = star.Epoch;
       const long double period = star.Period;
-      t[k] = static_cast<double>(epoch + static_cast<long double>(candidate.cycle) * period);
-      sidereal[k] = clock.At(t[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      angle[k] = horizon::HourAngleAndCosine(terms[k], sidereal[k], ra[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) zenith[k] = ArcCosDegrees(angle[k].cosZenith);
-    for (std::size_t k = 0; k < n; ++k) {
-      azimuthCosine[k] = horizon::AzimuthCosineOf(c.site, terms[k], zenith[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
       MinimumEvent& event = out[k];
-      const float cycle = first[k].cycle;
+      event.JD = static_cast<double>(epoch + static_cast<long double>(candidate.cycle) * period);
+      batch.sidereal[k] = clock.At(event.JD);
+      const float cycle = candidate.cycle;
       const bool primary =
           std::fabs(static_cast<double>(cycle - std::floor(cycle)) + kCycleNudge) < kPrimaryThreshold;
-      event.JD = t[k];
-      event.Azim = horizon::AzimuthFromCosine(azimuthCosine[k], angle[k].h, ArcCosDegrees);
-      event.Alt = 90 - zenith[k];
-      event.Star = first[k].star;
+      event.Star = candidate.star;
       event.Type = primary ? MinimumType::Primary : MinimumType::Secondary;
     }
+    PlaceEvents(c, batch, n, out);
     first += n;
     out += n;
   }
