@@ -28,11 +28,11 @@ using client_test::PythonHas;
 using client_test::Shell;
 using client_test::ShellRun;
 using client_test::ShippedList;
-using client_test::SourceDir;
 using client_test::Year;
 using testing::CliRun;
 using testing::ReadFile;
 using testing::RunCli;
+using testing::SourceDir;
 using testing::TempFolder;
 using testing::WriteFile;
 

@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "support/source_tree.h"
 
 namespace dravo::client_test {
 
 using testing::ReadFile;
 
-// The source tree, where the shipped star list and the schemas are: as the
-// environment names it, else the tree these tests were built from.
-inline std::string SourceDir() {
-  const char* dir = std::getenv("DRAVO_SOURCE_DIR");
-  return dir != nullptr ? dir : DRAVO_SOURCE_DIR_PATH;
-}
-inline std::string ShippedList() { return ReadFile(SourceDir() + "/data/DravoLst.csv"); }
+// The shipped star list, from the source tree.
+inline std::string ShippedList() { return ReadFile(testing::SourceDir() + "/data/DravoLst.csv"); }
 
 struct ShellRun {
   int status = -1;

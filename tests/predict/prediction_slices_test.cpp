@@ -14,24 +14,15 @@
 #include <vector>
 
 #include "predict/predict_minima.h"
+#include "support/random_stars.h"
 
 namespace dravo {
 namespace {
 
 StarTable RandomStars(std::mt19937_64& random, std::size_t count) {
-  std::uniform_real_distribution<double> unit(0, 1);
   StarTable stars;
-  for (std::size_t k = 0; k < count; ++k) {
-    StarEntry star;
-    star.Name = "S" + std::to_string(k);
-    star.RaHours = 24 * unit(random);
-    star.DecDegrees = std::asin(2 * unit(random) - 1) * 57.29577951308232;
-    star.DecimalPosition = true;
-    star.Epoch = 56800 + 1100 * unit(random);
-    // 0.05 to 100 days: many minima a night, and some none in the window.
-    star.Period = 0.05 * std::exp(unit(random) * std::log(2000.0));
-    stars.stars.push_back(star);
-  }
+  // 0.05 to 100 days: many minima a night, and some none in the window.
+  for (std::size_t k = 0; k < count; ++k) stars.stars.push_back(testing::RandomSkyStar(random, k, 0.05, 2000));
   return stars;
 }
 

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/random_stars.h"
 
 namespace dravo {
 namespace {
 
 ObservingInputs RandomInputs(std::size_t count, int nights) {
   std::mt19937_64 random(8128);
-  std::uniform_real_distribution<double> unit(0, 1);
   ObservingInputs in;
   RunParameters& p = in.parameters;
   p.Year = 2026;
@@ -27,16 +27,7 @@ ObservingInputs RandomInputs(std::size_t count, int nights) {
   p.LatitudeDegrees = 50.08;
   p.MaxSun = -10;
   p.MinStar = 20;
-  for (std::size_t k = 0; k < count; ++k) {
-    StarEntry star;
-    star.Name = "S" + std::to_string(k);
-    star.RaHours = 24 * unit(random);
-    star.DecDegrees = std::asin(2 * unit(random) - 1) * 57.29577951308232;
-    star.DecimalPosition = true;
-    star.Epoch = 56800 + 1100 * unit(random);
-    star.Period = 0.2 * std::exp(unit(random) * std::log(100.0));
-    in.stars.stars.push_back(star);
-  }
+  for (std::size_t k = 0; k < count; ++k) in.stars.stars.push_back(testing::RandomSkyStar(random, k, 0.2, 100));
   in.moon = in.sky = in.nights = true;
   in.jobs = 3;
   return in;
