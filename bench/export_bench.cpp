@@ -6,6 +6,7 @@
 //     nights, with the Moon, the sky and the nights as the command line
 //     finds them for CSV): the rows made from the result record and
 //     written into a sink that only counts.
+//   IcsWriter: the same calendar, a row at a time or in parts on threads.
 //   WholePredict: `dravonelle predict` as a user runs it on 100,000 such
 //     stars over 365 nights (secondaries listed) in a format and a number
 //     of jobs, the output to /dev/null: reading, search, sort, extras,
@@ -106,12 +107,25 @@ ObservingRun CsvCalculation(std::size_t stars, int16_t nights) {
   return std::move(outcome.run);
 }
 
+// A writer's counters: the minima of `run`, their rate and the bytes
+// written per minimum (`bytes` over every iteration).
+void WriterCounters(benchmark::State& state, const ObservingRun& run, double bytes) {
+  double rows = 0;
+  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) rows += 1;
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["minima"] = benchmark::Counter(rows);
+  state.counters["minima/s"] = benchmark::Counter(rows * iterations, benchmark::Counter::kIsRate);
+  state.counters["ns/minimum"] =
+      benchmark::Counter(rows * iterations * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes/minimum"] = benchmark::Counter(bytes / iterations / rows);
+}
+
 // jobs 0: the writer a row at a time (WriteCsv); else the rows made in
 // parts on that many threads and written in order (WriteCalculationCsv).
 void CsvWriter(benchmark::State& state) {
   const ObservingRun run = CsvCalculation(static_cast<std::size_t>(state.range(0)), 365);
   const auto jobs = static_cast<unsigned>(state.range(1));
-  double rows = 0, bytes = 0;
+  double bytes = 0;
   for (auto _ : state) {
     CountingSink sink;
     const ExportData data = ExportDataOf(run, ExportRequest{});
@@ -123,17 +137,40 @@ void CsvWriter(benchmark::State& state) {
     }
     bytes += static_cast<double>(sink.count);
   }
-  for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) rows += 1;
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["minima"] = benchmark::Counter(rows);
-  state.counters["minima/s"] = benchmark::Counter(rows * iterations, benchmark::Counter::kIsRate);
-  state.counters["ns/minimum"] =
-      benchmark::Counter(rows * iterations * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["bytes/minimum"] = benchmark::Counter(bytes / iterations / rows);
+  WriterCounters(state, run, bytes);
 }
 BENCHMARK(CsvWriter)
     ->ArgNames({"stars", "jobs"})
     ->ArgsProduct({{4000}, {0, 1, 2, 4, 8, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same for the calendar: jobs 0 the writer a row at a time (WriteIcs),
+// else the events made and serialized by libical in parts on that many
+// threads and written in order (WriteCalculationIcs).
+void IcsWriter(benchmark::State& state) {
+  const ObservingRun run = CsvCalculation(static_cast<std::size_t>(state.range(0)), 365);
+  const auto jobs = static_cast<unsigned>(state.range(1));
+  double bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    const ExportData data = ExportDataOf(run, ExportRequest{});
+    std::string error;
+    bool written = false;
+    if (jobs == 0) {
+      CalculationRows made(run);
+      written = WriteIcs(data, made, sink, error);
+    } else {
+      written = WriteCalculationIcs(run, data, sink, jobs, {}, error);
+    }
+    if (!written) state.SkipWithError(error.c_str());
+    bytes += static_cast<double>(sink.count);
+  }
+  WriterCounters(state, run, bytes);
+}
+BENCHMARK(IcsWriter)
+    ->ArgNames({"stars", "jobs"})
+    ->ArgsProduct({{1000}, {0, 1, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -162,10 +162,6 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
     }
     const ObservingRun& c = sliced != nullptr ? sliced->Run() : runs.front();
     const ExportData data = ExportDataOf(c, ExportRequestOf(o));
-    CalculationRows whole(c);
-    std::optional<SlicedRows> slices;
-    if (sliced != nullptr) slices.emplace(*sliced);
-    ExportRows& rows = slices ? static_cast<ExportRows&>(*slices) : whole;
     const auto going = [&sink] { return sink.Going(); };
     if (o.format == OutputFormat::Csv && sliced != nullptr) {
       WriteSlicedCsv(*sliced, data, sink, static_cast<unsigned>(o.jobs), going);
@@ -177,9 +173,14 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
     } else if (o.format == OutputFormat::Json) {
       WriteCalculationJson(c, data, sink, o.compact, static_cast<unsigned>(o.jobs), going);
     }
-    if (o.format == OutputFormat::Ics && !WriteIcs(data, rows, sink, refusal)) {
-      reason = refusal;
-      return WriteOutcome::Failed;
+    if (o.format == OutputFormat::Ics) {
+      const unsigned jobs = static_cast<unsigned>(o.jobs);
+      const bool written = sliced != nullptr ? WriteSlicedIcs(*sliced, data, sink, jobs, going, refusal)
+                                             : WriteCalculationIcs(c, data, sink, jobs, going, refusal);
+      if (!written) {
+        reason = refusal;
+        return WriteOutcome::Failed;
+      }
     }
     if (sliced != nullptr && sliced->Failed()) {
       // A slice that could not be made: nothing is kept of the output.

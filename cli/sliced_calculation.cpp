@@ -89,6 +89,24 @@ void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, b
   sink.Write(JsonTail(any, compact));
 }
 
+bool WriteSlicedIcs(SlicedRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                    const std::function<bool()>& going, std::string& error) {
+  IcsFrame frame;
+  if (!IcsFrameOf(data, frame, error)) return false;
+  sink.Write(frame.head);
+  bool stopped = false;
+  const std::function<bool()> goingOn = [&] {
+    stopped = stopped || (going && !going());
+    return !stopped;
+  };
+  while (!stopped && run.Next()) {
+    if (!WriteCalculationIcsEvents(run.Run(), data, frame.stamp, sink, jobs, goingOn, error)) return false;
+    MarkStage("written");
+  }
+  sink.Write(frame.tail);
+  return true;
+}
+
 CalculationFailure SlicedRows::Failure() const {
   CalculationFailure failure;
   FailedSearch(run_.Error(), run_.Run().starFileShown, failure);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/calculation.h"
@@ -54,5 +55,10 @@ void WriteSlicedCsv(SlicedRun& run, const ExportData& data, ExportSink& sink, un
 // The same for JSON, byte for byte as WriteCalculationJson writes it.
 void WriteSlicedJson(SlicedRun& run, const ExportData& data, ExportSink& sink, bool compact, unsigned jobs,
                      const std::function<bool()>& going);
+// The same for iCalendar, byte for byte as WriteCalculationIcs writes it
+// (one DTSTAMP for every slice); false with `error` set when libical
+// refuses an event.
+bool WriteSlicedIcs(SlicedRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                    const std::function<bool()>& going, std::string& error);
 
 }  // namespace dravo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "astro/calendar.h"
 #include "report/ordered_parts.h"
@@ -293,6 +294,57 @@ void WriteCalculationJsonEvents(const ObservingRun& run, ExportSink& sink, bool 
     }
     return !going || going();
   });
+}
+
+bool WriteCalculationIcs(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                         const std::function<bool()>& going, std::string& error, std::size_t partSlots) {
+  IcsFrame frame;
+  if (!IcsFrameOf(data, frame, error)) return false;
+  sink.Write(frame.head);
+  if (!WriteCalculationIcsEvents(run, data, frame.stamp, sink, jobs, going, error, partSlots)) return false;
+  sink.Write(frame.tail);
+  return true;
+}
+
+bool WriteCalculationIcsEvents(const ObservingRun& run, const ExportData& data, std::time_t stamp,
+                               ExportSink& sink, unsigned jobs, const std::function<bool()>& going,
+                               std::string& error, std::size_t partSlots) {
+  const SlotParts parts{run.firstIndex, run.table.EventCount() + 1, std::max<std::size_t>(1, partSlots)};
+  // The first part (in order) holding a refused event, with its error: its
+  // events before that one are the last written.
+  std::mutex lock;
+  std::size_t refused = parts.Count();
+  std::string refusal;
+  const MakePart make = [&](std::size_t k, std::string& text) {
+    CalculationRows rows(run, parts.PartBegin(k), parts.PartBegin(k + 1));
+    IcsEventWriter events(data, stamp);
+    ExportRow row;
+    std::string why;
+    while (rows.Next(row)) {
+      if (events.Append(row, text, why)) continue;
+      const std::lock_guard<std::mutex> hold(lock);
+      if (k < refused) {
+        refused = k;
+        refusal = why;
+      }
+      return;
+    }
+  };
+  std::size_t written = 0;
+  WriteInOrder(parts.Count(), jobs, make, [&](std::string_view text) {
+    sink.Write(text);
+    bool last = false;
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      last = written++ == refused;
+    }
+    return !last && (!going || going());
+  });
+  if (refused < parts.Count() && written > refused) {
+    error = refusal;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace dravo

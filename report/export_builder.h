@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -71,6 +72,21 @@ void WriteCalculationJson(const ObservingRun& run, const ExportData& data, Expor
 // before (the first goes without its comma) and is set by this one's.
 void WriteCalculationJsonEvents(const ObservingRun& run, ExportSink& sink, bool compact, unsigned jobs,
                                 const std::function<bool()>& going, bool& any, std::size_t partSlots = 8);
+
+// WriteCalculationIcs: the calendar of a calculation into `sink`, byte for
+// byte as WriteIcs writes CalculationRows(run) (but for the DTSTAMP, the
+// instant of writing): the events made and serialized in parts of
+// `partSlots` slots on up to `jobs` threads and written in order (32 slots:
+// some 17 kilobytes a part). `going` is asked after each part. False with
+// `error` set when libical refuses an event: the events before it are
+// written, none after.
+bool WriteCalculationIcs(const ObservingRun& run, const ExportData& data, ExportSink& sink, unsigned jobs,
+                         const std::function<bool()>& going, std::string& error, std::size_t partSlots = 32);
+// Its events alone, each stamped `stamp`: one slice of a calculation made
+// in slices, after the calendar's head and the slices before.
+bool WriteCalculationIcsEvents(const ObservingRun& run, const ExportData& data, std::time_t stamp,
+                               ExportSink& sink, unsigned jobs, const std::function<bool()>& going,
+                               std::string& error, std::size_t partSlots = 32);
 
 // A star's name in UTF-8 as its file wrote it.
 std::string StarNameUtf8(const ObservingRun& run, const MinimumEvent& event);

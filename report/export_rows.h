@@ -7,6 +7,7 @@
 // stream: no format holds more than one row.
 
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,5 +224,30 @@ std::string JsonTail(bool anyEvent, bool compact);
 // UID of the star, the type and the cycle. False with `error` set when
 // libical refuses (the sink may then hold a part).
 bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error);
+
+// WriteIcs's pieces, for writers that make the events in parts: the
+// calendar's lines before the first event and after the last, and the one
+// instant every event is stamped with (DTSTAMP, to the second), taken once
+// for the whole calendar. False with `error` set when libical refuses.
+struct IcsFrame {
+  std::string head, tail;
+  std::time_t stamp = 0;
+};
+bool IcsFrameOf(const ExportData& data, IcsFrame& frame, std::string& error);
+
+// The events of one part of a calendar, each built and serialized by
+// libical (CR LF line ends, long lines folded) and appended to a text. One
+// writer per thread: libical's error state is the thread's own.
+class IcsEventWriter {
+ public:
+  IcsEventWriter(const ExportData& data, std::time_t stamp);
+  // `row`'s VEVENT appended to `out`; false with `error` set (and nothing
+  // appended) when libical refuses it.
+  bool Append(const ExportRow& row, std::string& out, std::string& error);
+
+ private:
+  const ExportData& data_;
+  std::time_t stamp_;
+};
 
 }  // namespace dravo

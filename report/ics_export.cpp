@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -166,13 +167,7 @@ bool Refused(std::string& error) {
 
 }  // namespace
 
-bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error) {
-  return WriteSitesIcs({SitePart{&data, &rows}}, sink, error);
-}
-
-bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::string& error) {
-  if (parts.empty()) return false;
-  const ExportData& first = *parts.front().data;
+bool IcsFrameOf(const ExportData& first, IcsFrame& frame, std::string& error) {
   error.clear();
   icalerror_clear_errno();
   icalcomponent* calendar = icalcomponent_new_vcalendar();
@@ -180,32 +175,66 @@ bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::st
   icalcomponent_add_property(calendar,
                              icalproperty_new_prodid(("-//Dravonelle//" + first.program + "//EN").c_str()));
   icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
-  const std::string frame = Serialized(calendar);
+  const std::string whole = Serialized(calendar);
   icalcomponent_free(calendar);
   const std::string ending = "END:VCALENDAR\r\n";
   if (Refused(error)) return false;
-  if (frame.size() < ending.size() || frame.compare(frame.size() - ending.size(), ending.size(), ending) != 0) {
+  if (whole.size() < ending.size() || whole.compare(whole.size() - ending.size(), ending.size(), ending) != 0) {
     error = "the calendar could not be written";
     return false;
   }
-  sink.Write(std::string_view(frame).substr(0, frame.size() - ending.size()));
+  frame.head = whole.substr(0, whole.size() - ending.size());
+  frame.tail = ending;
+  frame.stamp = std::time(nullptr);
+  return true;
+}
 
-  const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+IcsEventWriter::IcsEventWriter(const ExportData& data, std::time_t stamp)
+    : data_(data), stamp_(stamp) {
+  // libical keeps its error per thread (Debian builds it with threads): the
+  // writer starts with none whatever the thread did before.
+  icalerror_clear_errno();
+}
+
+bool IcsEventWriter::Append(const ExportRow& row, std::string& out, std::string& error) {
+  const icaltimetype now = icaltime_from_timet_with_zone(stamp_, 0, icaltimezone_get_utc_timezone());
+  icalcomponent* event = Event(data_, row, now);
+  char* text = icalcomponent_as_ical_string_r(event);
+  icalcomponent_free(event);
+  const std::size_t before = out.size();
+  if (text != nullptr) out.append(text);
+  std::free(text);
+  if (Refused(error)) {
+    out.resize(before);  // nothing of a refused event
+    return false;
+  }
+  if (out.size() == before) {
+    error = "an event could not be written";
+    return false;
+  }
+  return true;
+}
+
+bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error) {
+  return WriteSitesIcs({SitePart{&data, &rows}}, sink, error);
+}
+
+bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::string& error) {
+  if (parts.empty()) return false;
+  IcsFrame frame;
+  if (!IcsFrameOf(*parts.front().data, frame, error)) return false;
+  sink.Write(frame.head);
   ExportRow r;
+  std::string text;
   for (const SitePart& part : parts) {
+    IcsEventWriter events(*part.data, frame.stamp);
     while (part.rows->Next(r)) {
-      icalcomponent* event = Event(*part.data, r, now);
-      const std::string text = Serialized(event);
-      icalcomponent_free(event);
-      if (Refused(error)) return false;
-      if (text.empty()) {
-        error = "an event could not be written";
-        return false;
-      }
+      text.clear();
+      if (!events.Append(r, text, error)) return false;
       sink.Write(text);
     }
   }
-  sink.Write(ending);
+  sink.Write(frame.tail);
   return true;
 }
 

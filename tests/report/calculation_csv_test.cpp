@@ -1,8 +1,11 @@
-// The CSV and the JSON of a calculation made in parts on threads against
-// the same written a row at a time: the same bytes, whatever the parts.
+// The CSV, the JSON and the calendar of a calculation made in parts on
+// threads against the same written a row at a time: the same bytes,
+// whatever the parts.
 
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
+#include <set>
 #include <string>
 
 #include "report/export_builder.h"
@@ -11,10 +14,10 @@
 namespace dravo {
 namespace {
 
-// Thirty events over three nights at UT-7, two before the window, every
-// fourth a hidden secondary, with and without the Moon, the sky and an
-// eclipse; two stars, one of them named beyond ASCII.
-ObservingRun SmallCalculation() {
+// Thirty events (or `count`) over three nights at UT-7, two before the
+// window, every fourth a hidden secondary, with and without the Moon, the
+// sky and an eclipse; two stars, one of them named beyond ASCII.
+ObservingRun SmallCalculation(int count = 30) {
   ObservingRun run;
   run.parameters.TimeZone = 7;
   run.parameters.Year = 2027;
@@ -32,9 +35,9 @@ ObservingRun SmallCalculation() {
   run.table.AddName("RZ Cas");
   run.table.AddName("\xE1 Lyr");
   run.firstIndex = 3;
-  for (int k = 0; k < 30; ++k) {
+  for (int k = 0; k < count; ++k) {
     MinimumEvent e;
-    e.JD = 61411.5 + k * 0.1;
+    e.JD = 61411.5 + k * (3.0 / count);
     e.Star = static_cast<uint32_t>(k % 2);
     e.Type = k % 4 == 3 ? MinimumType::Secondary : MinimumType::Primary;
     e.Azim = 10.0 * k + 0.123456789;
@@ -111,6 +114,60 @@ TEST(WriteCalculationJson, PartsJoinToTheJsonWrittenEventByEvent) {
         EXPECT_EQ(parts.text, whole.text);
       }
     }
+  }
+}
+
+// A calendar with its DTSTAMP lines taken out, each told to `stamps`.
+std::string Unstamped(const std::string& text, std::set<std::string>& stamps) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", at), text.size() - 2) + 2;
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("DTSTAMP:", 0) == 0) {
+      stamps.insert(line);
+    } else {
+      out += line;
+    }
+    at = end;
+  }
+  return out;
+}
+
+// Thousands of events in parts of a few slots to more than all: the
+// calendar written a row at a time, one DTSTAMP for all, and it parses.
+// Two events of a year libical refuses: the whole writing fails with its
+// message, the events before the first written, as a row at a time.
+TEST(WriteCalculationIcs, PartsJoinToTheCalendarWrittenRowByRow) {
+  for (const bool refused : {false, true}) {
+    ObservingRun run = SmallCalculation(3000);
+    if (refused) run.table.events[1000].JD = run.table.events[2500].JD = 3.0e6;  // the year 10077
+    const ExportData data = ExportDataOf(run, ExportRequest{});
+    StringSink whole;
+    CalculationRows rows(run);
+    std::string wholeError;
+    ASSERT_EQ(WriteIcs(data, rows, whole, wholeError), !refused) << wholeError;
+    EXPECT_EQ(wholeError.empty(), !refused);
+    std::set<std::string> wholeStamps;
+    const std::string wholeText = Unstamped(whole.text, wholeStamps);
+    ASSERT_EQ(wholeStamps.size(), 1u);
+    for (const std::size_t partSlots : {1, 7, 32, 5000}) {
+      for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(partSlots) + " slots, " + std::to_string(jobs) + " jobs");
+        StringSink parts;
+        std::string error;
+        EXPECT_EQ(WriteCalculationIcs(run, data, parts, jobs, {}, error, partSlots), !refused);
+        EXPECT_EQ(error, wholeError);
+        std::set<std::string> stamps;
+        EXPECT_EQ(Unstamped(parts.text, stamps), wholeText);
+        EXPECT_EQ(stamps.size(), 1u);
+      }
+    }
+    if (refused) continue;
+    // 2,998 events from the first in the window, 750 of them hidden secondaries.
+    icalcomponent* calendar = icalparser_parse_string(whole.text.c_str());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(icalcomponent_count_components(calendar, ICAL_VEVENT_COMPONENT), 2248);
+    icalcomponent_free(calendar);
   }
 }
 
