@@ -241,6 +241,21 @@ StarPrefilter WindowPrefilter(const SearchContext& c, ObservingStarRun& s,
   return overWindows;
 }
 
+// Whether every candidate of the star that the test in double finds Low
+// is passed over by ScreenCandidate at once: unless any part of an
+// eclipse will do, a Low candidate is done unless its instant lies off
+// the light time's bound. The instants grow with the code (a product and
+// a sum, each rounding monotonic), and the bound holds over one stretch:
+// held at the range's two ends, it holds at every candidate.
+bool LowIsDone(const SearchContext& c, const ObservingStarRun& s) {
+  if (c.plan->options->coverage == CoverageMode::Any || s.range.ownPhase) return false;
+  if (s.table == nullptr) return true;
+  for (const float code : {s.range.first, s.range.last}) {
+    if (s.table->OffsetBound(ElementsTimeOf(s.star, s.range, code)) > s.maxOffset) return false;
+  }
+  return true;
+}
+
 // The star's candidates in cycle order, each screened on the elements'
 // clock and then finished, those that wait for their light times a batch
 // at a time; false when `mustStop` (asked every kProgressCandidates
@@ -256,6 +271,7 @@ bool WalkCandidates(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGri
   StarVerdicts verdicts(prefilter, s.range.first, count);
   std::optional<StarVerdicts> windowVerdicts;
   if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
+  const bool lowIsDone = LowIsDone(c, s);
   // Every candidate before a stop is asked for, or one wholly apart, is
   // finished first: the kept ones come in the candidates' order.
   WaitingCandidates waiting;
@@ -271,6 +287,7 @@ bool WalkCandidates(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGri
     at.code = code;
     at.atMid = verdicts.Next();
     if (windowVerdicts) at.overWindow = windowVerdicts->Next();
+    if (at.atMid == StarVerdict::Low && lowIsDone) continue;
     switch (ScreenCandidate(c, s, at, sunGrid)) {
       case Screened::Done:
         break;

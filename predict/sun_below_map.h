@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -55,31 +56,43 @@ class SunBelowMap {
  private:
   void Add(const TimeSpan& span);
   // During's answer for [a, b] (within the map) when the first span to
-  // reach past a - kUncertainDays is the one at `cursor` or the next and
-  // it alone decides: wholly beyond b, or holding [a, b] well inside it;
-  // `cursor` moved to it. Null otherwise (`cursor` untouched).
+  // reach past a - kUncertainDays is within kNearSpans of the one at
+  // `cursor` and it alone, or it and the next, decide: wholly beyond b,
+  // holding [a, b] well inside it, beginning well after a, or ending well
+  // before b with the next not near it (surely above MaxSun between, as
+  // LookedUp's walk finds); `cursor` moved to it. Null otherwise (`cursor`
+  // untouched).
   const Over* DecidedNear(double a, double b, std::size_t& cursor) const {
     static constexpr Over kNowhere{Throughout::Nowhere, true};
     static constexpr Over kEverywhere{Throughout::Everywhere, false};
+    static constexpr Over kSomeAbove{Throughout::Unknown, true};
     constexpr double e = kUncertainDays;
     const std::size_t k = cursor;
-    for (std::size_t j = k; j < k + 2 && j < spans_.size(); ++j) {
+    for (std::size_t j = k; j < k + kNearSpans && j < spans_.size(); ++j) {
       const TimeSpan& s = spans_[j];
       if (!(s.end > a - e)) continue;  // ends before: the next may be the first
       // The first to reach only if the one before does not (ends rise).
       if (j == k && j > 0 && spans_[j - 1].end > a - e) return nullptr;
+      const Over* decided = nullptr;
+      const double covered = std::max(a, s.end + e);  // as LookedUp's walk has it
       if (s.begin - e >= b) {
-        cursor = j;
-        return &kNowhere;
+        decided = &kNowhere;
+      } else if (s.begin + e <= a && b <= s.end - e) {
+        decided = &kEverywhere;
+      } else if (s.begin - e > a) {
+        decided = &kSomeAbove;  // above from a to the span
+      } else if (covered < b &&
+                 (j + 1 == spans_.size() || spans_[j + 1].begin - e > covered)) {
+        decided = &kSomeAbove;  // above after the span, before b or the next
       }
-      if (s.begin + e <= a && b <= s.end - e) {
-        cursor = j;
-        return &kEverywhere;
-      }
-      return nullptr;
+      if (decided != nullptr) cursor = j;
+      return decided;
     }
     return nullptr;
   }
+  // Spans DecidedNear steps over from the cursor: a star's eclipses some
+  // nights apart.
+  static constexpr std::size_t kNearSpans = 8;
   // During for any [a, b]: the first span reaching past it found from the
   // cursor or by a binary search.
   Over LookedUp(double a, double b, std::size_t* cursor) const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -212,6 +213,47 @@ TEST(SunBelowMap, OnThreadsTellsWhatItTellsOnOne) {
         const double t = a + 2e-6 + (b - a - 4e-6) * k / 8;
         if (!(t >= a && t <= b)) continue;
         ASSERT_EQ(sun(t) < row.maxSun, x.below == Throughout::Everywhere) << "t " << t;
+      }
+    }
+  }
+}
+
+// The map's answer near its cursor (looks in time order, a star's
+// eclipses one after another, nights apart or within one) is what its
+// walk from the first span tells without a cursor: stretches from a hair
+// to past a night long, beginning at and beside every crossing.
+TEST(SunBelowMap, NearTheCursorTellsWhatTheWalkTells) {
+  struct Row {
+    const char* name;
+    double latitude, longitude, first, maxSun;
+  };
+  const Row rows[] = {
+      {"53 N, December, -10", 53.76, 122.85, 61030, -10},
+      {"70 N, December, -10 (polar night grazes it)", 70, -20, 61030, -10},
+      {"64 N, June, -6 (short nights)", 64, 20, 61210, -6},
+  };
+  std::mt19937_64 random(29);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ObservingSite site{row.latitude, row.longitude};
+    const AltitudeOfTime sun = [&site](double t) { return SunAltitude(t, site); };
+    const double rate = 15.2 * std::fabs(std::cos(row.latitude * kPi / 180)) + 0.05;
+    const double last = row.first + 40;
+    const SunBelowMap map(sun, row.maxSun, row.first, last, rate);
+    std::vector<double> starts =
+        NearCrossings(SpansBeyondLevel(sun, row.first, last, row.maxSun, LevelSide::Below));
+    std::uniform_real_distribution<double> within(row.first, last);
+    for (int k = 0; k < 6000; ++k) starts.push_back(within(random));
+    std::sort(starts.begin(), starts.end());
+    for (const double most : {2e-6, 0.05, 0.45, 1.2}) {
+      std::uniform_real_distribution<double> length(0, most);
+      std::size_t cursor = 0;
+      for (std::size_t k = 0; k < starts.size(); k += 1 + random() % 3) {
+        const double a = starts[k], b = a + length(random);
+        const SunBelowMap::Over near = map.During(a, b, &cursor);
+        const SunBelowMap::Over walked = map.During(a, b);
+        ASSERT_EQ(near.below, walked.below) << "[" << a << ", " << b << "]";
+        ASSERT_EQ(near.someAbove, walked.someAbove) << "[" << a << ", " << b << "]";
       }
     }
   }
