@@ -161,7 +161,7 @@ bool ErfaEphemeris::DayAt(double dayStart, UtcDay& day) const {
   // Before UTC began, its first value held (see TerrestrialTime).
   const bool held = dayStart < kUtcStart;
   const double when = held ? kUtcStart : dayStart;
-  if (eraJd2cal(kReducedJDZero, when, &year, &month, &date, &fraction) != 0) return false;
+  if (held && eraJd2cal(kReducedJDZero, when, &year, &month, &date, &fraction) != 0) return false;
   int nextYear = 0, nextMonth = 0, nextDate = 0;
   if (eraJd2cal(kReducedJDZero, when + 1, &nextYear, &nextMonth, &nextDate, &fraction) != 0) {
     return false;

@@ -20,9 +20,10 @@ constexpr double kAuLightDays = 149597870.7e3 / 299792458.0 / 86400;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Days of table kept beyond the instants asked for: the light time moves an
-// instant by under 0.01 day, TT - UTC by under 0.001.
-constexpr double kMarginDays = 2;
+// Days of table kept beyond the instants asked for: the day around an
+// instant that OffsetBound speaks for, and 0.01 more, as the light time
+// moves an instant by under 0.006 day and TT - UTC by under 0.001.
+constexpr double kMarginDays = 1.01;
 
 // Days of the table asked of the ephemeris in one part of its filling.
 constexpr std::size_t kDaysPerPart = 16;
@@ -224,24 +225,30 @@ double LightTimeTable::Geocentric(double elementsTime, const StarDirection& star
 void LightTimeTable::Geocentric(const double* elementsTimes, double* utc, std::size_t count,
                                 const StarDirection& star, Around& around) const {
   // As the one at a time, the Newton step and the fixed point's step each
-  // taken for every instant before the next.
+  // taken for every instant before the next. Each instant keeps the days
+  // its first step looked up, which its second step mostly falls in (the
+  // instants of a star lie days apart, so one `around` for all would be
+  // looked up again at every step).
   constexpr std::size_t kMost = 16;
   double first[kMost], slope[kMost], newton[kMost];
+  Around own[kMost];
   for (std::size_t from = 0; from < count; from += kMost) {
     const std::size_t n = std::min(kMost, count - from);
     const double* e = elementsTimes + from;
     for (std::size_t k = 0; k < n; ++k) {
       slope[k] = 0;
       first[k] = std::isfinite(e[k]) ? Evaluate(e[k], star, &slope[k], around) : kNaN;
+      own[k] = around;
     }
     for (std::size_t k = 0; k < n; ++k) newton[k] = e[k] - first[k] / (1 + slope[k]);
     for (std::size_t k = 0; k < n; ++k) {
-      const double offset = std::isfinite(first[k]) ? Evaluate(newton[k], star, nullptr, around)
+      const double offset = std::isfinite(first[k]) ? Evaluate(newton[k], star, nullptr, own[k])
                                                     : kNaN;
       utc[from + k] = std::isfinite(offset)
                           ? static_cast<double>(static_cast<long double>(e[k]) - offset)
                           : kNaN;
     }
+    around = own[n - 1];
   }
 }
 

@@ -2,8 +2,10 @@
 // (see search_context.h).
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 
+#include "predict/candidate_cycles.h"
 #include "predict/observing_search.h"
 #include "predict/search_context.h"
 
@@ -13,20 +15,33 @@ namespace {
 // Days of the elements' clock's table before the window, at the most.
 constexpr double kTableDaysBefore = 30;
 
+// How far before the window's start a star's first candidate can lie on
+// its elements' clock, days: half a period (its candidates come every half
+// cycle), a whole one with a phase of its own; 0 for a period of
+// kTableDaysBefore or more (those are asked of the ephemeris). The light
+// time and TT - UTC move the start itself by under 0.01 day.
+double ReachBefore(const ObservingOptions& o, const StarTable& stars) {
+  constexpr double kClockMoveDays = 0.01;
+  double reach = 0;
+  for (std::size_t k = 0; k < stars.stars.size(); ++k) {
+    const double period = stars.stars[k].Period;
+    if (!(period > 0 && period < kTableDaysBefore)) continue;
+    reach = std::max(reach, RulesOf(o, k).ownPhase ? period : period / 2);
+  }
+  return reach + kClockMoveDays;
+}
+
 // The observers' plan over the window: the clocks' tables, back to the
-// first candidates of most periods (a longer one's, far before the
+// first candidates of most periods (ReachBefore) (a longer one's, far before the
 // window, are asked of the ephemeris), and with eclipse windows where the
 // Sun stands below MaxSun. The tables are filled on up to `threads`
 // threads.
 void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
               const StarTable& stars, const SunCheck& check, unsigned threads) {
   const ObservingOptions& o = *plan.options;
-  double longest = 0;
-  for (const StarEntry& star : stars.stars) {
-    if (star.Period > longest && star.Period < kTableDaysBefore) longest = star.Period;
-  }
+  const double reach = ReachBefore(o, stars);
   const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
-    if (clock != nullptr) out.emplace(*clock, window.WindowStart - longest, window.WindowEnd, threads);
+    if (clock != nullptr) out.emplace(*clock, window.WindowStart - reach, window.WindowEnd, threads);
   };
   table(plan.clock, o.clock);
   table(plan.heliocentric, o.heliocentric);
