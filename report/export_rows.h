@@ -248,6 +248,10 @@ class IcsEventWriter {
  private:
   const ExportData& data_;
   std::time_t stamp_;
+  // The night of the row before, looked up again when the date changes.
+  const ExportNight* night_ = nullptr;
+  std::string nightDate_;
+  bool nightKnown_ = false;
 };
 
 }  // namespace dravo

@@ -44,15 +44,6 @@ ExportTime ExportTimeOf(double reducedJd, int offsetMinutes) {
   return out;
 }
 
-std::string IsoText(const ExportTime& t, bool utcZ) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  std::string out = text;
-  if (utcZ && t.offsetMinutes == 0) return out + "Z";
-  return out + OffsetText(t.offsetMinutes);
-}
-
 namespace {
 
 // Two digits of 0..99 at `at`.
@@ -63,19 +54,18 @@ void PutTwo(char* at, int value) {
 
 bool TwoDigits(int value) { return value >= 0 && value <= 99; }
 
-}  // namespace
-
-void AppendSpreadsheetText(std::string& out, const ExportTime& t) {
+// "YYYY-MM-DD", `separator`, "HH:MM:SS" appended to `out`.
+void AppendDateTime(std::string& out, const ExportTime& t, char separator) {
   if (t.year < 0 || t.year > 9999 || !TwoDigits(t.month) || !TwoDigits(t.day) || !TwoDigits(t.hour) ||
       !TwoDigits(t.minute) || !TwoDigits(t.second)) {
     // Beyond the four-digit years (no real minimum): as printf writes it.
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, separator,
+                  t.hour, t.minute, t.second);
     out += text;
     return;
   }
-  char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ',
+  char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', separator,
                    '0', '0', ':', '0', '0', ':', '0', '0'};
   PutTwo(text, t.year / 100);
   PutTwo(text + 2, t.year % 100);
@@ -87,6 +77,38 @@ void AppendSpreadsheetText(std::string& out, const ExportTime& t) {
   out.append(text, sizeof text);
 }
 
+// "+05:30" appended to `out`.
+void AppendOffsetText(std::string& out, int offsetMinutes) {
+  const int magnitude = std::abs(offsetMinutes);
+  if (!TwoDigits(magnitude / 60)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60,
+                  magnitude % 60);
+    out += text;
+    return;
+  }
+  char text[6] = {offsetMinutes < 0 ? '-' : '+', '0', '0', ':', '0', '0'};
+  PutTwo(text + 1, magnitude / 60);
+  PutTwo(text + 4, magnitude % 60);
+  out.append(text, sizeof text);
+}
+
+}  // namespace
+
+void AppendSpreadsheetText(std::string& out, const ExportTime& t) { AppendDateTime(out, t, ' '); }
+
+std::string IsoText(const ExportTime& t, bool utcZ) {
+  std::string out;
+  out.reserve(25);
+  AppendDateTime(out, t, 'T');
+  if (utcZ && t.offsetMinutes == 0) {
+    out += 'Z';
+  } else {
+    AppendOffsetText(out, t.offsetMinutes);
+  }
+  return out;
+}
+
 std::string SpreadsheetText(const ExportTime& t) {
   std::string text;
   AppendSpreadsheetText(text, t);
@@ -94,10 +116,8 @@ std::string SpreadsheetText(const ExportTime& t) {
 }
 
 std::string OffsetText(int offsetMinutes) {
-  char text[16];
-  const int magnitude = std::abs(offsetMinutes);
-  std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60,
-                magnitude % 60);
+  std::string text;
+  AppendOffsetText(text, offsetMinutes);
   return text;
 }
 

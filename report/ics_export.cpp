@@ -106,9 +106,29 @@ std::string DarkText(const ExportNight* n) {
   return "";
 }
 
-icaltimetype UtcTime(const ExportTime& t) { return icaltime_from_string(IcsUtcText(t).c_str()); }
+// The instant as libical reads IcsUtcText(t) (a UTC date-time), made from
+// the fields without the text where they are a calendar's; beyond (a year
+// of five digits) through the text, which libical refuses.
+icaltimetype UtcTime(const ExportTime& t) {
+  const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
+  if (!in(t.year, 0, 9999) || !in(t.month, 1, 12) || !in(t.day, 1, 31) || !in(t.hour, 0, 23) ||
+      !in(t.minute, 0, 59) || !in(t.second, 0, 59)) {
+    return icaltime_from_string(IcsUtcText(t).c_str());
+  }
+  icaltimetype out = icaltime_null_time();
+  out.year = t.year;
+  out.month = t.month;
+  out.day = t.day;
+  out.hour = t.hour;
+  out.minute = t.minute;
+  out.second = t.second;
+  out.zone = icaltimezone_get_utc_timezone();
+  return out;
+}
 
-icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimetype& now) {
+// `night`: the night of the row's date in `data`, or null.
+icalcomponent* Event(const ExportData& data, const ExportRow& r, const ExportNight* night,
+                     const icaltimetype& now) {
   icalcomponent* event = icalcomponent_new_vevent();
   // At a named site the site too: the same minimum seen from two sites is
   // two events.
@@ -138,7 +158,7 @@ icalcomponent* Event(const ExportData& data, const ExportRow& r, const icaltimet
   const std::string summary =
       r.star + " - " + (r.type == "I" ? "primary" : "secondary") + " minimum";
   icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-  std::string description = Description(r, data.eventSpanHours) + DarkText(NightOn(data, r.nightDate)) + TraitsText(r.traits);
+  std::string description = Description(r, data.eventSpanHours) + DarkText(night) + TraitsText(r.traits);
   if (r.pick) {
     description += ". Planned from " + IsoText(r.pick->windowStart, true) + " to " +
                    IsoText(r.pick->windowEnd, true) + ", " + r.pick->scoreText;
@@ -198,7 +218,12 @@ IcsEventWriter::IcsEventWriter(const ExportData& data, std::time_t stamp)
 
 bool IcsEventWriter::Append(const ExportRow& row, std::string& out, std::string& error) {
   const icaltimetype now = icaltime_from_timet_with_zone(stamp_, 0, icaltimezone_get_utc_timezone());
-  icalcomponent* event = Event(data_, row, now);
+  if (!nightKnown_ || row.nightDate != nightDate_) {
+    night_ = NightOn(data_, row.nightDate);  // rows come in time order: a night's rows together
+    nightDate_ = row.nightDate;
+    nightKnown_ = true;
+  }
+  icalcomponent* event = Event(data_, row, night_, now);
   char* text = icalcomponent_as_ical_string_r(event);
   icalcomponent_free(event);
   const std::size_t before = out.size();
