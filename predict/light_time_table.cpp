@@ -126,34 +126,47 @@ bool LightTimeTable::LookUpDay(double dayStart, Around& around) const {
   return true;
 }
 
-bool LightTimeTable::LookUpNodes(double node, const StarDirection& star, Around& around) const {
-  const auto take = [&star, &around, node](const EarthMotion& a, const EarthMotion& b) {
-    const auto along = [&star](const double v[3]) {
-      return v[0] * star.x + v[1] * star.y + v[2] * star.z;
-    };
-    around.pa = along(a.position);
-    around.va = along(a.velocity);
-    around.pb = along(b.position);
-    around.vb = along(b.velocity);
-    around.tdbA = a.tdbMinusTt;
-    around.tdbB = b.tdbMinusTt;
-    around.node = node;
-    return true;
+namespace {
+
+// The values of the nodes a and b along `star` into `around`.
+inline void TakeNodes(const EarthMotion& a, const EarthMotion& b, double node,
+                      const StarDirection& star, LightTimeTable::Around& around) {
+  const auto along = [&star](const double v[3]) {
+    return v[0] * star.x + v[1] * star.y + v[2] * star.z;
   };
+  around.pa = along(a.position);
+  around.va = along(a.velocity);
+  around.pb = along(b.position);
+  around.vb = along(b.velocity);
+  around.tdbA = a.tdbMinusTt;
+  around.tdbB = b.tdbMinusTt;
+  around.node = node;
+}
+
+}  // namespace
+
+bool LightTimeTable::LookUpNodes(double node, const StarDirection& star, Around& around) const {
   const double k = node - firstNode_;
   if (k >= 0 && k + 1 < static_cast<double>(nodes_.size())) {
     const Node& a = nodes_[static_cast<std::size_t>(k)];
     const Node& b = nodes_[static_cast<std::size_t>(k) + 1];
-    return a.ok && b.ok && take(a.earth, b.earth);
+    if (!a.ok || !b.ok) return false;
+    TakeNodes(a.earth, b.earth, node, star, around);
+    return true;
   }
   EarthMotion scratchA, scratchB;
   const EarthMotion* a = NodeOf(node, scratchA);
   const EarthMotion* b = NodeOf(node + 1, scratchB);
-  return a != nullptr && b != nullptr && take(*a, *b);
+  if (a == nullptr || b == nullptr) return false;
+  TakeNodes(*a, *b, node, star, around);
+  return true;
 }
 
-double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* slope,
-                                Around& around) const {
+// Evaluate, with its rate of change into `slope` when kSlope; inline, for
+// the steps of a batch (the same operations whichever).
+template <bool kSlope>
+inline double LightTimeTable::EvaluateOf(double utc, const StarDirection& star, double& slope,
+                                         Around& around) const {
   if (!std::isfinite(utc)) return kNaN;
   // All in double: the offsets are below 0.01 day, so their rounding is
   // some 1e-18 day; tt only picks the node and the fraction between.
@@ -163,7 +176,18 @@ double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* s
   const double ttMinusUtc = day.atStart + day.perDay * (utc - dayStart);
   const double tt = utc + ttMinusUtc;
   const double node = FloorOf(tt);
-  if (node != around.node && !LookUpNodes(node, star, around)) return kNaN;
+  if (node != around.node) {
+    // The table's nodes looked up here, any others asked.
+    const double k = node - firstNode_;
+    if (k >= 0 && k + 1 < static_cast<double>(nodes_.size())) {
+      const Node& a = nodes_[static_cast<std::size_t>(k)];
+      const Node& b = nodes_[static_cast<std::size_t>(k) + 1];
+      if (!a.ok || !b.ok) return kNaN;
+      TakeNodes(a.earth, b.earth, node, star, around);
+    } else if (!LookUpNodes(node, star, around)) {
+      return kNaN;
+    }
+  }
   const double s = tt - node;  // 0 to 1, the step being one day
 
   // Cubic Hermite of the position along the star, from both days'
@@ -174,7 +198,7 @@ double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* s
                             (3 * s2 - 2 * s3) * pb + (s3 - s2) * vb;
   const double light = projection * kAuLightDays;
   double rate = 0;  // of the offset, days per day
-  if (slope != nullptr) {
+  if constexpr (kSlope) {
     rate = ((6 * s2 - 6 * s) * pa + (3 * s2 - 4 * s + 1) * va + (6 * s - 6 * s2) * pb +
             (3 * s2 - 2 * s) * vb) *
            kAuLightDays;
@@ -185,8 +209,15 @@ double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* s
     offset = ttMinusUtc + (around.tdbA + s * dtdb) + light;
     rate += day.perDay + dtdb;
   }
-  if (slope != nullptr) *slope = rate;
+  if constexpr (kSlope) slope = rate;
   return offset;
+}
+
+double LightTimeTable::Evaluate(double utc, const StarDirection& star, double* slope,
+                                Around& around) const {
+  double unused = 0;
+  return slope != nullptr ? EvaluateOf<true>(utc, star, *slope, around)
+                          : EvaluateOf<false>(utc, star, unused, around);
 }
 
 double LightTimeTable::OffsetAt(double utc, const StarDirection& star) const {
@@ -237,13 +268,14 @@ void LightTimeTable::Geocentric(const double* elementsTimes, double* utc, std::s
     const double* e = elementsTimes + from;
     for (std::size_t k = 0; k < n; ++k) {
       slope[k] = 0;
-      first[k] = std::isfinite(e[k]) ? Evaluate(e[k], star, &slope[k], around) : kNaN;
+      first[k] = std::isfinite(e[k]) ? EvaluateOf<true>(e[k], star, slope[k], around) : kNaN;
       own[k] = around;
     }
     for (std::size_t k = 0; k < n; ++k) newton[k] = e[k] - first[k] / (1 + slope[k]);
+    double unused = 0;
     for (std::size_t k = 0; k < n; ++k) {
-      const double offset = std::isfinite(first[k]) ? Evaluate(newton[k], star, nullptr, own[k])
-                                                    : kNaN;
+      const double offset =
+          std::isfinite(first[k]) ? EvaluateOf<false>(newton[k], star, unused, own[k]) : kNaN;
       utc[from + k] = std::isfinite(offset)
                           ? static_cast<double>(static_cast<long double>(e[k]) - offset)
                           : kNaN;

@@ -110,6 +110,8 @@ class LightTimeTable {
   bool LookUpNodes(double node, const StarDirection& star, Around& around) const;
   // The offset at utc and, when asked for, its rate of change.
   double Evaluate(double utc, const StarDirection& star, double* slope, Around& around) const;
+  template <bool kSlope>
+  double EvaluateOf(double utc, const StarDirection& star, double& slope, Around& around) const;
 
   const ElementsEphemeris& ephemeris_;
   double offsetBound_ = 0;    // over the whole table
