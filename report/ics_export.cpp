@@ -4,6 +4,7 @@
 #include <libical/ical.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,17 @@ std::string UidPart(const std::string& name) {
   return out.empty() ? std::string("star") : out;
 }
 
+// `value` to `decimals` places, exactly as printf's "%.*f" writes it
+// (to_chars is held to the same correctly rounded digits).
 std::string Fixed(double value, int decimals) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  char text[400];  // the longest double, 309 digits, with its decimals
+  const std::to_chars_result made =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (made.ec != std::errc()) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+  }
+  return std::string(text, made.ptr);
 }
 
 std::string Description(const ExportRow& r, double spanHours) {
