@@ -121,6 +121,11 @@ std::vector<uint32_t> TimeOrder(const std::vector<MinimumEvent>& events, std::si
   const std::unique_ptr<Keyed[]> keyedStore = std::make_unique_for_overwrite<Keyed[]>(count);
   Keyed* const keyed = keyedStore.get();
   const std::unique_ptr<Keyed[]> scratchStore = std::make_unique_for_overwrite<Keyed[]>(count);
+  if (parts == 1) {
+    // Made present at once rather than a fault a page (see TouchPages).
+    TouchPages(keyed, count * sizeof(Keyed), 1);
+    TouchPages(scratchStore.get(), count * sizeof(Keyed), 1);
+  }
   const auto earlier = [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); };
   const uint64_t infinite = Ordered(kNoTimeYet);
   const auto bound = [&](std::size_t part) { return count * part / parts; };
@@ -197,6 +202,20 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
   return byTime;
 }
 
+// Fetches the moved fields of `event` (they may straddle two cache lines)
+// ahead of their use.
+void PrefetchMoved(const MinimumEvent& event) {
+  const auto* const bytes = reinterpret_cast<const char*>(&event);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + offsetof(MinimumEvent, Type));
+}
+
+// Events fetched ahead along a cycle of the permutation: each step of a
+// cycle reads an event from anywhere in the table, and the next step's
+// event is only known from the permutation, which is known in full: a
+// second walker runs this many steps ahead and fetches.
+constexpr unsigned kCycleAhead = 16;
+
 // Slot k receives the event that was in slot origin[k], in place: follow
 // each cycle of that permutation. The local date and time belong to the
 // slot, not to the event, and stay.
@@ -206,6 +225,12 @@ void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_
   for (std::size_t start = 0; start < count; ++start) {
     if (done[start] || origin[start] == start) continue;
     const MovedFields first = TakeFields(events[start]);
+    // The walker ahead stops at the cycle's end (back at its start).
+    std::size_t ahead = origin[start];
+    for (unsigned s = 0; s < kCycleAhead && ahead != start; ++s) {
+      PrefetchMoved(events[ahead]);
+      ahead = origin[ahead];
+    }
     std::size_t k = start;
     for (;;) {
       done[k] = true;
@@ -213,6 +238,10 @@ void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_
       if (from == start) {
         PutFields(events[k], first);
         break;
+      }
+      if (ahead != start) {
+        PrefetchMoved(events[ahead]);
+        ahead = origin[ahead];
       }
       PutFields(events[k], TakeFields(events[from]));
       k = from;

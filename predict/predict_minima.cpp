@@ -83,6 +83,33 @@ std::vector<std::string> NamesOf(const StarTable& stars) {
   return names;
 }
 
+// SearchStars over every star of the table in the calling thread, its kept
+// candidates' storage reserved once from the first stars' share: growing
+// by doubling would copy them and touch twice their pages. An estimate
+// short of the need only leaves the rest to the growth; the reservation's
+// untouched pages cost nothing.
+bool SearchKept(const SearchContext& context, const StarTable& stars, SunGrid& sunGrid,
+                std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants,
+                SearchError& error, SearchProgress* progress) {
+  // The first sixteenth of the stars, at least a few thousand, gives the share.
+  constexpr std::size_t kFewestProbed = 4096;
+  const std::size_t count = stars.StarCount();
+  const std::size_t probed = std::max(kFewestProbed, count / 16);
+  if (probed >= count) {
+    return SearchStars(context, stars, 0, count, sunGrid, kept, instants, error, progress);
+  }
+  if (!SearchStars(context, stars, 0, probed, sunGrid, kept, instants, error, progress)) {
+    return false;
+  }
+  // An eighth more than the share foresees, never beyond the limit of kept
+  // minima (with room for the one that passes it).
+  const double share = static_cast<double>(kept.size()) / static_cast<double>(probed);
+  const double foreseen = share * static_cast<double>(count) * 1.125;
+  const double most = static_cast<double>(context.maxKept) + 1;
+  kept.reserve(static_cast<std::size_t>(std::min(foreseen, most)));
+  return SearchStars(context, stars, probed, count, sunGrid, kept, instants, error, progress);
+}
+
 // The search in the calling thread alone.
 PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPlan* plan,
                              SearchProgress* progress, std::vector<ObservingExtra>* extras) {
@@ -97,22 +124,22 @@ PredictionResult SearchInOne(SearchInputs& inputs, StarTable& stars, ObservingPl
   SunGrid sunGrid(context.sunCheck, result.window, context.longitude);
   std::vector<KeptCandidate> kept;
   std::vector<KeptInstant> instants;
-  result.ok = SearchStars(context, stars, 0, stars.StarCount(), sunGrid, kept, instants,
-                          result.error, progress);
-  result.table.events.resize(kept.size());
+  result.ok = SearchKept(context, stars, sunGrid, kept, instants, result.error, progress);
   const KeptCandidate* const first = kept.data();
   const KeptCandidate* const last = first + kept.size();
-  MinimumEvent* const out = result.table.events.data();
-  bool made = false;
-  if (extras != nullptr) {
-    extras->reserve(kept.size());
-    made = MakeEventsAppending(context, stars, first, last, instants.data(), out, *extras,
-                               sunGrid, progress);
-  } else {
-    made = MakeEvents(context, stars, first, last, instants.data(), out, nullptr, sunGrid,
-                      progress);
+  std::vector<MinimumEvent>& events = result.table.events;
+  events.reserve(kept.size());
+  TouchPages(events.data(), kept.size() * sizeof(MinimumEvent), 1);
+  if (extras == nullptr) {
+    MakePlainEventsAppending(context, stars, first, last, events);
+    return result;
   }
-  if (!made) Cancel(result, extras);
+  events.resize(kept.size());
+  extras->reserve(kept.size());
+  if (!MakeEventsAppending(context, stars, first, last, instants.data(), events.data(), *extras,
+                           sunGrid, progress)) {
+    Cancel(result, extras);
+  }
   return result;
 }
 

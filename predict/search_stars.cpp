@@ -305,6 +305,21 @@ bool MakeEvents(const SearchContext& c, const StarTable& stars, const KeptCandid
   return MakeObservingRuns(c, stars, first, last, instants, out, extrasOf, sunGrid, stop);
 }
 
+void MakePlainEventsAppending(const SearchContext& c, const StarTable& stars,
+                              const KeptCandidate* first, const KeptCandidate* last,
+                              std::vector<MinimumEvent>& events) {
+  // 256 events: 12 KiB, well inside the first-level cache.
+  constexpr std::size_t kRun = 256;
+  sidereal::SiderealClock clock = MakeSiderealClock(c);
+  while (first != last) {
+    const std::size_t n = std::min<std::size_t>(kRun, static_cast<std::size_t>(last - first));
+    const std::size_t at = events.size();
+    events.resize(at + n);
+    MakePlainEvents(c, stars, first, first + n, clock, events.data() + at);
+    first += n;
+  }
+}
+
 bool MakeEventsAppending(const SearchContext& c, const StarTable& stars,
                          const KeptCandidate* first, const KeptCandidate* last,
                          KeptInstant* instants, MinimumEvent* out,

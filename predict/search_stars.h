@@ -44,4 +44,13 @@ bool MakeEventsAppending(const SearchContext& c, const StarTable& stars,
                          std::vector<ObservingExtra>& extras, SunGrid& sunGrid,
                          SearchProgress* stop);
 
+// MakePlainEventsAppending: the plain search's events of kept candidates
+// [first, last) appended to `events`, its slots made a run of a few hundred
+// at a time just before they are filled, while still in the cache (reserve
+// it first): zero-filling the whole table beforehand would write tens of
+// megabytes once more.
+void MakePlainEventsAppending(const SearchContext& c, const StarTable& stars,
+                              const KeptCandidate* first, const KeptCandidate* last,
+                              std::vector<MinimumEvent>& events);
+
 }  // namespace dravo
