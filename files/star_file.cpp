@@ -1,5 +1,6 @@
 #include "files/star_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -48,6 +49,22 @@ void KeepOwnNames(std::string original, StarTable& table) {
   }
 }
 
+// The records a text of one record a line would hold: its line ends of
+// either kind (a file with both has its lines counted once each by the
+// larger), the headings taken off, never more than `most`. An estimate to
+// reserve the table by, not a count.
+std::size_t RecordsForeseen(const std::string& text, std::size_t most) {
+  std::size_t lineFeeds = 0, returns = 0;
+  for (const char c : text) {
+    lineFeeds += c == '\n' ? 1 : 0;
+    returns += c == '\r' ? 1 : 0;
+  }
+  const std::size_t lines = std::max(lineFeeds, returns) + 1;
+  const auto headings = static_cast<std::size_t>(kHeadingLines);
+  const std::size_t records = lines > headings ? lines - headings : 0;
+  return std::min(records, most);
+}
+
 bool HasByteBeyondAscii(const std::string& bytes) {
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;
@@ -85,6 +102,9 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
   if (HasByteBeyondAscii(bytes)) original = bytes;
   std::string text = Utf8ToCp437IfUtf8(std::move(bytes));
   if (!original.empty() && text == original) original.clear();
+  // The table reserved once rather than grown by doubling, which would
+  // move every star and touch twice its pages.
+  const std::size_t foreseen = RecordsForeseen(text, limits.stars);
   TextReader reader(WithReadableLineEnds(std::move(text)));
   ReadFailure failure = ReadFailure::InputPastEnd;
 
@@ -97,6 +117,8 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
   }
 
   StarTable table;
+  table.stars.reserve(foreseen);
+  table.recordLines.reserve(foreseen);
   const std::size_t maxStars = limits.stars;
   while (!reader.AtEnd()) {
     const std::size_t record = table.stars.size() + 1;

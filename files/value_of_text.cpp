@@ -215,9 +215,53 @@ std::optional<double> ReadDecimal(Cursor& in) {
   return DecimalValue(digits, negative);
 }
 
+// The common spelling read at once: an optional sign, then digits with at
+// most one point and nothing else (no blank, no exponent), no digit cut,
+// and a mantissa and power of ten that the exact path of DecimalValue
+// takes. Its value is then that path's, by the same operations: the
+// mantissa of the significant digits, divided by ten to the number of
+// digits after the point (the exponent ReadDigits counts when no digit is
+// cut). False for any other text, left to the full reading.
+bool PlainDecimalValue(std::string_view text, double& value) {
+  std::size_t k = 0;
+  const std::size_t n = text.size();
+  bool negative = false;
+  if (k < n && (text[k] == '+' || text[k] == '-')) {
+    negative = text[k] == '-';
+    ++k;
+  }
+  std::uint64_t mantissa = 0;
+  int significant = 0, afterPoint = 0;
+  bool point = false;
+  for (; k < n; ++k) {
+    const char c = text[k];
+    if (c >= '0' && c <= '9') {
+      if (mantissa != 0 || c != '0') {
+        if (++significant > kMaxSignificantDigits) return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      afterPoint += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (mantissa == 0) {
+    value = 0.0;  // no digits, or only zeros: +0
+    return true;
+  }
+  if (mantissa > kExactIntegerLimit || afterPoint > kMaxExactPowerOfTen) return false;
+  const double whole = static_cast<double>(mantissa);
+  const double v = afterPoint == 0 ? whole * kExactPowersOfTen[0] : whole / kExactPowersOfTen[afterPoint];
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> ValueOfText(std::string_view text) {
+  if (double value = 0; PlainDecimalValue(text, value)) return value;
   Cursor in(text);
   if (in.Peek() == '&') {
     in.Next();

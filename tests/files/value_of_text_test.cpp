@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -141,6 +143,37 @@ TEST(ValueOfText, NearestDoubleSweep) {
     const std::optional<double> got = ValueOfText(text);
     ASSERT_TRUE(got) << text;
     ASSERT_EQ(*got, expected) << text;
+  }
+}
+
+// Plain spellings (sign, leading zeros, digits with a point anywhere, up to
+// 24 digits, so that some are cut) read bit for bit as the same text with
+// blanks, which takes the full reading, and as the library's correctly
+// rounded reading where no digit is cut.
+TEST(ValueOfText, PlainSpellingsAsWithBlanks) {
+  std::mt19937_64 random(1861);
+  const char* const signs[] = {"", "-", "+"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits(random() % 4, '0');
+    const std::size_t count = 1 + random() % 24;
+    for (std::size_t k = 0; k < count; ++k) digits += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (digits.size() + 2);
+    if (point <= digits.size()) digits.insert(point, ".");
+    const std::string text = signs[random() % 3] + digits;
+    SCOPED_TRACE(text);
+    const std::optional<double> got = ValueOfText(text);
+    const std::optional<double> blanked = ValueOfText(" " + text + " ");
+    ASSERT_TRUE(got && blanked);
+    ASSERT_EQ(std::bit_cast<uint64_t>(*got), std::bit_cast<uint64_t>(*blanked));
+    const std::size_t first = digits.find_first_not_of("0.");
+    const std::size_t significant =
+        first == std::string::npos ? 0 : digits.size() - first - (digits.find('.', first) != std::string::npos);
+    if (significant <= 18) {
+      double expected = 0;
+      const std::string plain = text[0] == '+' ? text.substr(1) : text;
+      std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+      ASSERT_EQ(*got, expected + 0.0);  // a zero is +0
+    }
   }
 }
 
