@@ -31,21 +31,33 @@ double ReachBefore(const ObservingOptions& o, const StarTable& stars) {
   return reach + kClockMoveDays;
 }
 
+// Whether any of the first `count` stars reads the clock `kind`.
+bool AnyStarOn(const ObservingOptions& o, std::size_t count, StarClock kind) {
+  if (kind == StarClock::Options && count > o.stars.size()) return true;  // the defaults'
+  const auto end = o.stars.begin() + static_cast<std::ptrdiff_t>(std::min(count, o.stars.size()));
+  return std::any_of(o.stars.begin(), end, [kind](const ObservingStar& s) { return s.clock == kind; });
+}
+
 // The observers' plan over the window: the clocks' tables, back to the
-// first candidates of most periods (ReachBefore) (a longer one's, far before the
-// window, are asked of the ephemeris), and with eclipse windows where the
-// Sun stands below MaxSun. The tables are filled on up to `threads`
+// first candidates of most periods (ReachBefore; a longer one's, far before
+// the window, are asked of the ephemeris), and with eclipse windows where
+// the Sun stands below MaxSun. The tables are filled on up to `threads`
 // threads.
 void FillPlan(ObservingPlan& plan, const SearchInputs& inputs, const SearchWindow& window,
               const StarTable& stars, const SunCheck& check, unsigned threads) {
   const ObservingOptions& o = *plan.options;
+  // A table only where a star reads it, one for a clock that serves both
+  // the options and stars of their own (ClockOf).
   const double reach = ReachBefore(o, stars);
-  const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock) {
-    if (clock != nullptr) out.emplace(*clock, window.WindowStart - reach, window.WindowEnd, threads);
+  const auto table = [&](std::optional<LightTimeTable>& out, const ElementsEphemeris* clock,
+                         StarClock kind) {
+    if (clock == nullptr || !AnyStarOn(o, stars.stars.size(), kind)) return;
+    if (kind != StarClock::Options && clock == o.clock && plan.clock) return;
+    out.emplace(*clock, window.WindowStart - reach, window.WindowEnd, threads);
   };
-  table(plan.clock, o.clock);
-  table(plan.heliocentric, o.heliocentric);
-  table(plan.barycentric, o.barycentric);
+  table(plan.clock, o.clock, StarClock::Options);
+  table(plan.heliocentric, o.heliocentric, StarClock::Heliocentric);
+  table(plan.barycentric, o.barycentric, StarClock::Barycentric);
   const bool windows =
       o.durationDays.has_value() || o.sigmaWindow != 0 || o.baselineDays != 0 ||
       std::any_of(o.stars.begin(), o.stars.end(),
@@ -89,11 +101,17 @@ SearchContext ContextOf(const SearchInputs& inputs, const SearchWindow& window,
 
 const LightTimeTable* ObservingPlan::ClockOf(std::size_t index) const {
   const StarClock own = index < options->stars.size() ? options->stars[index].clock : StarClock::Options;
+  // A star's own clock that is the options' too has the options' table.
+  const auto ownOrShared = [this](const std::optional<LightTimeTable>& table,
+                                  const ElementsEphemeris* ephemeris) -> const LightTimeTable* {
+    if (table) return &*table;
+    return ephemeris != nullptr && ephemeris == options->clock && clock ? &*clock : nullptr;
+  };
   switch (own) {
     case StarClock::Options: return clock ? &*clock : nullptr;
     case StarClock::Geocentric: return nullptr;
-    case StarClock::Heliocentric: return heliocentric ? &*heliocentric : nullptr;
-    case StarClock::Barycentric: return barycentric ? &*barycentric : nullptr;
+    case StarClock::Heliocentric: return ownOrShared(heliocentric, options->heliocentric);
+    case StarClock::Barycentric: return ownOrShared(barycentric, options->barycentric);
   }
   return nullptr;
 }

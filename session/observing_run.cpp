@@ -59,8 +59,13 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
     return std::any_of(in.observing.begin(), in.observing.end(),
                        [kind](const ObservingStar& s) { return s.clock == kind; });
   };
-  if (any(StarClock::Heliocentric)) options.heliocentric = &heliocentric;
-  if (any(StarClock::Barycentric)) options.barycentric = &barycentric;
+  // The options' clock where it is the same, so that the search fills one
+  // table for both.
+  const auto own = [&](ElementsScale scale, const ErfaEphemeris& apart) {
+    return in.elements == scale ? &clock : &apart;
+  };
+  if (any(StarClock::Heliocentric)) options.heliocentric = own(ElementsScale::HeliocentricUtc, heliocentric);
+  if (any(StarClock::Barycentric)) options.barycentric = own(ElementsScale::BarycentricTdb, barycentric);
   options.stars = in.observing;
   options.durationDays = in.durationDays;
   options.coverage = in.coverage;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -110,6 +111,73 @@ TEST(ObservingSearch, SecondaryPhaseAndClock) {
   ASSERT_EQ(late.extras.size(), shifted.extras.size());
   for (std::size_t k = 0; k < late.extras.size(); ++k) {
     EXPECT_NEAR(late.prediction.table.events[k].JD, late.extras[k].elementsTime + 0.01, 1e-9);
+  }
+}
+
+// FarEarth that counts the Earth's positions asked of it.
+class CountedEarth final : public ElementsEphemeris {
+ public:
+  bool OnTdb() const override { return false; }
+  bool DayAt(double t, UtcDay& day) const override { return far_.DayAt(t, day); }
+  bool EarthAt(double t, EarthMotion& earth) const override {
+    ++asked;
+    return far_.EarthAt(t, earth);
+  }
+  mutable std::atomic<long> asked{0};
+
+ private:
+  FarEarth far_;
+};
+
+TEST(ObservingSearch, AClockTableIsFilledOnceAndOnlyWhereAStarReadsIt) {
+  StarTable stars;
+  for (int k = 0; k < 6; ++k) {
+    StarEntry star;
+    star.Name = "S" + std::to_string(k);
+    star.RaHours = 4.0 * k;
+    star.DecDegrees = 10.0 * k - 20;
+    star.DecimalPosition = true;
+    star.Period = 0.4 + 0.7 * k;
+    star.Epoch = 60000.3 + k;
+    stars.stars.push_back(star);
+  }
+  const SearchInputs in = prediction_test::DefaultInputs(30);
+  // The options' clock for every star: one table, the reference.
+  CountedEarth reference;
+  ObservingOptions options;
+  options.clock = &reference;
+  SearchInputs a = in;
+  StarTable sa = stars;
+  const ObservingResult expected = PredictObservable(a, sa, options);
+  ASSERT_TRUE(expected.prediction.ok);
+  ASSERT_GT(expected.extras.size(), 0u);
+  const long oneTable = reference.asked;
+
+  struct Case {
+    const char* what;
+    bool ownSame;  // each star's own clock is the options' ephemeris
+    long optionsAsked, ownAsked;
+  };
+  for (const Case& c : {Case{"own clock, the options' too", true, oneTable, oneTable},
+                        Case{"own clock apart: the options' unread", false, 0, oneTable}}) {
+    SCOPED_TRACE(c.what);
+    CountedEarth clock, own;
+    ObservingOptions o;
+    o.clock = &clock;
+    o.heliocentric = c.ownSame ? &clock : &own;
+    o.stars.assign(stars.stars.size(), ObservingStar{});
+    for (ObservingStar& s : o.stars) s.clock = StarClock::Heliocentric;
+    SearchInputs b = in;
+    StarTable sb = stars;
+    const ObservingResult got = PredictObservable(b, sb, o);
+    ASSERT_TRUE(got.prediction.ok);
+    EXPECT_EQ(clock.asked, c.optionsAsked);
+    EXPECT_EQ(c.ownSame ? clock.asked.load() : own.asked.load(), c.ownAsked);
+    ASSERT_EQ(got.prediction.table.EventCount(), expected.prediction.table.EventCount());
+    for (std::size_t k = 0; k < got.extras.size(); ++k) {
+      EXPECT_EQ(Bits(got.prediction.table.events[k].JD), Bits(expected.prediction.table.events[k].JD));
+      EXPECT_EQ(Bits(got.extras[k].elementsTime), Bits(expected.extras[k].elementsTime));
+    }
   }
 }
 
