@@ -160,10 +160,10 @@ EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& cloc
 
 EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,
                               sidereal::SiderealClock& clock, const StarWindows& s, double t,
-                              double duration, std::size_t& sunCursor) {
+                              double duration, std::size_t& sunCursor, double siderealAtT) {
   return KnowWindow(c, SunMapOf(c), sunGrid, clock, s.terms, s.star->RaDegreesOfDate, t,
                     duration, c.plan->options->coverage == CoverageMode::Whole, &sunCursor,
-                    &s.sides);
+                    &s.sides, siderealAtT);
 }
 
 bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode) {
@@ -186,13 +186,14 @@ Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const 
 
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                     const StarWindows& s, double t, double duration, Verdict verdict,
-                    std::size_t& sunCursor) {
+                    std::size_t& sunCursor, double siderealAtT) {
   const CoverageMode mode = c.plan->options->coverage;
   if (mode == CoverageMode::Mid) return {verdict == Verdict::Kept, false, std::nullopt};
   // A whole eclipse is observable at its middle: a clear miss there is a
   // stretch of some length that the crossings would find.
   if (mode == CoverageMode::Whole && verdict == Verdict::Dropped) return {};
-  const EclipseWindow window = CandidateWindow(c, sunGrid, clock, s, t, duration, sunCursor);
+  const EclipseWindow window =
+      CandidateWindow(c, sunGrid, clock, s, t, duration, sunCursor, siderealAtT);
   if (DroppedByWindow(window, mode)) return {};
   return KeptByWindow(c, clock, s, t, duration, window, verdict);
 }

@@ -91,9 +91,11 @@ struct Keep {
   double sidereal = std::numeric_limits<double>::quiet_NaN();
 };
 
+// `siderealAtT` as KnowWindow takes it.
 Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                     const StarWindows& s, double t, double duration, Verdict verdict,
-                    std::size_t& sunCursor);
+                    std::size_t& sunCursor,
+                    double siderealAtT = std::numeric_limits<double>::quiet_NaN());
 
 // KeptByCoverage in its steps, for a caller that looks at the window
 // before the search's own test at t. CandidateWindow: KnowWindow as the
@@ -102,7 +104,8 @@ Keep KeptByCoverage(const SearchContext& c, SunGrid& sunGrid, sidereal::Sidereal
 // for a window that does not drop it.
 EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,
                               sidereal::SiderealClock& clock, const StarWindows& s, double t,
-                              double duration, std::size_t& sunCursor);
+                              double duration, std::size_t& sunCursor,
+                              double siderealAtT = std::numeric_limits<double>::quiet_NaN());
 bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode);
 Keep KeptByWindow(const SearchContext& c, sidereal::SiderealClock& clock, const StarWindows& s,
                   double t, double duration, const EclipseWindow& window, Verdict verdict);

@@ -199,7 +199,7 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
                          bool brokenIsEnough, std::size_t* sunCursor,
-                         const StarSideBounds* bounds) {
+                         const StarSideBounds* bounds, double siderealAtT) {
   EclipseWindow w;
   if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
   w.span = EclipseSpan(t, durationDays);
@@ -224,7 +224,7 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
 
   // The star: bounds over its hour angles (the star's own first), and,
   // for a whole eclipse, its two ends.
-  w.sidereal = clock.At(t);
+  w.sidereal = std::isnan(siderealAtT) ? clock.At(t) : siderealAtT;
   const double hourAngle = horizon::HourAngleOf(w.sidereal, raDegreesOfDate);
   w.hourAngle = hourAngle;
   const double before = (t - w.span.begin) * kHourAnglePerDay;

@@ -123,11 +123,13 @@ struct EclipseWindow {
 // window's two ends is looked at for surelyBroken; without, surelyBroken
 // tells only what the Sun and StarOver tell. Nor is the star looked at,
 // whatever the mode, when the Sun stands above MaxSun throughout.
-// `sunCursor` as for SunBelowMap::During.
+// `sunCursor` as for SunBelowMap::During. `siderealAtT`: clock.At(t) where
+// the caller has found it already (NaN: found here, where needed).
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
                          bool brokenIsEnough, std::size_t* sunCursor = nullptr,
-                         const StarSideBounds* bounds = nullptr);
+                         const StarSideBounds* bounds = nullptr,
+                         double siderealAtT = std::numeric_limits<double>::quiet_NaN());
 
 }  // namespace dravo

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -127,8 +128,10 @@ void SearchAnyPart(const SearchContext& c, ObservingStarRun& s, const Candidate&
   const EclipseWindow window =
       CandidateWindow(c, sunGrid, clock, s.windows, t, at.duration, s.windowCursor);
   if (DroppedByWindow(window, CoverageMode::Any)) return;
-  const Verdict verdict =
-      TestCandidate(c, sunGrid, clock, s.windows.terms, s.star.RaDegreesOfDate, t, at.atMid);
+  // The window's sidereal time at t where it found one (the same bits).
+  const auto sidereal = [&] { return std::isnan(window.sidereal) ? clock.At(t) : window.sidereal; };
+  const Verdict verdict = TestCandidateWith(c, sunGrid, sidereal, s.windows.terms,
+                                            s.star.RaDegreesOfDate, t, at.atMid);
   Keep keep = KeptByWindow(c, clock, s.windows, t, at.duration, window, verdict);
   if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
 }
@@ -184,14 +187,17 @@ Screened ScreenCandidate(const SearchContext& c, ObservingStarRun& s, Candidate&
 
 // The screened candidate `at` seen at t tested and, when its coverage
 // mode keeps it, appended to `kept` with its instant to `instants`.
+// `sidereal`: the thread clock's sidereal time at t where found already
+// (for an eclipse's window), else NaN.
 void FinishCandidate(const SearchContext& c, ObservingStarRun& s, const Candidate& at, double t,
-                     SunGrid& sunGrid, sidereal::SiderealClock& clock,
+                     double sidereal, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                      std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
   if (!std::isfinite(t)) return;  // seen at no instant: never observable
-  const Verdict verdict =
-      TestCandidate(c, sunGrid, clock, s.windows.terms, s.star.RaDegreesOfDate, t, at.atMid);
+  const auto siderealAt = [&] { return std::isnan(sidereal) ? clock.At(t) : sidereal; };
+  const Verdict verdict = TestCandidateWith(c, sunGrid, siderealAt, s.windows.terms,
+                                            s.star.RaDegreesOfDate, t, at.atMid);
   Keep keep = at.duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, at.duration,
-                                               verdict, s.windowCursor)
+                                               verdict, s.windowCursor, sidereal)
                               : Keep{verdict == Verdict::Kept, false, std::nullopt};
   if (keep.kept) Append(s, at.code, t, verdict, keep, kept, instants);
 }
@@ -213,8 +219,16 @@ struct WaitingCandidates {
     } else {
       std::copy(elementsTime, elementsTime + count, t);
     }
+    // The sidereal times of the eclipses' windows first, each its own
+    // chain, so that they overlap; the same bits as each asked for alone.
+    double sidereal[kBatch];
     for (std::size_t k = 0; k < count; ++k) {
-      FinishCandidate(c, s, at[k], t[k], sunGrid, clock, kept, instants);
+      sidereal[k] = std::isfinite(t[k]) && at[k].duration > 0
+                        ? clock.At(t[k])
+                        : std::numeric_limits<double>::quiet_NaN();
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      FinishCandidate(c, s, at[k], t[k], sidereal[k], sunGrid, clock, kept, instants);
     }
     count = 0;
   }

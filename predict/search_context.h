@@ -155,18 +155,19 @@ enum class Verdict { Kept, Dropped, DroppedNarrowly };
 
 // `starVerdict` is what the star's test in double said (star_prefilter.h):
 // Low and High are the exact test's answers, so the star is tested exactly
-// only when it is Unsure.
-inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
-                             sidereal::SiderealClock& clock, const horizon::ObjectTerms& starTerms,
-                             double raDegreesOfDate, double t,
-                             StarVerdict starVerdict = StarVerdict::Unsure) {
+// only when it is Unsure. `siderealAt()` gives the thread clock's sidereal
+// time at t, asked for only where a test needs it.
+template <class SiderealAt>
+inline Verdict TestCandidateWith(const SearchContext& c, SunGrid& sunGrid, SiderealAt&& siderealAt,
+                                 const horizon::ObjectTerms& starTerms, double raDegreesOfDate,
+                                 double t, StarVerdict starVerdict) {
   if (starVerdict == StarVerdict::Low) return Verdict::Dropped;
   const SunSide side = sunGrid.SideAt(t);
   if (side == SunSide::High) return Verdict::Dropped;
 
   double siderealTime = 0;
   if (starVerdict == StarVerdict::Unsure) {
-    siderealTime = clock.At(t);
+    siderealTime = siderealAt();
     const horizon::HourAngle starAngle =
         horizon::HourAngleAndCosine(starTerms, siderealTime, raDegreesOfDate);
     const double starCosine = starAngle.cosZenith;
@@ -183,13 +184,22 @@ inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
     }
   }
   if (side == SunSide::Unknown) {
-    if (starVerdict != StarVerdict::Unsure) siderealTime = clock.At(t);
+    if (starVerdict != StarVerdict::Unsure) siderealTime = siderealAt();
     bool narrow = false;
     if (!c.sunCheck.SunLowEnough(t, siderealTime, &narrow)) {
       return narrow ? Verdict::DroppedNarrowly : Verdict::Dropped;
     }
   }
   return Verdict::Kept;
+}
+
+// TestCandidateWith the sidereal time from the thread's clock.
+inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
+                             sidereal::SiderealClock& clock, const horizon::ObjectTerms& starTerms,
+                             double raDegreesOfDate, double t,
+                             StarVerdict starVerdict = StarVerdict::Unsure) {
+  return TestCandidateWith(
+      c, sunGrid, [&clock, t] { return clock.At(t); }, starTerms, raDegreesOfDate, t, starVerdict);
 }
 
 // Events placed a batch at a time: event k of `n` (at most kPlaceBatch)
