@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "predict/thread_run.h"
 
@@ -171,7 +172,18 @@ inline double LightTimeTable::EvaluateOf(double utc, const StarDirection& star, 
   // All in double: the offsets are below 0.01 day, so their rounding is
   // some 1e-18 day; tt only picks the node and the fraction between.
   const double dayStart = FloorOf(utc - 0.5) + 0.5;
-  if (dayStart != around.dayStart && !LookUpDay(dayStart, around)) return kNaN;
+  if (dayStart != around.dayStart) {
+    // The table's day looked up here, any other asked.
+    const double k = dayStart - firstDayStart_;
+    if (k >= 0 && k < static_cast<double>(days_.size())) {
+      const Day& held = days_[static_cast<std::size_t>(k)];
+      if (!held.ok) return kNaN;
+      around.day = held.offsets;
+      around.dayStart = dayStart;
+    } else if (!LookUpDay(dayStart, around)) {
+      return kNaN;
+    }
+  }
   const UtcDay& day = around.day;
   const double ttMinusUtc = day.atStart + day.perDay * (utc - dayStart);
   const double tt = utc + ttMinusUtc;
@@ -262,25 +274,32 @@ void LightTimeTable::Geocentric(const double* elementsTimes, double* utc, std::s
   // looked up again at every step).
   constexpr std::size_t kMost = 16;
   double first[kMost], slope[kMost], newton[kMost];
-  Around own[kMost];
+  // Each made from `around` before it is read: the room alone, not sixteen
+  // fresh ones first.
+  union Room {
+    Room() {}  // NOLINT(modernize-use-equals-default): leaves `held` unmade
+    Around held;
+  };
+  Room room[kMost];
   for (std::size_t from = 0; from < count; from += kMost) {
     const std::size_t n = std::min(kMost, count - from);
     const double* e = elementsTimes + from;
     for (std::size_t k = 0; k < n; ++k) {
       slope[k] = 0;
       first[k] = std::isfinite(e[k]) ? EvaluateOf<true>(e[k], star, slope[k], around) : kNaN;
-      own[k] = around;
+      std::construct_at(&room[k].held, around);
     }
     for (std::size_t k = 0; k < n; ++k) newton[k] = e[k] - first[k] / (1 + slope[k]);
     double unused = 0;
     for (std::size_t k = 0; k < n; ++k) {
       const double offset =
-          std::isfinite(first[k]) ? EvaluateOf<false>(newton[k], star, unused, own[k]) : kNaN;
+          std::isfinite(first[k]) ? EvaluateOf<false>(newton[k], star, unused, room[k].held)
+                                  : kNaN;
       utc[from + k] = std::isfinite(offset)
                           ? static_cast<double>(static_cast<long double>(e[k]) - offset)
                           : kNaN;
     }
-    around = own[n - 1];
+    around = room[n - 1].held;
   }
 }
 
