@@ -289,6 +289,27 @@ void SortSearchEvents(benchmark::State& state) {
 }
 BENCHMARK(SortSearchEvents)->Unit(benchmark::kMillisecond);
 
+// The star file of `stars` records read from memory alone (the bytes
+// handed over as the reading of a file hands them).
+void StarFileReading(benchmark::State& state) {
+  const std::string bytes = ReplicatedStarFile(static_cast<std::size_t>(state.range(0)));
+  double stars = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string copy = bytes;
+    state.ResumeTiming();
+    StarFileResult file = ReadStarBytes(std::move(copy), "DravoLst.csv");
+    if (!file.ok) {
+      state.SkipWithError("star file did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(file.table.stars.data());
+    stars += static_cast<double>(file.table.StarCount());
+  }
+  state.counters["stars/s"] = benchmark::Counter(stars, benchmark::Counter::kIsRate);
+}
+BENCHMARK(StarFileReading)->ArgName("stars")->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The sort alone on a million events with many equal times.
 void SortMillionEvents(benchmark::State& state) {
   std::mt19937_64 random(7);

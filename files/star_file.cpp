@@ -49,15 +49,30 @@ void KeepOwnNames(std::string original, StarTable& table) {
   }
 }
 
+// Bytes looked at a block at a time: a loop of a fixed count the compiler
+// turns into vector instructions (a byte loop over a file of megabytes
+// costs a millisecond or more).
+constexpr std::size_t kScanBlock = 64;
+
 // The records a text of one record a line would hold: its line ends of
 // either kind (a file with both has its lines counted once each by the
 // larger), the headings taken off, never more than `most`. An estimate to
 // reserve the table by, not a count.
 std::size_t RecordsForeseen(const std::string& text, std::size_t most) {
-  std::size_t lineFeeds = 0, returns = 0;
-  for (const char c : text) {
-    lineFeeds += c == '\n' ? 1 : 0;
-    returns += c == '\r' ? 1 : 0;
+  std::size_t lineFeeds = 0, returns = 0, at = 0;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (; at + kScanBlock <= text.size(); at += kScanBlock) {
+    unsigned char feeds = 0, ends = 0;  // at most 64 each
+    for (std::size_t k = 0; k < kScanBlock; ++k) {
+      feeds = static_cast<unsigned char>(feeds + (bytes[at + k] == '\n' ? 1 : 0));
+      ends = static_cast<unsigned char>(ends + (bytes[at + k] == '\r' ? 1 : 0));
+    }
+    lineFeeds += feeds;
+    returns += ends;
+  }
+  for (; at < text.size(); ++at) {
+    lineFeeds += bytes[at] == '\n' ? 1 : 0;
+    returns += bytes[at] == '\r' ? 1 : 0;
   }
   const std::size_t lines = std::max(lineFeeds, returns) + 1;
   const auto headings = static_cast<std::size_t>(kHeadingLines);
@@ -65,9 +80,16 @@ std::size_t RecordsForeseen(const std::string& text, std::size_t most) {
   return std::min(records, most);
 }
 
-bool HasByteBeyondAscii(const std::string& bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
+bool HasByteBeyondAscii(const std::string& text) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t at = 0;
+  for (; at + kScanBlock <= text.size(); at += kScanBlock) {
+    unsigned char any = 0;
+    for (std::size_t k = 0; k < kScanBlock; ++k) any = static_cast<unsigned char>(any | bytes[at + k]);
+    if (any >= 0x80) return true;
+  }
+  for (; at < text.size(); ++at) {
+    if (bytes[at] >= 0x80) return true;
   }
   return false;
 }
@@ -98,9 +120,12 @@ StarFileResult ReadStarBytes(std::string bytes, const std::string& shownName,
   error.lineFeedsAlone = LineEndsOf(bytes) == LineEnds::kMixed;
   // A file in UTF-8 is read twice: as code page 437, then for its names as
   // written.
+  // A file of ASCII alone is no UTF-8 of multi-byte sequences (nor has it
+  // a byte-order mark): it reads as it is.
   std::string original;
-  if (HasByteBeyondAscii(bytes)) original = bytes;
-  std::string text = Utf8ToCp437IfUtf8(std::move(bytes));
+  const bool beyondAscii = HasByteBeyondAscii(bytes);
+  if (beyondAscii) original = bytes;
+  std::string text = beyondAscii ? Utf8ToCp437IfUtf8(std::move(bytes)) : std::move(bytes);
   if (!original.empty() && text == original) original.clear();
   // The table reserved once rather than grown by doubling, which would
   // move every star and touch twice its pages.

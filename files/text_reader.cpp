@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "files/value_of_text.h"
@@ -184,6 +185,18 @@ std::optional<double> TextReader::ReadNumberItem(ReadFailure& failure) {
   if (AtEnd()) {
     failure = ReadFailure::InputPastEnd;
     return std::nullopt;
+  }
+  // The common item at once: plain bytes up to a comma, a CR or the end,
+  // read where they stand (the loop below would take the same run and stop
+  // at the same byte).
+  if (const std::size_t run = PlainRunEnd(bytes_, pos_, end_, kStopNumber);
+      run == end_ || bytes_[run] == kComma || bytes_[run] == kCarriageReturn) {
+    const std::string_view text(bytes_.data() + pos_, run - pos_);
+    pos_ = run;
+    if (pos_ < end_ && bytes_[pos_++] == kCarriageReturn) FinishLineEnd();
+    const std::optional<double> value = ValueOfText(text);
+    if (!value) failure = ReadFailure::Overflow;
+    return value;
   }
   numberText_.clear();
   bool afterLineFeed = false;

@@ -258,10 +258,9 @@ bool PlainDecimalValue(std::string_view text, double& value) {
   return true;
 }
 
-}  // namespace
-
-std::optional<double> ValueOfText(std::string_view text) {
-  if (double value = 0; PlainDecimalValue(text, value)) return value;
+// Every other spelling (kept out of line: the plain one then needs no room
+// for the digits of the others).
+[[gnu::noinline]] std::optional<double> FullValueOfText(std::string_view text) {
   Cursor in(text);
   if (in.Peek() == '&') {
     in.Next();
@@ -274,6 +273,13 @@ std::optional<double> ValueOfText(std::string_view text) {
     return ReadOctal(in);
   }
   return ReadDecimal(in);
+}
+
+}  // namespace
+
+std::optional<double> ValueOfText(std::string_view text) {
+  if (double value = 0; PlainDecimalValue(text, value)) return value;
+  return FullValueOfText(text);
 }
 
 std::optional<int16_t> RoundToInteger(double x) {
