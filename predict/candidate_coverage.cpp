@@ -135,16 +135,19 @@ StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,
           StarDegreesPerDay(c.latitude, star.DecDegreesOfDate)};
 }
 
+bool KnownThroughoutServes(const SearchContext& c, const StarEntry& star) {
+  return std::isfinite(c.latitude) && std::isfinite(c.longitude) &&
+         std::isfinite(star.RaDegreesOfDate) && std::isfinite(star.DecDegreesOfDate) &&
+         std::isfinite(c.minStar) && std::isfinite(c.sunCheck.maxSun);
+}
+
 EclipseCoverage CoverageOf(const SearchContext& c, sidereal::SiderealClock& clock,
                            const StarWindows& s, double t, double duration,
                            const EclipseWindow& window, bool observableAtMid) {
   // Observable throughout, with a query CoverEclipse would take: built
   // directly (most kept eclipses of a whole-eclipse search).
   if (window.usable && window.starAbove == Throughout::Everywhere &&
-      window.sunBelow == Throughout::Everywhere && std::isfinite(c.latitude) &&
-      std::isfinite(c.longitude) && std::isfinite(s.star->RaDegreesOfDate) &&
-      std::isfinite(s.star->DecDegreesOfDate) && std::isfinite(c.minStar) &&
-      std::isfinite(c.sunCheck.maxSun)) {
+      window.sunBelow == Throughout::Everywhere && KnownThroughoutServes(c, *s.star)) {
     return CoverKnownThroughout(t, duration, c.plan->options->coverage, observableAtMid);
   }
   std::optional<Altitudes> altitudes;

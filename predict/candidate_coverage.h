@@ -71,6 +71,11 @@ struct StarWindows {
 StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,
                           const horizon::ObjectTerms& terms);
 
+// Whether CoverKnownThroughout gives CoverEclipse's answer for the
+// eclipses of `star` known observable throughout: every value of their
+// query but the instant and duration finite (CoverEclipse refuses others).
+bool KnownThroughoutServes(const SearchContext& c, const StarEntry& star);
+
 // CoverageOf: CoverEclipse for the eclipse of `duration` days around t
 // of a star, told what `window` and the search's own test at t know,
 // sampling with the search's own routines (and their rate bounds) only a

@@ -32,6 +32,7 @@ void FillObservingEvent(const SearchContext& c, const StarTable& stars,
     state.durations = DurationsOf(o, index);
     state.star = candidate.star;
     state.sunCursor = 0;
+    state.knownServes = KnownThroughoutServes(c, star);
     const ObservingStar& own = ExtraOf(o, index);
     state.sigmaKnown = own.sigmaEpochDays || o.sigmaEpochDays || own.sigmaPeriodDays ||
                        o.sigmaPeriodDays;
@@ -67,6 +68,10 @@ void FillObservingEvent(const SearchContext& c, const StarTable& stars,
     // Found by the search to decide, with what this would find again.
     extra.coverage = std::move(*at.coverage);
     at.coverage.reset();
+  } else if (duration > 0 && at.everywhere && state.knownServes) {
+    // Observable throughout (most whole eclipses): CoverageOf's answer
+    // built directly.
+    extra.coverage = CoverKnownThroughout(t, duration, o.coverage, true);
   } else if (duration > 0) {
     EclipseWindow known;
     if (at.everywhere) {

@@ -31,6 +31,7 @@ struct ObservingEventState {
   bool onOtherClock = false;
   Durations durations;
   std::size_t sunCursor = 0;
+  bool knownServes = false;  // KnownThroughoutServes for the star
   // Whether the star's times have an uncertainty (a sigma of its epoch or
   // period); without, the pad and the two windows are the star's own.
   bool sigmaKnown = false;
