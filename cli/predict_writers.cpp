@@ -152,7 +152,8 @@ OutputWriter ExportWriter(const std::vector<ObservingRun>& runs, SlicedRun* slic
   return [&runs, sliced, &o, &refusal](int fd, std::string& reason, const std::function<bool()>& stopped) {
     DescriptorSink sink(fd, stopped);
     if (AsksForSites(o)) {
-      if (!WriteSitesExport(runs, ExportRequestOf(o), o.format, o.compact, sink, refusal)) {
+      if (!WriteSitesExport(runs, ExportRequestOf(o), o.format, o.compact,
+                            static_cast<unsigned>(o.jobs), sink, refusal)) {
         reason = refusal;
         return WriteOutcome::Failed;
       }

@@ -15,7 +15,7 @@ std::string SiteReportLine(const std::string& siteUtf8) {
 }
 
 bool WriteSitesExport(const std::vector<ObservingRun>& runs, const ExportRequest& request, OutputFormat format,
-                      bool compact, ExportSink& sink, std::string& refusal) {
+                      bool compact, unsigned jobs, ExportSink& sink, std::string& refusal) {
   std::vector<ExportData> data;
   std::vector<std::unique_ptr<CalculationRows>> rows;
   std::vector<SitePart> parts;
@@ -27,7 +27,16 @@ bool WriteSitesExport(const std::vector<ObservingRun>& runs, const ExportRequest
   for (std::size_t k = 0; k < runs.size(); ++k) parts.push_back({&data[k], rows[k].get()});
   if (format == OutputFormat::Csv) WriteSitesCsv(parts, sink);
   if (format == OutputFormat::Json) WriteSitesJson(parts, sink, compact);
-  if (format == OutputFormat::Ics) return WriteSitesIcs(parts, sink, refusal);
+  if (format == OutputFormat::Ics) {
+    // One calendar: its frame and stamp once, each site's events in parts.
+    IcsFrame frame;
+    if (data.empty() || !IcsFrameOf(data.front(), frame, refusal)) return false;
+    sink.Write(frame.head);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      if (!WriteCalculationIcsEvents(runs[k], data[k], frame.stamp, sink, jobs, {}, refusal)) return false;
+    }
+    sink.Write(frame.tail);
+  }
   return true;
 }
 

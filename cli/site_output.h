@@ -22,10 +22,11 @@ std::string SitesReportText(const std::vector<ObservingRun>& runs, ReportOf repo
 // The report's line naming a site (code page 437, with its line end).
 std::string SiteReportLine(const std::string& siteUtf8);
 
-// The CSV, JSON or calendar of every site into `sink` (SitePart's forms);
-// false with `refusal` set when the calendar's library refuses.
+// The CSV, JSON or calendar of every site into `sink` (SitePart's forms),
+// the calendar's events made in parts on up to `jobs` threads; false with
+// `refusal` set when the calendar's library refuses.
 bool WriteSitesExport(const std::vector<ObservingRun>& runs, const ExportRequest& request, OutputFormat format,
-                      bool compact, ExportSink& sink, std::string& refusal);
+                      bool compact, unsigned jobs, ExportSink& sink, std::string& refusal);
 
 // Whole outputs of one site each (`parts`, for the sites `names`) made one:
 // CSV with a first column "site", JSON as {"sites": [{"site": NAME, "plan":
