@@ -202,18 +202,20 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
                          const StarSideBounds* bounds, double siderealAtT) {
   EclipseWindow w;
   if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
-  w.span = EclipseSpan(t, durationDays);
-  if (!(w.span.end > w.span.begin)) return w;
+  // Held in a local, not read back from w (the two halves stored apart).
+  const TimeSpan span = EclipseSpan(t, durationDays);
+  w.span = span;
+  if (!(span.end > span.begin)) return w;
   w.usable = true;
 
   // The Sun: from the map of the whole search, else from the grid.
-  const SunBelowMap::Over mapped = sunBelow != nullptr ? sunBelow->During(w.span.begin, w.span.end, sunCursor)
+  const SunBelowMap::Over mapped = sunBelow != nullptr ? sunBelow->During(span.begin, span.end, sunCursor)
                                                        : SunBelowMap::Over{};
   if (mapped.below != Throughout::Unknown || mapped.someAbove) {
     w.sunBelow = mapped.below;
     w.surelyBroken = mapped.someAbove;
   } else {
-    const SunGrid::Span sun = sunGrid.Over(w.span.begin, w.span.end);
+    const SunGrid::Span sun = sunGrid.Over(span.begin, span.end);
     w.sunBelow = sun.allLow    ? Throughout::Everywhere
                  : sun.allHigh ? Throughout::Nowhere
                                : Throughout::Unknown;
@@ -227,8 +229,8 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   w.sidereal = std::isnan(siderealAtT) ? clock.At(t) : siderealAtT;
   const double hourAngle = horizon::HourAngleOf(w.sidereal, raDegreesOfDate);
   w.hourAngle = hourAngle;
-  const double before = (t - w.span.begin) * kHourAnglePerDay;
-  const double after = (w.span.end - t) * kHourAnglePerDay;
+  const double before = (t - span.begin) * kHourAnglePerDay;
+  const double after = (span.end - t) * kHourAnglePerDay;
   const StarSideBounds& sides = bounds != nullptr ? *bounds : SideBoundsOf(terms, c.starLimit);
   w.starAbove = sides.Over(hourAngle, before, after);
   // Past a bound StarOver can decide only hour angles within a hair of it
@@ -240,7 +242,7 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;
   if (brokenIsEnough && !w.surelyBroken && w.starAbove == Throughout::Unknown &&
       c.starLimit.usable) {
-    for (const double end : {w.span.begin, w.span.end}) {
+    for (const double end : {span.begin, span.end}) {
       const double cosine =
           horizon::HourAngleAndCosine(terms, clock.At(end), raDegreesOfDate).cosZenith;
       if (cosine < c.starLimit.cosine - horizon::kCosineMargin) w.surelyBroken = true;

@@ -37,6 +37,9 @@ struct ObservingStarRun {
   // whole windows holds for; 0: none.
   double wideFor = 0;
   LightTimeTable::Around lightTime;  // its last light time's days
+  // Without padding, the windows (days) of its primaries and its
+  // secondaries: WindowDays, the same for every cycle.
+  double primaryWindow = 0, secondaryWindow = 0;
 };
 
 // One candidate as its tests go: its code, its instant on the elements'
@@ -164,11 +167,11 @@ Screened ScreenCandidate(const SearchContext& c, ObservingStarRun& s, Candidate&
   if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return Screened::Done;
   const bool primary = wholeCycle && s.minima != StarMinima::SecondariesOnly;
   // The middle alone decides whatever the window.
-  at.duration = o.coverage == CoverageMode::Mid
-                    ? 0
-                    : WindowDays(o, s.index, s.durations, primary,
-                                 s.durations.padded ? static_cast<double>(CycleOf(s.range, at.code))
-                                                    : 0);
+  at.duration = o.coverage == CoverageMode::Mid ? 0
+                : !s.durations.padded            ? (primary ? s.primaryWindow : s.secondaryWindow)
+                                                 : PaddedWindowDays(o, s.index, s.durations, primary,
+                                                                    static_cast<double>(
+                                                                        CycleOf(s.range, at.code)));
   if (at.duration > 0 && o.coverage == CoverageMode::Any) return Screened::AnyPart;
   // Otherwise a low star needs nothing more.
   if (at.atMid == StarVerdict::Low) return Screened::Done;
@@ -345,6 +348,8 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                      0,
                      {}};
   if (!FindRange(c, stars, s, error)) return false;
+  s.primaryWindow = WindowDays(o, index, s.durations, true, 0);
+  s.secondaryWindow = WindowDays(o, index, s.durations, false, 0);
   if (NeverHighEnough(c, s.windows.terms)) return true;
   // What the eclipses' windows share, for a mode their coverage decides.
   if ((s.durations.primary || s.durations.secondary || s.durations.padded) &&
