@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "astro/horizon_terms.h"
+#include "predict/sun_grid.h"
+
 namespace dravo {
 
 namespace {
@@ -31,8 +34,13 @@ DarkSpan FindDarkSpan(const ObservingSite& site, const TimeSpan& night, double l
       !(night.end > night.begin) || !(night.end - night.begin <= kMaxNightDays)) {
     return out;
   }
+  // SunAltitude is the search's Sun, bit for bit: the rate bound of its
+  // computed altitude spares the crossing search samples far from the
+  // level, never changes what it finds.
+  const CrossingHints hints{
+      24 * SunGrid::DegreesPerHourAt(horizon::SiteTermsOf(site.latitudeDegrees))};
   out.dark = SpansBeyondLevel([&site](ReducedJD t) { return SunAltitude(t, site); }, night.begin,
-                              night.end, level, LevelSide::Below);
+                              night.end, level, LevelSide::Below, hints);
   if (out.dark.empty()) {
     out.kind = DarkKind::Never;
     return out;

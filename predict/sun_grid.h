@@ -152,9 +152,9 @@ class SunGrid {
 
   // The bound on the rate of the Sun's computed altitude at the check's
   // site, degrees per hour (see above).
-  static double DegreesPerHour(const SunCheck& check) {
-    return kDegreesPerHourAtPole +
-           kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat));
+  static double DegreesPerHour(const SunCheck& check) { return DegreesPerHourAt(check.site); }
+  static double DegreesPerHourAt(const horizon::SiteTerms& site) {
+    return kDegreesPerHourAtPole + kDegreesPerHourOfCosine * std::fabs(static_cast<double>(site.cosLat));
   }
 
   // Whether the Sun surely stands above MaxSun at every instant within

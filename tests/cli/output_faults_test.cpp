@@ -311,10 +311,11 @@ TEST(OutputFile, AFileSizeLimitIsAFailureToWriteNotAnEnd) {
 TEST(OutputFile, CtrlCIsHeardInEveryStage) {
   TempFolder folder;
   folder.WriteFile("DravoLst.csv", ShippedList());
-  // The later runs on one thread, secondaries and low stars too, so that
-  // each lasts some seconds and the last Ctrl-C still comes while it works.
+  // The first on two threads (its nights then come at the last Ctrl-C), the
+  // later runs on one, secondaries and low stars too, so that each lasts
+  // some seconds and the last Ctrl-C still comes while it works.
   const std::vector<std::vector<std::string>> runs = {
-      {"predict", "--date", "1000-01-01", "--nights", "3650", "--format", "json"},
+      {"predict", "--date", "1000-01-01", "--nights", "3650", "-j", "2", "--format", "json"},
       {"predict", "--date", "2026-12-22", "--nights", "3650", "--elements", "hjd", "-j", "1", "--secondary",
        "--min-star", "0", "--format", "csv"},
       {"predict", "--date", "2026-12-22", "--nights", "3650", "-j", "1", "--secondary", "--min-star", "0",

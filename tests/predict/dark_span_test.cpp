@@ -148,6 +148,32 @@ TEST(DarkSpan, CrossingsAgreeWithTheProgramsSunToASecond) {
   }
 }
 
+TEST(DarkSpan, TheStretchesAreTheUnhintedSearchsBitForBit) {
+  // The rate bound spares samples only: every night of a year at sites
+  // from the equator to the poles, every level a night is asked for.
+  const ObservingSite sites[] = {{0, 0},     {53.45, 122.5}, {-33.9, -18.4},
+                                 {66.6, -25}, {-78, -166},    {89.9, 0}};
+  const double levels[] = {-10, 0, -6, -12, -18, 5};
+  for (const ObservingSite& site : sites) {
+    for (int day = 0; day < 365; day += 5) {
+      const TimeSpan night = NightStartingOn(2026, 1, 1, 0);
+      const TimeSpan shifted{night.begin + day, night.end + day};
+      for (const double level : levels) {
+        const DarkSpan found = FindDarkSpan(site, shifted, level);
+        const std::vector<TimeSpan> plain = SpansBeyondLevel(
+            [&site](ReducedJD t) { return SunAltitude(t, site); }, shifted.begin, shifted.end, level,
+            LevelSide::Below);
+        ASSERT_EQ(found.dark.size(), plain.size())
+            << site.latitudeDegrees << " " << day << " " << level;
+        for (std::size_t k = 0; k < plain.size(); ++k) {
+          EXPECT_EQ(found.dark[k].begin, plain[k].begin);
+          EXPECT_EQ(found.dark[k].end, plain[k].end);
+        }
+      }
+    }
+  }
+}
+
 TEST(DarkSpan, TwilightSpansNestInsideEachOther) {
   const ObservingSite site{50, -15};
   const std::array<DarkSpan, 4> spans = TwilightSpans(site, NightStartingOn(2026, 12, 22, -1));
