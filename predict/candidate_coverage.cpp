@@ -132,7 +132,7 @@ double PaddedWindowDays(const ObservingOptions& o, std::size_t index, const Dura
 StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,
                           const horizon::ObjectTerms& terms) {
   return {&star, terms, StarSideBounds(terms, c.starLimit),
-          StarDegreesPerDay(c.latitude, star.DecDegreesOfDate)};
+          StarDegreesPerDay(c.latitude, star.DecDegreesOfDate), StarSideBounds{}};
 }
 
 bool KnownThroughoutServes(const SearchContext& c, const StarEntry& star) {
@@ -166,7 +166,7 @@ EclipseWindow CandidateWindow(const SearchContext& c, SunGrid& sunGrid,
                               double duration, std::size_t& sunCursor, double siderealAtT) {
   return KnowWindow(c, SunMapOf(c), sunGrid, clock, s.terms, s.star->RaDegreesOfDate, t,
                     duration, c.plan->options->coverage == CoverageMode::Whole, &sunCursor,
-                    &s.sides, siderealAtT);
+                    &s.sides, siderealAtT, &s.ends);
 }
 
 bool DroppedByWindow(const EclipseWindow& window, CoverageMode mode) {

@@ -66,6 +66,7 @@ struct StarWindows {
   horizon::ObjectTerms terms;
   StarSideBounds sides;
   double degreesPerDay = 0;
+  StarSideBounds ends;  // EndBoundsOf where the search asks for whole eclipses; else none
 };
 
 StarWindows StarWindowsOf(const SearchContext& c, const StarEntry& star,

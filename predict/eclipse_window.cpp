@@ -195,11 +195,43 @@ KnownStretch StarSide::Around(double t) const {
   return {begin, end, side};
 }
 
+StarSideBounds EndBoundsOf(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit) {
+  horizon::CosineLimit drawn = limit;
+  drawn.cosine = limit.cosine - kEndDrawn;
+  return StarSideBounds(terms, drawn);
+}
+
+namespace {
+
+// Whether the search's own cosine of the star at an end of `span` lies
+// below MinStar's by the cosine margin: first from the hour angle at t
+// through `endBounds` (no sidereal time, no cosine), then at each end by
+// the search's own routines.
+bool AnEndLow(const SearchContext& c, sidereal::SiderealClock& clock,
+              const horizon::ObjectTerms& terms, double raDegreesOfDate, double t,
+              double hourAngle, const TimeSpan& span, const StarSideBounds* endBounds) {
+  if (endBounds != nullptr) {
+    const StarSide side(*endBounds, t, hourAngle);
+    for (const double end : {span.begin, span.end}) {
+      if (side.Around(end).side == 0) return true;
+    }
+  }
+  for (const double end : {span.begin, span.end}) {
+    const double cosine =
+        horizon::HourAngleAndCosine(terms, clock.At(end), raDegreesOfDate).cosZenith;
+    if (cosine < c.starLimit.cosine - horizon::kCosineMargin) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
                          bool brokenIsEnough, std::size_t* sunCursor,
-                         const StarSideBounds* bounds, double siderealAtT) {
+                         const StarSideBounds* bounds, double siderealAtT,
+                         const StarSideBounds* endBounds) {
   EclipseWindow w;
   if (!(durationDays > 0 && durationDays <= kMaxEclipseDays) || !std::isfinite(t)) return w;
   // Held in a local, not read back from w (the two halves stored apart).
@@ -242,11 +274,7 @@ EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, Su
   w.surelyBroken = w.surelyBroken || w.starAbove == Throughout::Nowhere;
   if (brokenIsEnough && !w.surelyBroken && w.starAbove == Throughout::Unknown &&
       c.starLimit.usable) {
-    for (const double end : {span.begin, span.end}) {
-      const double cosine =
-          horizon::HourAngleAndCosine(terms, clock.At(end), raDegreesOfDate).cosZenith;
-      if (cosine < c.starLimit.cosine - horizon::kCosineMargin) w.surelyBroken = true;
-    }
+    w.surelyBroken = AnEndLow(c, clock, terms, raDegreesOfDate, t, hourAngle, span, endBounds);
   }
   return w;
 }

@@ -96,6 +96,16 @@ class StarSide {
   double outer_ = 361;    // outer_ <= h <= 360 - outer_: surely below
 };
 
+// EndBoundsOf: the StarSideBounds of a whole eclipse's ends test, which
+// asks whether the search's own cosine at an end lies below MinStar's by
+// the cosine margin: proven for the limit drawn down by kEndDrawn, far
+// beyond every rounding between the cosine StarOver bounds and the
+// search's own (some 1e-14; the legacy radian's 1e-13 of the hour angle
+// lies inside StarOver's slack). Their side 0 (StarSide) is then that
+// test's answer.
+inline constexpr double kEndDrawn = 1e-10;
+StarSideBounds EndBoundsOf(const horizon::ObjectTerms& terms, const horizon::CosineLimit& limit);
+
 struct EclipseWindow {
   TimeSpan span;          // [T - D/2, T + D/2] as CoverEclipse forms it
   bool usable = false;    // a duration CoverEclipse takes, a window of some length
@@ -125,11 +135,14 @@ struct EclipseWindow {
 // whatever the mode, when the Sun stands above MaxSun throughout.
 // `sunCursor` as for SunBelowMap::During. `siderealAtT`: clock.At(t) where
 // the caller has found it already (NaN: found here, where needed).
+// `endBounds` (EndBoundsOf, optional) decide an end from the hour angle
+// at t where they can, before its own sidereal time and cosine.
 EclipseWindow KnowWindow(const SearchContext& c, const SunBelowMap* sunBelow, SunGrid& sunGrid,
                          sidereal::SiderealClock& clock, const horizon::ObjectTerms& terms,
                          double raDegreesOfDate, double t, double durationDays,
                          bool brokenIsEnough, std::size_t* sunCursor = nullptr,
                          const StarSideBounds* bounds = nullptr,
-                         double siderealAtT = std::numeric_limits<double>::quiet_NaN());
+                         double siderealAtT = std::numeric_limits<double>::quiet_NaN(),
+                         const StarSideBounds* endBounds = nullptr);
 
 }  // namespace dravo

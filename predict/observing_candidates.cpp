@@ -342,7 +342,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
                      index < o.stars.size() ? o.stars[index].minima : StarMinima::Both,
                      RulesOf(o, index),
                      DurationsOf(o, index),
-                     {&star, horizon::TermsOf(c.site, star.DecDegreesOfDate), {}, 0},
+                     {&star, horizon::TermsOf(c.site, star.DecDegreesOfDate), {}, 0, {}},
                      0,
                      0,
                      0,
@@ -355,6 +355,7 @@ bool SearchObservingStar(const SearchContext& c, const StarTable& stars, std::si
   if ((s.durations.primary || s.durations.secondary || s.durations.padded) &&
       o.coverage != CoverageMode::Mid) {
     s.windows = StarWindowsOf(c, star, s.windows.terms);
+    if (o.coverage == CoverageMode::Whole) s.windows.ends = EndBoundsOf(s.windows.terms, c.starLimit);
   }
 
   return WalkCandidates(c, s, sunGrid, clock, kept, instants, mustStop);

@@ -297,5 +297,46 @@ TEST(StarSide, NeverClaimsASideTheStarDoesNotHave) {
   EXPECT_GT(claims, 10000u);
 }
 
+// The ends bounds of a whole eclipse (EndBoundsOf) claim an end low only
+// where the search's own cosine there lies below MinStar's by the cosine
+// margin, as the ends test asks it: at instants near and across the
+// star's crossings, some of them hours from the instant whose hour angle
+// they start from.
+TEST(StarSide, EndBoundsClaimALowEndOnlyWhereTheSearchsCosineIsLow) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::size_t claims = 0;
+  for (int round = 0; round < 60; ++round) {
+    const double latitude = -75 + 150 * unit(random);
+    const double longitude = -180 + 360 * unit(random);
+    const double ra = 360 * unit(random);
+    const double dec = std::asin(2 * unit(random) - 1) * 180 / kPi;
+    const double minStar = -5 + 70 * unit(random);
+    SCOPED_TRACE(testing::Message() << "lat " << latitude << " dec " << dec << " MinStar "
+                                    << minStar);
+    const ObservingSite site{latitude, longitude};
+    const horizon::ObjectTerms terms = horizon::TermsOf(horizon::SiteTermsOf(latitude), dec);
+    const horizon::CosineLimit limit = horizon::CosineLimitOf(minStar);
+    const StarSideBounds ends = EndBoundsOf(terms, limit);
+    sidereal::SiderealClock clock(longitude);
+    const AltitudeOfTime star = [&](double t) { return StarAltitude(t, site, ra, dec); };
+    const double first = 61000 + 400 * unit(random);
+    std::vector<double> instants =
+        NearCrossings(SpansBeyondLevel(star, first, first + 3, minStar, LevelSide::Above));
+    for (int k = 0; k < 300; ++k) instants.push_back(first + 3 * unit(random));
+    for (const double end : instants) {
+      // From an instant up to 0.45 day before or after the end.
+      const double mid = end + (unit(random) - 0.5) * 0.9;
+      const StarSide side(ends, mid, horizon::HourAngleAndCosine(terms, clock.At(mid), ra).h);
+      if (side.Around(end).side != 0) continue;
+      ++claims;
+      ASSERT_LT(horizon::HourAngleAndCosine(terms, clock.At(end), ra).cosZenith,
+                limit.cosine - horizon::kCosineMargin)
+          << "end " << end << " mid " << mid;
+    }
+  }
+  EXPECT_GT(claims, 2000u);
+}
+
 }  // namespace
 }  // namespace dravo
