@@ -62,7 +62,7 @@ void InParts(std::size_t parts, Work work) {
 // cache) the events move in place, following each cycle of the
 // permutation. Beyond, each step of a cycle waits for its entry of the
 // permutation from memory; a copy read in slot order fetches many events
-// at once (40 bytes an event while it runs).
+// at once (32 bytes an event while it runs).
 constexpr std::size_t kInPlaceBelow = std::size_t{1} << 21;
 
 // `count` slots' worth of a 32-bit table for the passes, its pages first
@@ -207,7 +207,7 @@ std::vector<uint32_t> SelectionOrigins(const std::vector<MinimumEvent>& events,
 void PrefetchMoved(const MinimumEvent& event) {
   const auto* const bytes = reinterpret_cast<const char*>(&event);
   __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + offsetof(MinimumEvent, Type));
+  __builtin_prefetch(bytes + offsetof(MinimumEvent, Alt) + sizeof(double) - 1);
 }
 
 // Events fetched ahead along a cycle of the permutation: each step of a
@@ -252,16 +252,16 @@ void PermuteInPlace(std::vector<MinimumEvent>& events, const std::vector<uint32_
 // The same through a copy of the moved fields, in `parts` threads, each
 // writing its own slots in order and fetching the events it reads a little
 // ahead: a cycle has to be followed one event at a time, a copy does not
-// (at the cost of 40 bytes an event while it runs).
+// (at the cost of 32 bytes an event while it runs).
 //
 // The moved fields of one event, with nothing set until written, so that a
 // buffer of them costs no pass of its own before the threads fill it.
 struct BareFields {
   double JD;
   uint32_t Star;
+  MinimumType Type;  // in the room after Star: 32 bytes in all
   double Azim;
   double Alt;
-  MinimumType Type;
 };
 
 void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t>& origin,
@@ -279,7 +279,7 @@ void PermuteByCopy(std::vector<MinimumEvent>& events, const std::vector<uint32_t
     share(part, [&](std::size_t k) {
       if (k + kAhead < count) __builtin_prefetch(&events[origin[k + kAhead]]);
       const MinimumEvent& e = events[origin[k]];
-      moved[k] = {e.JD, e.Star, e.Azim, e.Alt, e.Type};
+      moved[k] = {e.JD, e.Star, e.Type, e.Azim, e.Alt};
     });
   });
   InParts(parts, [&](std::size_t part) {

@@ -15,14 +15,16 @@ inline const char* MinimumTypeText(MinimumType type) {
   return type == MinimumType::Primary ? "I" : "II";
 }
 
-// One visible minimum. JD..Type are set by the search; the local fields by
-// FillLocalTimes.
+// One visible minimum. JD..Alt are set by the search; the local fields by
+// FillLocalTimes. The search's fields lie in the first 32 bytes (Type in
+// the room after Star), so that the sort, which moves them, finds three
+// events in four within one cache line.
 struct MinimumEvent {
   double JD = 0;      // ReducedJD of the minimum
   uint32_t Star = 0;  // index of the star's name in its table's names
+  MinimumType Type = MinimumType::Primary;
   double Azim = 0;  // degrees
   double Alt = 0;   // degrees
-  MinimumType Type = MinimumType::Primary;
   int16_t LocalYear = 0;
   int16_t LocalMonth = 0;
   int16_t LocalDay = 0;
