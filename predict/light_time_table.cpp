@@ -163,11 +163,14 @@ bool LightTimeTable::LookUpNodes(double node, const StarDirection& star, Around&
   return true;
 }
 
-// Evaluate, with its rate of change into `slope` when kSlope; inline, for
-// the steps of a batch (the same operations whichever).
+// Evaluate, with its rate of change into `slope` when kSlope; inlined
+// into the steps of a batch (where the call cost a sixth of the light
+// time), the same operations whichever.
 template <bool kSlope>
-inline double LightTimeTable::EvaluateOf(double utc, const StarDirection& star, double& slope,
-                                         Around& around) const {
+[[gnu::always_inline]] inline double LightTimeTable::EvaluateOf(double utc,
+                                                                const StarDirection& star,
+                                                                double& slope,
+                                                                Around& around) const {
   if (!std::isfinite(utc)) return kNaN;
   // All in double: the offsets are below 0.01 day, so their rounding is
   // some 1e-18 day; tt only picks the node and the fraction between.
