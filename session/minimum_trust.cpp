@@ -24,14 +24,15 @@ void ApplyTrust(const TrustInputs& trust, ObservingOptions& options) {
   options.baselineDays = trust.baselineDays;
 }
 
-void AttachTrust(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found) {
+void AttachTrust(ObservingRun& run, const FoundExtras& found) {
+  std::size_t hint = 0;
   for (std::size_t k = run.firstIndex; k <= run.table.EventCount(); ++k) {
-    const auto it = found.find(KeyOf(run.table.Slot(k)));
-    if (it == found.end()) continue;
+    const ObservingExtra* extra = found.Find(KeyOf(run.table.Slot(k)), &hint);
+    if (extra == nullptr) continue;
     MinimumTrust t;
-    t.cycle = it->second.cycle;
-    t.sigmaDays = it->second.sigmaDays;
-    t.padDays = it->second.padDays;
+    t.cycle = extra->cycle;
+    t.sigmaDays = extra->sigmaDays;
+    t.padDays = extra->padDays;
     run.extras[k - 1].trust = t;
   }
 }

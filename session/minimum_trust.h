@@ -3,7 +3,6 @@
 // The stages of the observing calculation that tell how far each listed
 // minimum can be trusted (see TrustInputs).
 
-#include <map>
 
 #include "session/observing_run.h"
 #include "session/observing_stages.h"
@@ -19,7 +18,7 @@ bool TrustNeeded(const ObservingInputs& inputs);
 void ApplyTrust(const TrustInputs& trust, ObservingOptions& options);
 
 // Each listed event's cycle, uncertainty and padding from what the search found.
-void AttachTrust(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found);
+void AttachTrust(ObservingRun& run, const FoundExtras& found);
 
 // The years from the epoch and the staleness of each listed minimum; the
 // stale stars among the listed minima; with dropStale their minima go.

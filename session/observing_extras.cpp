@@ -87,7 +87,7 @@ std::vector<TimeSpan> MoonUpDuring(const RunParameters& p, const TimeSpan& night
 
 }  // namespace
 
-void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs) {
+void AttachSearchExtras(ObservingRun& run, const FoundExtras& found, unsigned jobs) {
   const std::size_t count = run.table.EventCount();
   if (run.extras.capacity() < count) {
     // A quarter more than needed: a run made in slices reserves room for
@@ -106,15 +106,16 @@ void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExt
   run.extras.resize(count);
   InSlotParts(1, count + 1, jobs, [&](std::size_t first, std::size_t end) {
     for (std::size_t k = first; k < std::min(end, reused + 1); ++k) run.extras[k - 1] = EventExtras{};
+    std::size_t hint = 0;
     for (std::size_t k = std::max(first, run.firstIndex); k < end; ++k) {
       const MinimumEvent& e = run.table.Slot(k);
       EventExtras& x = run.extras[k - 1];
       x.starIndex = e.Star;
       if (found.empty()) continue;
-      const auto it = found.find(KeyOf(e));
-      if (it == found.end()) continue;
-      if (it->second.onOtherClock) x.elementsTime = it->second.elementsTime;
-      x.coverage = it->second.coverage;
+      const ObservingExtra* extra = found.Find(KeyOf(e), &hint);
+      if (extra == nullptr) continue;
+      if (extra->onOtherClock) x.elementsTime = extra->elementsTime;
+      x.coverage = extra->coverage;
     }
   });
 }

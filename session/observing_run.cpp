@@ -3,7 +3,11 @@
 #include "session/observing_run.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "predict/event_order.h"
 #include "predict/stage_clock.h"
@@ -15,6 +19,41 @@
 namespace dravo {
 
 EventKey KeyOf(const MinimumEvent& e) { return {e.JD, e.Star, static_cast<int>(e.Type)}; }
+
+FoundExtras::FoundExtras(const std::vector<MinimumEvent>& events, std::vector<ObservingExtra> extras)
+    : extras_(std::move(extras)) {
+  const std::size_t count = std::min(events.size(), extras_.size());
+  keys_.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (std::isfinite(events[k].JD)) keys_.push_back({KeyOf(events[k]), k});
+  }
+  const auto before = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  std::stable_sort(keys_.begin(), keys_.end(), before);
+  // Of equal keys the last given stays.
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (kept > 0 && !before(keys_[kept - 1], keys_[k])) --kept;
+    keys_[kept++] = keys_[k];
+  }
+  keys_.resize(kept);
+}
+
+const ObservingExtra* FoundExtras::Find(const EventKey& key, std::size_t* hint) const {
+  if (!std::isfinite(std::get<0>(key))) return nullptr;
+  if (hint != nullptr) {
+    for (std::size_t j = *hint; j < keys_.size() && j < *hint + 2; ++j) {
+      if (keys_[j].key == key) {
+        *hint = j;
+        return &extras_[keys_[j].extra];
+      }
+    }
+  }
+  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key,
+                                   [](const Entry& e, const EventKey& k) { return e.key < k; });
+  if (it == keys_.end() || it->key != key) return nullptr;
+  if (hint != nullptr) *hint = static_cast<std::size_t>(it - keys_.begin());
+  return &extras_[it->extra];
+}
 
 SearchInputs SearchInputsFor(ObservingRun& run) {
   RunParameters& p = run.parameters;
@@ -72,10 +111,7 @@ SearchOutcome SearchMinima(const ObservingInputs& in, SearchInputs& search, Obse
   ApplyTrust(in.trust, options);
   ObservingResult result = PredictObservable(search, run.stars, options, in.jobs, progress);
   out.prediction = std::move(result.prediction);
-  const std::vector<MinimumEvent>& events = out.prediction.table.events;
-  for (std::size_t k = 0; k < events.size() && k < result.extras.size(); ++k) {
-    out.extras[KeyOf(events[k])] = result.extras[k];
-  }
+  out.extras = FoundExtras(out.prediction.table.events, std::move(result.extras));
   return out;
 }
 

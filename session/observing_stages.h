@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <tuple>
+#include <vector>
 
 #include "predict/observing_search.h"
 #include "predict/predict_minima.h"
@@ -28,11 +28,35 @@ SearchInputs SearchInputsFor(ObservingRun& run);
 // other than Mid.
 bool NeedsObservingSearch(const ObservingInputs& inputs);
 
+// What the search found beside each event, looked up by the event's key
+// once the events are in time order: the keys sorted, each with where its
+// extra is (of events with one key the last, as a map assigned in turn
+// keeps it). An event of no finite instant has none.
+class FoundExtras {
+ public:
+  FoundExtras() = default;
+  // The extras of `events`, one each in the same order.
+  FoundExtras(const std::vector<MinimumEvent>& events, std::vector<ObservingExtra> extras);
+  bool empty() const { return keys_.empty(); }
+  // The extra of the event with `key`, or null. `hint` (optional) holds
+  // where the last one was: a time-ordered table's next event is most
+  // often the next key, looked at before the binary search.
+  const ObservingExtra* Find(const EventKey& key, std::size_t* hint = nullptr) const;
+
+ private:
+  struct Entry {
+    EventKey key;
+    std::size_t extra;
+  };
+  std::vector<Entry> keys_;
+  std::vector<ObservingExtra> extras_;
+};
+
 // The search, plain or with the extras (keyed by event); the run's stars
 // get their positions of date.
 struct SearchOutcome {
   PredictionResult prediction;
-  std::map<EventKey, ObservingExtra> extras;
+  FoundExtras extras;
 };
 SearchOutcome SearchMinima(const ObservingInputs& inputs, SearchInputs& search, ObservingRun& run,
                            SearchProgress* progress);
@@ -47,7 +71,7 @@ void OrderEvents(ObservingRun& run, PredictionResult& prediction, unsigned jobs)
 
 // The listed events' star and, where the search found them, the elements'
 // time and the eclipse.
-void AttachSearchExtras(ObservingRun& run, const std::map<EventKey, ObservingExtra>& found, unsigned jobs = 1);
+void AttachSearchExtras(ObservingRun& run, const FoundExtras& found, unsigned jobs = 1);
 
 // The filters' counts, and the events from firstIndex on of the stars they
 // drop gone with their extras.

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dravo {
 namespace {
@@ -39,6 +42,58 @@ TEST(ObservingStages, DropMoonFlaggedKeepsTheEventsBeforeTheWindowAndTheUnspoile
   EXPECT_EQ(run.table.Slot(3).JD, 61397.8);
   EXPECT_EQ(run.firstIndex, 2u);
   EXPECT_TRUE(run.extras[0].moon->flagged);
+}
+
+TEST(ObservingStages, FoundExtrasAreFoundByKeyInAnyOrder) {
+  // The search's events in star order, an instant twice for one star and
+  // type (the last extra stays, as a map assigned in turn keeps it), one
+  // of no instant.
+  struct Given {
+    double jd;
+    uint32_t star;
+    MinimumType type;
+  };
+  const Given given[] = {{61397.7, 1, MinimumType::Primary},   {61397.9, 1, MinimumType::Secondary},
+                         {61397.7, 0, MinimumType::Primary},   {61397.7, 0, MinimumType::Secondary},
+                         {61397.7, 0, MinimumType::Primary},   {std::nan(""), 2, MinimumType::Primary},
+                         {61396.1, 2, MinimumType::Secondary}};
+  std::vector<MinimumEvent> events;
+  std::vector<ObservingExtra> extras;
+  for (const Given& g : given) {
+    MinimumEvent e;
+    e.JD = g.jd;
+    e.Star = g.star;
+    e.Type = g.type;
+    events.push_back(e);
+    ObservingExtra x;
+    x.cycle = static_cast<double>(extras.size());  // which one was found
+    extras.push_back(x);
+  }
+  const FoundExtras found(events, extras);
+  ASSERT_FALSE(found.empty());
+  struct Case {
+    std::size_t event;  // asked by the key of given[event]
+    double cycle;       // -1: none
+  };
+  // In time order, with a hint carried along, and then each on its own.
+  const Case cases[] = {{6, 6}, {2, 4}, {4, 4}, {3, 3}, {0, 0}, {1, 1}, {5, -1}};
+  std::size_t hint = 0;
+  for (const bool hinted : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.event) + (hinted ? " hinted" : ""));
+      const ObservingExtra* x = found.Find(KeyOf(events[c.event]), hinted ? &hint : nullptr);
+      if (c.cycle < 0) {
+        EXPECT_EQ(x, nullptr);
+      } else {
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->cycle, c.cycle);
+      }
+    }
+  }
+  MinimumEvent absent;
+  absent.JD = 61397.8;
+  EXPECT_EQ(found.Find(KeyOf(absent), &hint), nullptr);
+  EXPECT_TRUE(FoundExtras().empty());
 }
 
 TEST(ObservingStages, ZoneTimesFollowTheRuleOfTheZone) {
