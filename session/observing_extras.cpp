@@ -12,6 +12,7 @@
 #include "astro/calendar.h"
 #include "astro/horizon.h"
 #include "astro/moon.h"
+#include "astro/sidereal_time.h"
 #include "predict/altitude_crossings.h"
 #include "predict/event_order.h"
 #include "predict/thread_run.h"
@@ -141,11 +142,15 @@ bool FindMoonAtMinima(ObservingRun& run, ExtrasProgress* progress, unsigned jobs
 void FindSkyAtMinima(ObservingRun& run, unsigned jobs) {
   const double longitude = run.parameters.LongitudeDegrees;
   InSlotParts(run.firstIndex, run.table.EventCount() + 1, jobs, [&](std::size_t first, std::size_t end) {
+    // The events in time order: the sidereal time's day kept from one to
+    // the next (the same values whenever the day is the same).
+    sidereal::SiderealDay day;
     for (std::size_t k = first; k < end; ++k) {
       const MinimumEvent& e = run.table.Slot(k);
       EventExtras& x = run.extras[k - 1];
       if (x.starIndex < run.stars.StarCount()) {
-        x.hourAngle = HourAngle(LocalSiderealTime(e.JD, longitude), run.stars.stars[x.starIndex].RaHoursOfDate);
+        x.hourAngle = HourAngle(sidereal::LocalSiderealTime(e.JD, longitude, day),
+                                run.stars.stars[x.starIndex].RaHoursOfDate);
       }
       const double airmass = Airmass(e.Alt);
       if (std::isfinite(airmass)) x.airmass = airmass;
