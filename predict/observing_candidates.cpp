@@ -132,7 +132,7 @@ void SearchAnyPart(const SearchContext& c, ObservingStarRun& s, const Candidate&
       CandidateWindow(c, sunGrid, clock, s.windows, t, at.duration, s.windowCursor);
   if (DroppedByWindow(window, CoverageMode::Any)) return;
   // The window's sidereal time at t where it found one (the same bits).
-  const auto sidereal = [&] { return std::isnan(window.sidereal) ? clock.At(t) : window.sidereal; };
+  const KnownSidereal sidereal{clock, window.sidereal};
   const Verdict verdict = TestCandidateWith(c, sunGrid, sidereal, s.windows.terms,
                                             s.star.RaDegreesOfDate, t, at.atMid);
   Keep keep = KeptByWindow(c, clock, s.windows, t, at.duration, window, verdict);
@@ -196,8 +196,8 @@ void FinishCandidate(const SearchContext& c, ObservingStarRun& s, const Candidat
                      double sidereal, SunGrid& sunGrid, sidereal::SiderealClock& clock,
                      std::vector<KeptCandidate>& kept, std::vector<KeptInstant>& instants) {
   if (!std::isfinite(t)) return;  // seen at no instant: never observable
-  const auto siderealAt = [&] { return std::isnan(sidereal) ? clock.At(t) : sidereal; };
-  const Verdict verdict = TestCandidateWith(c, sunGrid, siderealAt, s.windows.terms,
+  const KnownSidereal known{clock, sidereal};
+  const Verdict verdict = TestCandidateWith(c, sunGrid, known, s.windows.terms,
                                             s.star.RaDegreesOfDate, t, at.atMid);
   Keep keep = at.duration > 0 ? KeptByCoverage(c, sunGrid, clock, s.windows, t, at.duration,
                                                verdict, s.windowCursor, sidereal)

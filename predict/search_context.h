@@ -155,10 +155,23 @@ enum class Verdict { Kept, Dropped, DroppedNarrowly };
 
 // `starVerdict` is what the star's test in double said (star_prefilter.h):
 // Low and High are the exact test's answers, so the star is tested exactly
-// only when it is Unsure. `siderealAt()` gives the thread clock's sidereal
-// time at t, asked for only where a test needs it.
-template <class SiderealAt>
-inline Verdict TestCandidateWith(const SearchContext& c, SunGrid& sunGrid, SiderealAt&& siderealAt,
+// only when it is Unsure. `source` gives the thread clock's sidereal time
+// at t, SiderealOf(source, t), asked for only where a test needs it: the
+// clock itself, or a KnownSidereal.
+inline double SiderealOf(sidereal::SiderealClock& clock, double t) { return clock.At(t); }
+
+// The clock's sidereal time at an instant where it was found already (NaN:
+// not yet, the clock finds it).
+struct KnownSidereal {
+  sidereal::SiderealClock& clock;
+  double value;
+};
+inline double SiderealOf(const KnownSidereal& known, double t) {
+  return std::isnan(known.value) ? known.clock.At(t) : known.value;
+}
+
+template <class SiderealSource>
+inline Verdict TestCandidateWith(const SearchContext& c, SunGrid& sunGrid, SiderealSource& source,
                                  const horizon::ObjectTerms& starTerms, double raDegreesOfDate,
                                  double t, StarVerdict starVerdict) {
   if (starVerdict == StarVerdict::Low) return Verdict::Dropped;
@@ -167,7 +180,7 @@ inline Verdict TestCandidateWith(const SearchContext& c, SunGrid& sunGrid, Sider
 
   double siderealTime = 0;
   if (starVerdict == StarVerdict::Unsure) {
-    siderealTime = siderealAt();
+    siderealTime = SiderealOf(source, t);
     const horizon::HourAngle starAngle =
         horizon::HourAngleAndCosine(starTerms, siderealTime, raDegreesOfDate);
     const double starCosine = starAngle.cosZenith;
@@ -184,7 +197,7 @@ inline Verdict TestCandidateWith(const SearchContext& c, SunGrid& sunGrid, Sider
     }
   }
   if (side == SunSide::Unknown) {
-    if (starVerdict != StarVerdict::Unsure) siderealTime = siderealAt();
+    if (starVerdict != StarVerdict::Unsure) siderealTime = SiderealOf(source, t);
     bool narrow = false;
     if (!c.sunCheck.SunLowEnough(t, siderealTime, &narrow)) {
       return narrow ? Verdict::DroppedNarrowly : Verdict::Dropped;
@@ -198,8 +211,7 @@ inline Verdict TestCandidate(const SearchContext& c, SunGrid& sunGrid,
                              sidereal::SiderealClock& clock, const horizon::ObjectTerms& starTerms,
                              double raDegreesOfDate, double t,
                              StarVerdict starVerdict = StarVerdict::Unsure) {
-  return TestCandidateWith(
-      c, sunGrid, [&clock, t] { return clock.At(t); }, starTerms, raDegreesOfDate, t, starVerdict);
+  return TestCandidateWith(c, sunGrid, clock, starTerms, raDegreesOfDate, t, starVerdict);
 }
 
 // Events placed a batch at a time: event k of `n` (at most kPlaceBatch)
