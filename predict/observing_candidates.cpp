@@ -40,6 +40,8 @@ struct ObservingStarRun {
   // Without padding, the windows (days) of its primaries and its
   // secondaries: WindowDays, the same for every cycle.
   double primaryWindow = 0, secondaryWindow = 0;
+  // The light time's bound holds at every candidate (BoundEverywhere).
+  bool boundEverywhere = false;
 };
 
 // One candidate as its tests go: its code, its instant on the elements'
@@ -53,6 +55,7 @@ struct Candidate {
   double duration = 0;
   StarVerdict atMid = StarVerdict::Unsure;
   StarVerdict overWindow = StarVerdict::Unsure;
+  bool wholeCycle = false;  // IsPrimary(code)
 };
 
 
@@ -153,7 +156,9 @@ Screened ScreenCandidate(const SearchContext& c, ObservingStarRun& s, Candidate&
   const ObservingPlan& plan = *c.plan;
   const ObservingOptions& o = *plan.options;
   at.elementsTime = ElementsTimeOf(s.star, s.range, at.code);
-  at.bound = s.table != nullptr ? s.table->OffsetBound(at.elementsTime) : 0;
+  at.bound = s.boundEverywhere  ? s.maxOffset
+             : s.table != nullptr ? s.table->OffsetBound(at.elementsTime)
+                                  : 0;
   if (at.bound > s.maxOffset) {  // off the table's bound
     at.atMid = at.overWindow = StarVerdict::Unsure;
   }
@@ -162,7 +167,7 @@ Screened ScreenCandidate(const SearchContext& c, ObservingStarRun& s, Candidate&
   // window is found).
   if (at.atMid == StarVerdict::Low && o.coverage != CoverageMode::Any) return Screened::Done;
   // Elements of one kind of minimum alone give only their whole cycles.
-  const bool wholeCycle = IsPrimary(at.code);
+  const bool wholeCycle = at.wholeCycle;
   if (s.minima != StarMinima::Both && !wholeCycle) return Screened::Done;
   if (s.range.ownPhase && !(at.elementsTime <= s.range.end)) return Screened::Done;
   const bool primary = wholeCycle && s.minima != StarMinima::SecondariesOnly;
@@ -258,19 +263,38 @@ StarPrefilter WindowPrefilter(const SearchContext& c, ObservingStarRun& s,
   return overWindows;
 }
 
+// Whether the light time's bound at every candidate of the star is its
+// table's largest offset, as OffsetBound finds it (without a table, 0 at
+// each): the instants grow with the code (a product and a sum, each
+// rounding monotonic), and the bound holds over one stretch, so held at
+// the range's two ends it holds at every candidate.
+bool BoundEverywhere(const ObservingStarRun& s) {
+  if (s.table == nullptr) return true;
+  if (s.range.ownPhase) return false;
+  for (const float code : {s.range.first, s.range.last}) {
+    if (s.table->OffsetBound(ElementsTimeOf(s.star, s.range, code)) != s.maxOffset) return false;
+  }
+  return true;
+}
+
 // Whether every candidate of the star that the test in double finds Low
 // is passed over by ScreenCandidate at once: unless any part of an
 // eclipse will do, a Low candidate is done unless its instant lies off
-// the light time's bound. The instants grow with the code (a product and
-// a sum, each rounding monotonic), and the bound holds over one stretch:
-// held at the range's two ends, it holds at every candidate.
+// the light time's bound.
 bool LowIsDone(const SearchContext& c, const ObservingStarRun& s) {
-  if (c.plan->options->coverage == CoverageMode::Any || s.range.ownPhase) return false;
-  if (s.table == nullptr) return true;
-  for (const float code : {s.range.first, s.range.last}) {
-    if (s.table->OffsetBound(ElementsTimeOf(s.star, s.range, code)) > s.maxOffset) return false;
-  }
-  return true;
+  return c.plan->options->coverage != CoverageMode::Any && !s.range.ownPhase &&
+         s.boundEverywhere;
+}
+
+// Whether the star's codes are whole and half numbers held exactly (a
+// multiple of 0.5 below 2^22 in magnitude, where a float's step is at
+// most 0.25): each code then adds 0.5 exactly to the one before, and
+// IsPrimary, true of a whole number and false of a half, alternates.
+bool HalvesExact(const Candidates& range) {
+  constexpr float kExactBelow = 0x1p22f;
+  const float twice = range.first * 2;
+  return !range.ownPhase && std::fabs(range.first) < kExactBelow &&
+         std::fabs(range.last) < kExactBelow && twice == std::floor(twice);
 }
 
 // The star's candidates in cycle order, each screened on the elements'
@@ -288,12 +312,15 @@ bool WalkCandidates(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGri
   StarVerdicts verdicts(prefilter, s.range.first, count);
   std::optional<StarVerdicts> windowVerdicts;
   if (overWindows.usable) windowVerdicts.emplace(overWindows, s.range.first, count);
+  s.boundEverywhere = BoundEverywhere(s);
   const bool lowIsDone = LowIsDone(c, s);
   // Every candidate before a stop is asked for, or one wholly apart, is
   // finished first: the kept ones come in the candidates' order.
   WaitingCandidates waiting;
   const auto finish = [&] { waiting.Finish(c, s, sunGrid, clock, kept, instants); };
   unsigned untilHook = kProgressCandidates;
+  const bool halves = HalvesExact(s.range);
+  bool whole = halves && IsPrimary(s.range.first);
   for (float code = s.range.first; code <= s.range.last; code = code + 0.5f) {
     if (--untilHook == 0) {
       untilHook = kProgressCandidates;
@@ -304,6 +331,8 @@ bool WalkCandidates(const SearchContext& c, ObservingStarRun& s, SunGrid& sunGri
     at.code = code;
     at.atMid = verdicts.Next();
     if (windowVerdicts) at.overWindow = windowVerdicts->Next();
+    at.wholeCycle = halves ? whole : IsPrimary(code);
+    whole = !whole;
     if (at.atMid == StarVerdict::Low && lowIsDone) continue;
     switch (ScreenCandidate(c, s, at, sunGrid)) {
       case Screened::Done:
