@@ -107,11 +107,6 @@ bool SearchKept(const SearchContext& context, const StarTable& stars, SunGrid& s
   const double foreseen = share * static_cast<double>(count) * 1.125;
   const double most = static_cast<double>(context.maxKept) + 1;
   kept.reserve(static_cast<std::size_t>(std::min(foreseen, most)));
-  // The pages the share itself foresees made present at once (TouchPages).
-  const auto likely = static_cast<std::size_t>(std::min(share * static_cast<double>(count), most));
-  if (likely > kept.size() && likely <= kept.capacity()) {
-    TouchPages(kept.data() + kept.size(), (likely - kept.size()) * sizeof(KeptCandidate), 1);
-  }
   return SearchStars(context, stars, probed, count, sunGrid, kept, instants, error, progress);
 }
 
