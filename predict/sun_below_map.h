@@ -79,11 +79,10 @@ class SunBelowMap {
         decided = &kNowhere;
       } else if (s.begin + e <= a && b <= s.end - e) {
         decided = &kEverywhere;
-      } else if (s.begin - e > a) {
-        decided = &kSomeAbove;  // above from a to the span
-      } else if (covered < b &&
-                 (j + 1 == spans_.size() || spans_[j + 1].begin - e > covered)) {
-        decided = &kSomeAbove;  // above after the span, before b or the next
+      } else if (s.begin - e > a ||  // above from a to the span
+                 (covered < b &&  // above after the span, before b or the next
+                  (j + 1 == spans_.size() || spans_[j + 1].begin - e > covered))) {
+        decided = &kSomeAbove;
       }
       if (decided != nullptr) cursor = j;
       return decided;
