@@ -259,16 +259,31 @@ TEST(SunBelowMap, NearTheCursorTellsWhatTheWalkTells) {
   }
 }
 
+// A star, a site and a MinStar drawn at random: latitudes to 75 degrees,
+// declinations uniform over the sphere, MinStar from -5 to 65 degrees.
+struct RandomStar {
+  double latitude, longitude, ra, dec, minStar;
+};
+
+RandomStar DrawStar(std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  RandomStar s{};
+  s.latitude = -75 + 150 * unit(random);
+  s.longitude = -180 + 360 * unit(random);
+  s.ra = 360 * unit(random);
+  s.dec = std::asin(2 * unit(random) - 1) * 180 / kPi;
+  s.minStar = -5 + 70 * unit(random);
+  return s;
+}
+
 TEST(StarSide, NeverClaimsASideTheStarDoesNotHave) {
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> unit(0, 1);
   std::size_t claims = 0;
   for (int round = 0; round < 60; ++round) {
-    const double latitude = -75 + 150 * unit(random);
-    const double longitude = -180 + 360 * unit(random);
-    const double ra = 360 * unit(random);
-    const double dec = std::asin(2 * unit(random) - 1) * 180 / kPi;
-    const double minStar = -5 + 70 * unit(random);
+    const RandomStar drawn = DrawStar(random);
+    const double latitude = drawn.latitude, longitude = drawn.longitude, ra = drawn.ra, dec = drawn.dec,
+                 minStar = drawn.minStar;
     const double mid = 61000 + 400 * unit(random);
     SCOPED_TRACE(testing::Message() << "lat " << latitude << " dec " << dec << " MinStar "
                                     << minStar);
@@ -307,11 +322,9 @@ TEST(StarSide, EndBoundsClaimALowEndOnlyWhereTheSearchsCosineIsLow) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::size_t claims = 0;
   for (int round = 0; round < 60; ++round) {
-    const double latitude = -75 + 150 * unit(random);
-    const double longitude = -180 + 360 * unit(random);
-    const double ra = 360 * unit(random);
-    const double dec = std::asin(2 * unit(random) - 1) * 180 / kPi;
-    const double minStar = -5 + 70 * unit(random);
+    const RandomStar drawn = DrawStar(random);
+    const double latitude = drawn.latitude, longitude = drawn.longitude, ra = drawn.ra, dec = drawn.dec,
+                 minStar = drawn.minStar;
     SCOPED_TRACE(testing::Message() << "lat " << latitude << " dec " << dec << " MinStar "
                                     << minStar);
     const ObservingSite site{latitude, longitude};
