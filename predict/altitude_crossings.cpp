@@ -35,8 +35,11 @@ std::vector<TimeSpan> SpansBeyondLevel(const AltitudeOfTime& altitude, ReducedJD
     return spans;
   }
 
-  // The thread's nodes, kept from call to call: no allocation once grown.
-  thread_local std::vector<Node> kept;
+  // The nodes of this search. Not kept per thread from call to call: a
+  // thread-local object that owns memory has its destructor registered on
+  // the thread's first use, and where that registration finds no memory
+  // the C library aborts the process instead of failing the allocation.
+  std::vector<Node> kept;
   Samples nodes(t0, t1, kept);
   if (SpansFromKnown(beyond, nodes, t0, t1, spans)) return spans;
   nodes.Prepare();
