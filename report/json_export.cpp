@@ -1,7 +1,7 @@
-// The calculation as one JSON object, written an event at a time: the
-// inputs and the nights are small and made whole (nlohmann-json); each event
-// is made, dumped and let go. The bytes are those of the whole object dumped
-// at once.
+// The calculation as one JSON object, written an event at a time and each
+// event a member at a time: nlohmann-json dumps every scalar, and the
+// objects and arrays around them are laid out as its dump of the whole
+// document would lay them out, byte for byte.
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +12,69 @@ namespace {
 
 using nlohmann::ordered_json;
 
+// A scalar's text as the library dumps it (numbers, strings, true, false,
+// null), invalid UTF-8 in a text replaced, never thrown over.
+void AppendScalar(const ordered_json& scalar, std::string& out) {
+  out += scalar.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// An object or array written member by member, laid out as the library's
+// dump lays out the whole document (two blanks an indent level when
+// pretty, `depth` levels in). No document is built: the library's
+// destruction of a non-empty object or array takes memory of its own, and
+// where none is left that ends the process instead of failing the
+// allocation.
+class Members {
+ public:
+  Members(std::string& out, bool compact, int depth, bool array)
+      : out_(out), compact_(compact), depth_(depth), array_(array) {}
+  Members(const Members&) = delete;
+  Members& operator=(const Members&) = delete;
+
+  void Value(const char* key, const ordered_json& scalar) {
+    Next(key);
+    AppendScalar(scalar, out_);
+  }
+  // A member that is an object or an array of its own, written by `write`
+  // into the Members it is given.
+  template <typename Write>
+  void Nested(const char* key, bool array, Write write) {
+    Next(key);
+    Members inner(out_, compact_, depth_ + 1, array);
+    write(inner);
+    inner.End();
+  }
+  void End() {
+    if (count_ == 0) {
+      out_ += array_ ? "[]" : "{}";
+      return;
+    }
+    if (!compact_) NewLine(depth_);
+    out_ += array_ ? ']' : '}';
+  }
+
+ private:
+  void NewLine(int depth) {
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(2 * depth), ' ');
+  }
+  // The opening or the comma before a member, and its key in an object.
+  void Next(const char* key) {
+    out_ += count_++ == 0 ? (array_ ? '[' : '{') : ',';
+    if (!compact_) NewLine(depth_ + 1);
+    if (array_) return;
+    out_ += '"';
+    out_ += key;
+    out_ += compact_ ? "\":" : "\": ";
+  }
+
+  std::string& out_;
+  bool compact_;
+  int depth_;
+  bool array_;
+  std::size_t count_ = 0;
+};
+
 ordered_json Time(const ExportTime& t, bool utcZ) { return IsoText(t, utcZ); }
 ordered_json Time(const std::optional<ExportTime>& t, bool utcZ) {
   return t ? Time(*t, utcZ) : ordered_json(nullptr);
@@ -19,169 +82,168 @@ ordered_json Time(const std::optional<ExportTime>& t, bool utcZ) {
 ordered_json Optional(const std::optional<double>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
 }
-
-ordered_json Eclipse(const ExportEclipse& x) {
-  ordered_json o;
-  o["hours"] = x.durationHours;
-  o["start_utc"] = Time(x.start, true);
-  o["end_utc"] = Time(x.end, true);
-  o["start_local"] = Time(x.startLocal, false);
-  o["end_local"] = Time(x.endLocal, false);
-  o["observable_fraction"] = x.fraction;
-  o["observable_start_utc"] = Time(x.observableStart, true);
-  o["observable_end_utc"] = Time(x.observableEnd, true);
-  return o;
-}
-
 ordered_json TextOrNull(const std::string& text) { return text.empty() ? ordered_json(nullptr) : ordered_json(text); }
 
+void Eclipse(const ExportEclipse& x, Members& o) {
+  o.Value("hours", x.durationHours);
+  o.Value("start_utc", Time(x.start, true));
+  o.Value("end_utc", Time(x.end, true));
+  o.Value("start_local", Time(x.startLocal, false));
+  o.Value("end_local", Time(x.endLocal, false));
+  o.Value("observable_fraction", x.fraction);
+  o.Value("observable_start_utc", Time(x.observableStart, true));
+  o.Value("observable_end_utc", Time(x.observableEnd, true));
+}
+
 // What the catalogue says of the star: every field, null where unknown.
-void AddTraits(const StarTraits* traits, ordered_json& e) {
+void AddTraits(const StarTraits* traits, Members& e) {
   const StarTraits none;
   const StarTraits& t = traits != nullptr ? *traits : none;
-  e["mag_max"] = Optional(t.magMax);
-  e["mag_max_band"] = TextOrNull(t.bandMax);
-  e["mag_min"] = Optional(t.magMin);
-  e["mag_min_band"] = TextOrNull(t.bandMin);
-  e["depth_mag"] = Optional(t.depthMag);
-  e["depth_from"] = TextOrNull(DepthSourceText(t.depthSource));
-  e["var_type"] = TextOrNull(t.varType);
-  e["priority"] = Optional(t.priority);
+  e.Value("mag_max", Optional(t.magMax));
+  e.Value("mag_max_band", TextOrNull(t.bandMax));
+  e.Value("mag_min", Optional(t.magMin));
+  e.Value("mag_min_band", TextOrNull(t.bandMin));
+  e.Value("depth_mag", Optional(t.depthMag));
+  e.Value("depth_from", TextOrNull(DepthSourceText(t.depthSource)));
+  e.Value("var_type", TextOrNull(t.varType));
+  e.Value("priority", Optional(t.priority));
 }
 
-ordered_json Event(const ExportRow& r) {
-  ordered_json e;
-  e["reduced_jd"] = r.jd;
-  e["reduced_jd_shown"] = r.jdText;
-  e["utc"] = Time(r.ut, true);
-  e["local"] = Time(r.local, false);
-  e["night"] = r.nightDate;
-  e["weekday"] = r.nightWeekday;
-  e["star"] = r.star;
-  e["star_record"] = r.starRecord;
-  e["type"] = r.type;
-  e["cycle"] = r.cycle;
-  e["azimuth_deg"] = r.azimuth;
-  e["altitude_deg"] = r.altitude;
-  e["azimuth_shown"] = r.azimuthText;
-  e["altitude_shown"] = r.altitudeText;
-  e["hour_angle_h"] = r.hourAngle;
-  e["airmass"] = Optional(r.airmass);
-  e["elements_reduced_jd"] = Optional(r.elementsTime);
+void Trust(const ExportTrust& t, Members& o) {
+  o.Value("epoch_cycles", t.cycle);
+  o.Value("epoch_years", t.years);
+  o.Value("sigma_d", Optional(t.sigmaDays));
+  o.Value("sigma_min", t.sigmaDays ? ordered_json(*t.sigmaDays * 1440) : ordered_json(nullptr));
+  o.Value("stale", t.stale);
+  o.Value("run_start_utc", Time(t.runStart, true));
+  o.Value("run_end_utc", Time(t.runEnd, true));
+  o.Value("run_start_local", Time(t.runStartLocal, false));
+  o.Value("run_end_local", Time(t.runEndLocal, false));
+  o.Value("run_observable_fraction", t.runStart ? ordered_json(t.runFraction) : ordered_json(nullptr));
+}
+
+void Event(const ExportRow& r, Members& e) {
+  e.Value("reduced_jd", r.jd);
+  e.Value("reduced_jd_shown", r.jdText);
+  e.Value("utc", Time(r.ut, true));
+  e.Value("local", Time(r.local, false));
+  e.Value("night", r.nightDate);
+  e.Value("weekday", r.nightWeekday);
+  e.Value("star", r.star);
+  e.Value("star_record", r.starRecord);
+  e.Value("type", r.type);
+  e.Value("cycle", r.cycle);
+  e.Value("azimuth_deg", r.azimuth);
+  e.Value("altitude_deg", r.altitude);
+  e.Value("azimuth_shown", r.azimuthText);
+  e.Value("altitude_shown", r.altitudeText);
+  e.Value("hour_angle_h", r.hourAngle);
+  e.Value("airmass", Optional(r.airmass));
+  e.Value("elements_reduced_jd", Optional(r.elementsTime));
   if (r.moon) {
-    e["moon"] = {{"altitude_deg", r.moon->altitude},
-                 {"illuminated", r.moon->illuminatedFraction},
-                 {"distance_deg", r.moon->distance},
-                 {"flag", r.moon->flagged}};
+    e.Nested("moon", false, [&m = *r.moon](Members& o) {
+      o.Value("altitude_deg", m.altitude);
+      o.Value("illuminated", m.illuminatedFraction);
+      o.Value("distance_deg", m.distance);
+      o.Value("flag", m.flagged);
+    });
   } else {
-    e["moon"] = nullptr;
+    e.Value("moon", nullptr);
   }
-  e["eclipse"] = r.eclipse ? Eclipse(*r.eclipse) : ordered_json(nullptr);
+  if (r.eclipse) {
+    e.Nested("eclipse", false, [&x = *r.eclipse](Members& o) { Eclipse(x, o); });
+  } else {
+    e.Value("eclipse", nullptr);
+  }
   AddTraits(r.traits, e);
-  if (r.trust) {
-    const ExportTrust& t = *r.trust;
-    ordered_json o;
-    o["epoch_cycles"] = t.cycle;
-    o["epoch_years"] = t.years;
-    o["sigma_d"] = Optional(t.sigmaDays);
-    o["sigma_min"] = t.sigmaDays ? ordered_json(*t.sigmaDays * 1440) : ordered_json(nullptr);
-    o["stale"] = t.stale;
-    o["run_start_utc"] = Time(t.runStart, true);
-    o["run_end_utc"] = Time(t.runEnd, true);
-    o["run_start_local"] = Time(t.runStartLocal, false);
-    o["run_end_local"] = Time(t.runEndLocal, false);
-    o["run_observable_fraction"] = t.runStart ? ordered_json(t.runFraction) : ordered_json(nullptr);
-    e["trust"] = o;
+  if (r.trust) e.Nested("trust", false, [&t = *r.trust](Members& o) { Trust(t, o); });
+}
+
+void Night(const ExportNight& n, Members& o) {
+  o.Value("date", n.date);
+  o.Value("weekday", n.weekday);
+  o.Value("dark", n.darkKind);
+  o.Value("dark_begin_utc", Time(n.darkBeginUt, true));
+  o.Value("dark_end_utc", Time(n.darkEndUt, true));
+  o.Value("dark_begin_local", Time(n.darkBeginLocal, false));
+  o.Value("dark_end_local", Time(n.darkEndLocal, false));
+}
+
+void Texts(const std::vector<std::string>& texts, Members& a) {
+  for (const std::string& text : texts) a.Value(nullptr, text);
+}
+
+void Inputs(const ExportData& d, Members& inputs) {
+  inputs.Value("program", d.program);
+  inputs.Nested("site", false, [&d](Members& o) {
+    o.Value("longitude_west_deg", d.longitudeWest);
+    o.Value("latitude_deg", d.latitude);
+    o.Value("longitude_text", d.longitudeText);
+    o.Value("latitude_text", d.latitudeText);
+  });
+  inputs.Value("zone", d.zone);
+  inputs.Value("start_date", d.startDate);
+  inputs.Value("nights", d.nightCount);
+  inputs.Nested("window", false, [&d](Members& o) {
+    o.Value("start_reduced_jd", d.windowStartJd);
+    o.Value("end_reduced_jd", d.windowEndJd);
+    o.Value("start_utc", Time(d.windowStartUt, true));
+    o.Value("end_utc", Time(d.windowEndUt, true));
+    o.Value("start_local", Time(d.windowStartLocal, false));
+    o.Value("end_local", Time(d.windowEndLocal, false));
+  });
+  inputs.Value("max_sun_deg", d.maxSun);
+  inputs.Value("min_star_deg", d.minStar);
+  inputs.Value("secondary", d.secondary);
+  inputs.Value("elements", d.elements);
+  inputs.Value("coverage", d.coverage);
+  inputs.Value("duration_hours", Optional(d.durationHours));
+  inputs.Value("max_moon_flag", d.maxMoonFlag);
+  inputs.Value("star_source", d.starSource);
+  inputs.Value("star_file", d.starFile);
+  inputs.Value("strict", d.strict);
+  inputs.Value("columns", d.columns ? ordered_json(*d.columns) : ordered_json(nullptr));
+  inputs.Value("readme", d.readMe ? ordered_json(*d.readMe) : ordered_json(nullptr));
+  inputs.Value("star_count", d.starCount);
+  inputs.Value("brightest_mag", Optional(d.brightest));
+  inputs.Value("faintest_mag", Optional(d.faintest));
+  inputs.Value("min_depth_mag", Optional(d.minDepth));
+  if (d.types.empty()) {
+    inputs.Value("types", nullptr);
+  } else {
+    inputs.Nested("types", true, [&d](Members& a) { Texts(d.types, a); });
   }
-  return e;
-}
-
-ordered_json Night(const ExportNight& n) {
-  ordered_json o;
-  o["date"] = n.date;
-  o["weekday"] = n.weekday;
-  o["dark"] = n.darkKind;
-  o["dark_begin_utc"] = Time(n.darkBeginUt, true);
-  o["dark_end_utc"] = Time(n.darkEndUt, true);
-  o["dark_begin_local"] = Time(n.darkBeginLocal, false);
-  o["dark_end_local"] = Time(n.darkEndLocal, false);
-  return o;
-}
-
-ordered_json Inputs(const ExportData& d) {
-  ordered_json inputs;
-  inputs["program"] = d.program;
-  inputs["site"] = {{"longitude_west_deg", d.longitudeWest},
-                    {"latitude_deg", d.latitude},
-                    {"longitude_text", d.longitudeText},
-                    {"latitude_text", d.latitudeText}};
-  inputs["zone"] = d.zone;
-  inputs["start_date"] = d.startDate;
-  inputs["nights"] = d.nightCount;
-  inputs["window"] = {{"start_reduced_jd", d.windowStartJd},
-                      {"end_reduced_jd", d.windowEndJd},
-                      {"start_utc", Time(d.windowStartUt, true)},
-                      {"end_utc", Time(d.windowEndUt, true)},
-                      {"start_local", Time(d.windowStartLocal, false)},
-                      {"end_local", Time(d.windowEndLocal, false)}};
-  inputs["max_sun_deg"] = d.maxSun;
-  inputs["min_star_deg"] = d.minStar;
-  inputs["secondary"] = d.secondary;
-  inputs["elements"] = d.elements;
-  inputs["coverage"] = d.coverage;
-  inputs["duration_hours"] = Optional(d.durationHours);
-  inputs["max_moon_flag"] = d.maxMoonFlag;
-  inputs["star_source"] = d.starSource;
-  inputs["star_file"] = d.starFile;
-  inputs["strict"] = d.strict;
-  inputs["columns"] = d.columns ? ordered_json(*d.columns) : ordered_json(nullptr);
-  inputs["readme"] = d.readMe ? ordered_json(*d.readMe) : ordered_json(nullptr);
-  inputs["star_count"] = d.starCount;
-  inputs["brightest_mag"] = Optional(d.brightest);
-  inputs["faintest_mag"] = Optional(d.faintest);
-  inputs["min_depth_mag"] = Optional(d.minDepth);
-  inputs["types"] = d.types.empty() ? ordered_json(nullptr) : ordered_json(d.types);
-  return inputs;
-}
-
-// Invalid UTF-8 in a name is replaced, never thrown over. Pretty output is
-// indented `depth` levels as it would be inside the whole object.
-std::string Dump(const ordered_json& value, bool compact, int depth) {
-  std::string text = value.dump(compact ? -1 : 2, ' ', false, ordered_json::error_handler_t::replace);
-  if (compact) return text;
-  const std::string indent = "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') {
-      out += indent;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
 
-std::string JsonStringText(const std::string& text) { return Dump(ordered_json(text), true, 0); }
+std::string JsonStringText(const std::string& text) {
+  std::string out;
+  AppendScalar(ordered_json(text), out);
+  return out;
+}
 
 std::string JsonHead(const ExportData& d, bool compact) {
-  ordered_json nights = ordered_json::array();
-  for (const ExportNight& n : d.nights) nights.push_back(Night(n));
-  const char* const nl = compact ? "" : "\n";
-  const std::string gap = compact ? "" : " ";
-  const std::string at1 = compact ? "" : "  ";
-  const std::string site =
-      d.site ? "\"site\":" + gap + Dump(ordered_json(*d.site), compact, 1) + "," + nl + at1 : std::string();
-  return std::string("{") + nl + at1 + site + "\"inputs\":" + gap + Dump(Inputs(d), compact, 1) + "," + nl +
-         at1 + "\"nights\":" + gap + Dump(nights, compact, 1) + "," + nl + at1 + "\"events\":" + gap + "[";
+  std::string out;
+  Members top(out, compact, 0, false);
+  if (d.site) top.Value("site", *d.site);
+  top.Nested("inputs", false, [&d](Members& o) { Inputs(d, o); });
+  top.Nested("nights", true, [&d](Members& a) {
+    for (const ExportNight& n : d.nights) a.Nested(nullptr, false, [&n](Members& o) { Night(n, o); });
+  });
+  // The events' array is opened here and closed by JsonTail.
+  top.Value("events", nullptr);
+  out.resize(out.size() - 4);  // "null"
+  out += '[';
+  return out;
 }
 
 void AppendJsonEvent(const ExportRow& row, bool compact, std::string& out) {
   out += ',';
   if (!compact) out += "\n    ";
-  out += Dump(Event(row), compact, 2);
+  Members event(out, compact, 2, false);
+  Event(row, event);
+  event.End();
 }
 
 std::string JsonTail(bool anyEvent, bool compact) {
