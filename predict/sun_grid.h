@@ -105,8 +105,7 @@ class SunGrid {
   SunGrid(const SunCheck& check, const SearchWindow& window, double longitude)
       : check_(check),
         longitude_(longitude),
-        degreesPerHour_(kDegreesPerHourAtPole +
-                        kDegreesPerHourOfCosine * std::fabs(static_cast<double>(check.site.cosLat))),
+        degreesPerHour_(DegreesPerHourAt(check.site)),
         placeDegreesPerHour_(kPlaceDegreesPerHourAtPole +
                              kPlaceDegreesPerHourOfCosine *
                                  std::fabs(static_cast<double>(check.site.cosLat))) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "report/export_rows.h"
-#include "report/site_exports.h"
 
 namespace dravo {
 namespace {
@@ -249,23 +248,16 @@ bool IcsEventWriter::Append(const ExportRow& row, std::string& out, std::string&
 }
 
 bool WriteIcs(const ExportData& data, ExportRows& rows, ExportSink& sink, std::string& error) {
-  return WriteSitesIcs({SitePart{&data, &rows}}, sink, error);
-}
-
-bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::string& error) {
-  if (parts.empty()) return false;
   IcsFrame frame;
-  if (!IcsFrameOf(*parts.front().data, frame, error)) return false;
+  if (!IcsFrameOf(data, frame, error)) return false;
   sink.Write(frame.head);
+  IcsEventWriter events(data, frame.stamp);
   ExportRow r;
   std::string text;
-  for (const SitePart& part : parts) {
-    IcsEventWriter events(*part.data, frame.stamp);
-    while (part.rows->Next(r)) {
-      text.clear();
-      if (!events.Append(r, text, error)) return false;
-      sink.Write(text);
-    }
+  while (rows.Next(r)) {
+    text.clear();
+    if (!events.Append(r, text, error)) return false;
+    sink.Write(text);
   }
   sink.Write(frame.tail);
   return true;

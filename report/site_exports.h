@@ -6,7 +6,8 @@
 //        site by site, each with the site's name first;
 //  JSON  {"sites": [ ... ]}, each element the object of one site (its
 //        "site" field first), indented as an element;
-//  ICS   one calendar holding every site's events.
+//  ICS   one calendar holding every site's events (its frame, IcsFrameOf,
+//        around each site's events in turn).
 
 #include <string>
 #include <string_view>
@@ -25,7 +26,6 @@ struct SitePart {
 
 void WriteSitesCsv(const std::vector<SitePart>& parts, ExportSink& sink);
 void WriteSitesJson(const std::vector<SitePart>& parts, ExportSink& sink, bool compact);
-bool WriteSitesIcs(const std::vector<SitePart>& parts, ExportSink& sink, std::string& error);
 
 // The CSV of one site with its name as the first field of every record:
 // "site" in the header row (left out when `header` is false), the name in

@@ -19,6 +19,7 @@
 #include "astro/sidereal_time.h"
 #include "predict/altitude_crossings.h"
 #include "predict/eclipse_window.h"
+#include "predict/sun_grid.h"
 #include "predict/sun_below_map.h"
 #include "predict/sun_side_cover.h"
 
@@ -39,6 +40,19 @@ void ExpectSameSpans(const std::vector<TimeSpan>& a, const std::vector<TimeSpan>
     EXPECT_EQ(Bits(a[k].begin), Bits(b[k].begin)) << k;
     EXPECT_EQ(Bits(a[k].end), Bits(b[k].end)) << k;
   }
+}
+
+// A site and a stretch of days for the Sun's tests: from ReducedJD
+// `first`, with the limit `maxSun`.
+struct SunSite {
+  const char* name;
+  double latitude, longitude, first, maxSun;
+};
+
+// The search's bound on the rate of the Sun's computed altitude at a
+// latitude, degrees per hour.
+double SunDegreesPerHour(double latitude) {
+  return SunGrid::DegreesPerHourAt(horizon::SiteTermsOf(latitude));
 }
 
 // A cheaper test from the rate bound alone, as a caller might give one:
@@ -123,12 +137,8 @@ std::vector<double> NearCrossings(const std::vector<TimeSpan>& spans) {
 }
 
 TEST(SunSideCover, NeverClaimsASideTheSunDoesNotHave) {
-  struct Row {
-    const char* name;
-    double latitude, longitude, first, maxSun;
-  };
   // ReducedJD 61030: late December 2025; 61210: late June 2026.
-  const Row rows[] = {
+  const SunSite rows[] = {
       {"53 N, December, -10", 53.76, 122.85, 61030, -10},
       {"53 N, June, -12 (barely dark)", 53.76, 122.85, 61210, -12},
       {"the equator, -18", 0.3, -30, 61100, -18},
@@ -136,11 +146,11 @@ TEST(SunSideCover, NeverClaimsASideTheSunDoesNotHave) {
       {"34 S, December, 0", -33.9, -18.4, 61030, 0},
   };
   std::mt19937_64 random(11);
-  for (const Row& row : rows) {
+  for (const SunSite& row : rows) {
     SCOPED_TRACE(row.name);
     const ObservingSite site{row.latitude, row.longitude};
     const AltitudeOfTime sun = [&site](double t) { return SunAltitude(t, site); };
-    const double rate = 24 * (15.2 * std::fabs(std::cos(row.latitude * kPi / 180)) + 0.05);
+    const double rate = 24 * SunDegreesPerHour(row.latitude);
     const double last = row.first + 12;
     const SunSideCover cover(sun, row.maxSun, row.first, last, rate);
     ASSERT_GT(cover.StretchCount(), 0u);
@@ -176,21 +186,17 @@ TEST(SunSideCover, NeverClaimsASideTheSunDoesNotHave) {
 // length, at the seams of its parts and its crossings, asked in and out of
 // time order.
 TEST(SunBelowMap, OnThreadsTellsWhatItTellsOnOne) {
-  struct Row {
-    const char* name;
-    double latitude, longitude, first, maxSun;
-  };
-  const Row rows[] = {
+  const SunSite rows[] = {
       {"53 N, December, -10", 53.76, 122.85, 61030, -10},
       {"70 N, December, -10 (polar night grazes it)", 70, -20, 61030, -10},
       {"34 S, June, -18", -33.9, -18.4, 61210, -18},
   };
   std::mt19937_64 random(17);
-  for (const Row& row : rows) {
+  for (const SunSite& row : rows) {
     SCOPED_TRACE(row.name);
     const ObservingSite site{row.latitude, row.longitude};
     const AltitudeOfTime sun = [&site](double t) { return SunAltitude(t, site); };
-    const double rate = 15.2 * std::fabs(std::cos(row.latitude * kPi / 180)) + 0.05;
+    const double rate = SunDegreesPerHour(row.latitude);
     const double last = row.first + 90;  // several parts of looks and of searches
     const SunBelowMap one(sun, row.maxSun, row.first, last, rate);
     const SunBelowMap four([&sun] { return sun; }, row.maxSun, row.first, last, rate, 4);
@@ -223,21 +229,17 @@ TEST(SunBelowMap, OnThreadsTellsWhatItTellsOnOne) {
 // walk from the first span tells without a cursor: stretches from a hair
 // to past a night long, beginning at and beside every crossing.
 TEST(SunBelowMap, NearTheCursorTellsWhatTheWalkTells) {
-  struct Row {
-    const char* name;
-    double latitude, longitude, first, maxSun;
-  };
-  const Row rows[] = {
+  const SunSite rows[] = {
       {"53 N, December, -10", 53.76, 122.85, 61030, -10},
       {"70 N, December, -10 (polar night grazes it)", 70, -20, 61030, -10},
       {"64 N, June, -6 (short nights)", 64, 20, 61210, -6},
   };
   std::mt19937_64 random(29);
-  for (const Row& row : rows) {
+  for (const SunSite& row : rows) {
     SCOPED_TRACE(row.name);
     const ObservingSite site{row.latitude, row.longitude};
     const AltitudeOfTime sun = [&site](double t) { return SunAltitude(t, site); };
-    const double rate = 15.2 * std::fabs(std::cos(row.latitude * kPi / 180)) + 0.05;
+    const double rate = SunDegreesPerHour(row.latitude);
     const double last = row.first + 40;
     const SunBelowMap map(sun, row.maxSun, row.first, last, rate);
     std::vector<double> starts =

@@ -28,6 +28,23 @@ struct Case {
   double period = 0;
 };
 
+// Dates 1900 to 2100 as ReducedJD.
+constexpr double kFirst = 15020, kLast = 88069;
+
+// A star at a site of `latitude` drawn by `uniform(low, high)`: any
+// declination, longitude and right ascension, an epoch within the dates,
+// a period from 0.05 to 2000 days, even in its logarithm.
+template <typename Uniform>
+Case RandomCase(double latitude, Uniform& uniform) {
+  Case c;
+  c.terms = horizon::TermsOf(horizon::SiteTermsOf(latitude), uniform(-90, 90));
+  c.longitude = uniform(-180, 180);
+  c.ra = uniform(0, 360);
+  c.epoch = uniform(kFirst, kLast);
+  c.period = std::exp(uniform(std::log(0.05), std::log(2000.0)));
+  return c;
+}
+
 // The time of the candidate of cycle number `cycle`, as the search forms it.
 double TimeOf(const Case& c, float cycle) {
   return static_cast<double>(static_cast<long double>(c.epoch) +
@@ -60,8 +77,6 @@ TEST(StarPrefilterTest, NeverContradictsTheExactTest) {
   std::mt19937_64 random(20261225);
   std::uniform_real_distribution<double> unit(0, 1);
   const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
-  // Dates 1900 to 2100 as ReducedJD.
-  constexpr double kFirst = 15020, kLast = 88069;
   // Limits at and near the ends of the cosine shortcut's range.
   const double extremes[] = {-89, 89, -88.999999, 88.999999, -90, 90, 0, std::nan("")};
 
@@ -70,13 +85,7 @@ TEST(StarPrefilterTest, NeverContradictsTheExactTest) {
   for (std::size_t run = 0; run < kRuns; ++run) {
     const double pick = unit(random);
     const double latitude = pick < 0.01 ? (pick < 0.005 ? 90 : -90) : uniform(-90, 90);
-    const horizon::SiteTerms site = horizon::SiteTermsOf(latitude);
-    Case c;
-    c.terms = horizon::TermsOf(site, uniform(-90, 90));
-    c.longitude = uniform(-180, 180);
-    c.ra = uniform(0, 360);
-    c.epoch = uniform(kFirst, kLast);
-    c.period = std::exp(uniform(std::log(0.05), std::log(2000.0)));
+    const Case c = RandomCase(latitude, uniform);
     const double at = uniform(kFirst, kLast);
     float first = static_cast<float>(std::floor(2 * (at - c.epoch) / c.period) * 0.5);
     if (std::fabs(first) > 0x1p22f) first = 0;
@@ -146,7 +155,6 @@ TEST(StarPrefilterTest, OverAWindowNeverContradictsTheExactTestInside) {
   std::mt19937_64 random(20270104);
   std::uniform_real_distribution<double> unit(0, 1);
   const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
-  constexpr double kFirst = 15020, kLast = 88069;
   constexpr std::size_t kCandidates = 4, kInside = 14;
 #ifdef __OPTIMIZE__
   constexpr std::size_t kStars = 200'000;
@@ -155,13 +163,7 @@ TEST(StarPrefilterTest, OverAWindowNeverContradictsTheExactTestInside) {
 #endif
   std::size_t decided = 0, contradicted = 0;
   for (std::size_t n = 0; n < kStars; ++n) {
-    const horizon::SiteTerms site = horizon::SiteTermsOf(uniform(-90, 90));
-    Case c;
-    c.terms = horizon::TermsOf(site, uniform(-90, 90));
-    c.longitude = uniform(-180, 180);
-    c.ra = uniform(0, 360);
-    c.epoch = uniform(kFirst, kLast);
-    c.period = std::exp(uniform(std::log(0.05), std::log(2000.0)));
+    const Case c = RandomCase(uniform(-90, 90), uniform);
     const double window = unit(random) < 0.8 ? uniform(0, 0.5) : uniform(0.5, 10);
     const auto first = static_cast<float>(
         std::floor(2 * (uniform(kFirst, kLast) - c.epoch) / c.period) * 0.5);
